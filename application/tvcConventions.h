@@ -1,0 +1,63 @@
+#pragma once
+
+// The pattern every class of the system follows: a nested Exception, a Debug
+// line as each constructor, destructor and method starts, a traced throw, the
+// -777 assertion, and holders that reach objects without owning them.
+
+#include "CTrace.h"
+#include "bcpException.h"
+
+#include <string>
+#include <utility>
+
+// The revision keyword text of a source file; files without one say "Undefined".
+#ifndef TVC_REVISION
+#define TVC_REVISION "Undefined"
+#endif
+
+// Declares the nested X::Exception of the class it stands in.
+#define TVC_EXCEPTION                                                                                                  \
+    class Exception : public bcpException {                                                                            \
+    public:                                                                                                            \
+        Exception(std::string description, int code, std::string file, int line, std::string revision)                \
+            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}                \
+    }
+
+namespace tvc::conventions {
+
+// "Class::method File:[file] Line:[line]" at Debug, the names taken from the compiler's function signature.
+void traceMethodEntry(const char* prettyFunction, const char* file, int line);
+// "THROW_EXCEPTION POINT: ..." at Debug.
+void traceThrowPoint(const bcpException& e);
+
+template <class E> [[noreturn]] void throwTraced(E e) {
+    traceThrowPoint(e);
+    throw e;
+}
+
+// The class and method names of a __PRETTY_FUNCTION__ text.
+std::pair<std::string, std::string> methodNames(const char* prettyFunction);
+
+} // namespace tvc::conventions
+
+// "Exception: Code: ..." at Error, for a caught exception that is only recorded.
+void tvcTraceException(const bcpException& e);
+
+#define TVC_TRACE_METHOD() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, __FILE__, __LINE__)
+
+// Throws the nested Exception of the enclosing class after tracing the throw point.
+#define TVC_THROW(description, code)                                                                                   \
+    ::tvc::conventions::throwTraced(Exception((description), (code), __FILE__, __LINE__, TVC_REVISION))
+
+// Throws the enclosing class's Exception with code -777 and "Assertion: <expression as written>".
+#define TVC_ASSERT(expression)                                                                                         \
+    do {                                                                                                               \
+        if (!(expression))                                                                                             \
+            TVC_THROW("Assertion: " #expression, bcpException::AssertionCode);                                        \
+    } while (0)
+
+// Declares the holder <T>Holder: set<T>, is<T>Attached, get<T> (asserts when empty).
+// It never deletes what it holds. Kept on one line so every trace line of a holder names one place.
+// clang-format off
+#define TVC_HOLDER(T) class T##Holder { public: TVC_EXCEPTION; explicit T##Holder(T* p = nullptr) : m_p##T(p) { TVC_TRACE_METHOD(); } virtual ~T##Holder() { TVC_TRACE_METHOD(); } T##Holder(const T##Holder&) = default; T##Holder& operator=(const T##Holder&) = default; void set##T(T* p) { TVC_TRACE_METHOD(); m_p##T = p; } bool is##T##Attached() const { return m_p##T != nullptr; } T* get##T() const { TVC_TRACE_METHOD(); if (m_p##T == nullptr) TVC_THROW("Assertion: this->m_p" #T " != __null", bcpException::AssertionCode); return m_p##T; } private: T* m_p##T; }
+// clang-format on

@@ -1,0 +1,24 @@
+# tvc_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+#
+# One GoogleTest executable per test file group, registered as one ctest test.
+# GUI tests get a QApplication from the shared main and run offscreen unless
+# they carry the label x11, which means they need the X server of xvfb-run.
+function(tvc_add_test name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} tvc_test_support_gui GTest::gtest Qt6::Test Qt6::Widgets)
+    else()
+        target_link_libraries(${name} PRIVATE ${T_LIBS} tvc_test_support GTest::gtest_main)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "TVC_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${T_ENVIRONMENT})
+    if(NOT "x11" IN_LIST T_LABELS)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()

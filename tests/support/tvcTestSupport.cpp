@@ -1,0 +1,94 @@
+#include "tvcTestSupport.h"
+
+#include "CTrace.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tvctest {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TVC_TEST_TMP");
+    std::string root = (base && *base) ? base : "/tmp";
+    std::filesystem::create_directories(root);
+    std::string pattern = root + "/tvc-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder under " + root);
+    m_path = pattern;
+}
+
+TempDir::~TempDir() { removeTree(m_path); }
+
+TraceCapture::TraceCapture() {
+    CTrace::Configure(CTrace::LevelDebug | CTrace::LevelInfo | CTrace::LevelWarning | CTrace::LevelError,
+                      m_dir.file("trace.log"));
+}
+
+TraceCapture::~TraceCapture() { CTrace::Configure(0, ""); }
+
+std::vector<std::string> TraceCapture::messages() const {
+    std::vector<std::string> result;
+    std::istringstream in(readFile(m_dir.file("trace.log")));
+    std::string line;
+    while (std::getline(in, line)) {
+        // "date time [pid:tid] LEVEL message"
+        std::size_t pos = line.find("] ");
+        pos = pos == std::string::npos ? std::string::npos : line.find(' ', pos + 2);
+        result.push_back(pos == std::string::npos ? line : line.substr(pos + 1));
+    }
+    return result;
+}
+
+std::vector<std::string> TraceCapture::matching(const std::string& text) const {
+    std::vector<std::string> result;
+    for (auto& m : messages())
+        if (m.find(text) != std::string::npos)
+            result.push_back(m);
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool pathExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+
+void removeTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+        m_had = true;
+        m_old = old;
+    }
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+} // namespace tvctest
