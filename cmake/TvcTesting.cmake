@@ -1,10 +1,12 @@
-# tvc_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+# tvc_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>]
+#               [WRAPPER <program>])
 #
 # One GoogleTest executable per test file group, registered as one ctest test.
 # GUI tests get a QApplication from the shared main and run offscreen unless
 # they carry the label x11, which means they need the X server of xvfb-run.
+# WRAPPER runs the test executable through a program, e.g. tests/support/with-keyring.sh.
 function(tvc_add_test name)
-    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "GUI" "WRAPPER" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     if(T_GUI)
@@ -12,7 +14,11 @@ function(tvc_add_test name)
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} tvc_test_support GTest::gtest_main)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_WRAPPER)
+        add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set(env "TVC_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${T_ENVIRONMENT})
     if(NOT "x11" IN_LIST T_LABELS)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -20,5 +26,10 @@ function(tvc_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if("x11" IN_LIST T_LABELS)
+        # One X display for the whole run: windows of two tests would overlap, and a
+        # display has only one system tray.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11-display)
     endif()
 endfunction()

@@ -12,7 +12,7 @@ packages=(
     libsqlite3-dev sqlite3 nlohmann-json3-dev libcrypt-dev libsecret-1-dev
     # tests and the run command: X server, tray host, screenshots, Secret Service
     xvfb xauth x11-utils x11-apps xdotool imagemagick trayer psmisc procps
-    dbus-daemon gnome-keyring libsecret-tools
+    dbus-daemon gnome-keyring libsecret-tools libglib2.0-bin
 )
 
 missing=()

@@ -37,9 +37,8 @@ tvcIniText tvcIniText::parse(const std::string& text) {
             entry.isEntry = true;
             entry.key = trim(line.substr(0, eq));
             entry.value = trim(line.substr(eq + 1));
-        } else {
-            entry.raw = raw;
         }
+        entry.raw = raw;
         result.m_sections.back().lines.push_back(std::move(entry));
     }
     return result;
@@ -51,7 +50,7 @@ std::string tvcIniText::serialize() const {
         if (!section.name.empty() || !section.header.empty())
             out += (section.header.empty() ? "[" + section.name + "]" : section.header) + "\n";
         for (const auto& line : section.lines)
-            out += (line.isEntry ? line.key + "=" + line.value : line.raw) + "\n";
+            out += (line.isEntry && line.raw.empty() ? line.key + "=" + line.value : line.raw) + "\n";
     }
     return out;
 }
@@ -84,7 +83,10 @@ void tvcIniText::set(const std::string& section, const std::string& key, const s
     }
     for (auto& line : s->lines) {
         if (line.isEntry && line.key == key) {
-            line.value = value;
+            if (line.value != value) {
+                line.value = value;
+                line.raw.clear();
+            }
             return;
         }
     }

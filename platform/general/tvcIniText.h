@@ -4,16 +4,16 @@
 #include <vector>
 
 // The text of one ini file, kept line by line so that a rewrite changes only
-// the items that were set: comments, blank lines and lines that are not
-// "key=value" survive as they were. Keys before the first "[section]" header
-// belong to the section named "".
+// the items that were set: comments, blank lines, lines that are not
+// "key=value" and the spelling of untouched entries survive as they were.
+// Keys before the first "[section]" header belong to the section named "".
 class tvcIniText {
 public:
     struct Line {
         bool isEntry = false;
         std::string key;   // entries only
         std::string value; // entries only
-        std::string raw;   // everything else, exactly as read
+        std::string raw;   // the line exactly as read; an entry loses it when its value is set
     };
     struct Section {
         std::string name;

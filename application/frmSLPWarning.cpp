@@ -1,0 +1,18 @@
+#include "frmSLPWarning.h"
+
+#include "ui_frmSLPWarning.h"
+
+frmSLPWarning::frmSLPWarning(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSLPWarning>()) {
+    ui->setupUi(this);
+    connect(ui->PushButton_Close, &QPushButton::clicked, this, &frmSLPWarning::pushButton_Close_clicked);
+    connect(ui->PushButtonInstSLP, &QPushButton::clicked, this, &frmSLPWarning::pushButton_Install_SLP_clicked);
+    connect(ui->pushButtonEnableSLP, &QPushButton::clicked, this, &frmSLPWarning::pushButton_Enable_SLP_clicked);
+    connect(ui->pushButtonConfSLP, &QPushButton::clicked, this, &frmSLPWarning::pushButton_SLP_Conf_clicked);
+    connect(ui->pushButtonConfFirewall, &QPushButton::clicked, this, &frmSLPWarning::pushButton_Firewall_Conf_clicked);
+}
+
+frmSLPWarning::~frmSLPWarning() = default;
+
+void frmSLPWarning::languageChange() {
+    ui->retranslateUi(this);
+}

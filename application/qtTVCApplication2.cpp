@@ -1,0 +1,259 @@
+#include "qtTVCApplication2.h"
+
+#include "CTrace.h"
+#include "CommandEx.h"
+#include "LocaleController.h"
+#include "tvcGettextTranslator.h"
+#include "tvcHomeDirectory.h"
+#include "tvcTr.h"
+#include "vkApplication.h"
+
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+QApplication* qtTVCApplication2::m_pQApplication = nullptr;
+
+namespace {
+
+constexpr std::size_t pidFileBytes = 10;
+
+// The whole content of a file, or nothing when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    content.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool writeWholeFile(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && left == 0;
+}
+
+// Creates the folder and its missing parents, each readable by the user alone.
+void makeDirectory(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+qtTVCApplication2::qtTVCApplication2() : guiExceptionProcessor(nullptr) {
+    TVC_TRACE_METHOD();
+}
+
+qtTVCApplication2::qtTVCApplication2(bool singleInstance, std::string instanceName)
+    : guiExceptionProcessor(nullptr), m_singleInstance(singleInstance), m_instanceName(std::move(instanceName)) {
+    TVC_TRACE_METHOD();
+    if (m_singleInstance)
+        m_directory = tvcHomeDirectory() + "/.tarvex/tvc";
+}
+
+qtTVCApplication2::~qtTVCApplication2() {
+    TVC_TRACE_METHOD();
+    delete m_pQApplication;
+    m_pQApplication = nullptr;
+}
+
+void tvcMessageHandler2(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "Fatal: %s\n", message.toLocal8Bit().constData());
+    std::abort();
+}
+
+QString qtTVCApplication2::translationDirectory() {
+    const char* qtdir = std::getenv("QTDIR");
+    if (qtdir == nullptr)
+        return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString base = QString::fromLocal8Bit(qtdir);
+    return base + (base.endsWith(QLatin1Char('/')) ? QStringLiteral("translations") : QStringLiteral("/translations"));
+}
+
+void qtTVCApplication2::Initialize(int& argc, char** argv) {
+    TVC_TRACE_METHOD();
+    TVC_ASSERT(m_pQApplication == nullptr);
+    qInstallMessageHandler(tvcMessageHandler2);
+    CTrace::Debug("Setting Locale");
+    LocaleController::InitLocale();
+    m_pQApplication = new vkApplication(argc, argv, [this](const bcpException& e) { ProcessException(e); });
+
+    // The toolkit's own texts come from its catalogue; a failed load leaves them in English.
+    static QTranslator toolkitTranslator;
+    (void)toolkitTranslator.load(QStringLiteral("qt_") + QLocale::system().name(), translationDirectory());
+    QCoreApplication::installTranslator(&toolkitTranslator);
+    // Everything else, the forms included, comes from the system's gettext catalogue.
+    // Installed last, it is asked first.
+    static tvcGettextTranslator gettextTranslator;
+    QCoreApplication::installTranslator(&gettextTranslator);
+
+    applyDesktopFont();
+}
+
+int qtTVCApplication2::desktopFontSize() {
+    const char* windowManager = std::getenv("WINDOWMANAGER");
+    if (windowManager == nullptr || !QString::fromLocal8Bit(windowManager).toUpper().contains(QLatin1String("GNOME")))
+        return 0;
+    std::string output;
+    try {
+        CommandEx query;
+        query.Execute(std::vector<std::string>{"gconftool-2", "-g", "/desktop/gnome/interface/font_name"});
+        output = query.getStdOutResult();
+    } catch (const bcpException& e) {
+        tvcTraceException(e); // no gconftool-2: the font stays as it is
+        return 0;
+    }
+    // "Sans Bold 10": the size is the last field.
+    std::istringstream fields(output);
+    std::string field, last;
+    while (fields >> field)
+        last = field;
+    return std::atoi(last.c_str());
+}
+
+void qtTVCApplication2::applyDesktopFont() {
+    const int size = desktopFontSize();
+    if (size < 1)
+        return;
+    QFont font = QApplication::font();
+    font.setPointSize(size);
+    QApplication::setFont(font);
+}
+
+void qtTVCApplication2::setMainWidget(QWidget* widget) {
+    TVC_TRACE_METHOD();
+    m_mainWidget = widget;
+    // A main dialog ends the program when it is done, however it was closed.
+    if (auto* dialog = qobject_cast<QDialog*>(widget))
+        QObject::connect(dialog, &QDialog::finished, m_pQApplication, &QCoreApplication::quit);
+}
+
+int qtTVCApplication2::Run(bool showMainWidget) {
+    TVC_TRACE_METHOD();
+    TVC_ASSERT(m_pQApplication != nullptr);
+    if (showMainWidget && m_mainWidget)
+        m_mainWidget->show();
+    if (!m_singleInstance)
+        return QApplication::exec();
+    if (CheckAnotherInstance()) {
+        std::fputs(tvcTrUtf8("One instance is already started.\n").c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+    SaveProcessInformation();
+    const int result = QApplication::exec();
+    EraseProcessInformation();
+    return result;
+}
+
+void qtTVCApplication2::ProcessException(bcpException exception) {
+    TVC_TRACE_METHOD();
+    const bcpException copy(exception);
+    guiExceptionProcessor::ProcessException(copy);
+    // The toolkit of today has no global library lock to release here.
+}
+
+std::string qtTVCApplication2::processFile(const char* suffix) const {
+    // The instance name carries the display name; a "/" in it must not open a path of its own.
+    std::string stem = m_instanceName;
+    for (char& c : stem)
+        if (c == '/')
+            c = '_';
+    return m_directory + "/" + stem + suffix;
+}
+
+bool qtTVCApplication2::CheckAnotherInstance() {
+    TVC_TRACE_METHOD();
+    if (m_instanceName.empty() || m_directory.empty())
+        return false;
+
+    const int fd = ::open(processFile(".pid").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[pidFileBytes + 1] = {};
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, pidFileBytes);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    const std::string oldId(buffer); // up to the first NUL byte
+
+    // Only a process id in the kernel's own spelling names a process; anything else in the
+    // file is somebody's leftover or worse. Our own id there is a leftover of an earlier boot.
+    if (!allDigits(oldId) || oldId.front() == '0' || oldId == std::to_string(::getpid()))
+        return false;
+
+    std::string liveCommandLine, savedCommandLine;
+    if (!readWholeFile("/proc/" + oldId + "/cmdline", liveCommandLine))
+        return false;
+    if (!readWholeFile(processFile(".cml"), savedCommandLine))
+        return false;
+    // A kernel thread or a dying process has an empty command line: never "another tray".
+    return !liveCommandLine.empty() && liveCommandLine == savedCommandLine;
+}
+
+void qtTVCApplication2::SaveProcessInformation() {
+    TVC_TRACE_METHOD();
+    if (m_instanceName.empty() || m_directory.empty())
+        return;
+    makeDirectory(m_directory);
+    if (!writeWholeFile(processFile(".pid"), std::to_string(::getpid())))
+        return;
+    std::string commandLine;
+    if (readWholeFile("/proc/self/cmdline", commandLine))
+        writeWholeFile(processFile(".cml"), commandLine);
+}
+
+void qtTVCApplication2::EraseProcessInformation() {
+    TVC_TRACE_METHOD();
+    if (m_instanceName.empty() || m_directory.empty())
+        return;
+    ::unlink(processFile(".pid").c_str());
+    ::unlink(processFile(".cml").c_str());
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// The user's home folder: HOME, or the account's own home when HOME is unset.
+std::string tvcHomeDirectory();

@@ -1,0 +1,48 @@
+#include "vkMessageBox.h"
+
+#include "tvcPictures.h"
+#include "tvcTr.h"
+#include "vkModal.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+vkMessageBox::vkMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* parent)
+    : QMessageBox(icon, caption, text, NoButton, parent) {
+    setWindowIcon(tvcPictures::windowIcon());
+}
+
+QAbstractButton* vkMessageBox::addAnswer(const QString& text, int answer) {
+    // ActionRole keeps the box from picking a default or an escape button by itself.
+    QPushButton* button = addButton(text, ActionRole);
+    button->setAutoDefault(false);
+    m_answers[button] = answer;
+    return button;
+}
+
+int vkMessageBox::ask(int noButtonAnswer) {
+    vkModal::exec(*this);
+    const auto found = m_answers.find(clickedButton());
+    return found == m_answers.end() ? noButtonAnswer : found->second;
+}
+
+void vkMessageBox::inform(QWidget* parent, Icon icon, const QString& caption, const QString& text) {
+    vkMessageBox box(icon, caption, text, parent);
+    box.addAnswer(tvcTr("&OK"), 0);
+    box.ask(0);
+}
+
+void vkMessageBox::keyPressEvent(QKeyEvent* event) {
+    // QMessageBox would press whatever it guesses is the escape button.
+    if (event->matches(QKeySequence::Cancel)) {
+        reject();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void vkMessageBox::closeEvent(QCloseEvent* event) {
+    // QMessageBox refuses to close without an escape button; here closing is an answer of its own.
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMessageBox>
+
+#include <map>
+
+class QAbstractButton;
+
+// The one message box of the system. Its buttons carry the answers the caller
+// wants back; a box closed without a button (Escape, the window's close button)
+// answers what the caller names for that case, and no button is pressed for the
+// user behind their back. It runs through vkModal, so tests can answer it.
+class vkMessageBox : public QMessageBox {
+    Q_OBJECT
+public:
+    vkMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* parent = nullptr);
+
+    // Adds a button, left to right in call order, that answers `answer`.
+    QAbstractButton* addAnswer(const QString& text, int answer);
+
+    // Runs the box modally; the answer of the pressed button, or noButtonAnswer.
+    int ask(int noButtonAnswer);
+
+    // A box with one "&OK" button, for telling the user something.
+    static void inform(QWidget* parent, Icon icon, const QString& caption, const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::map<const QAbstractButton*, int> m_answers;
+};

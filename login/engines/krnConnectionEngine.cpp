@@ -1,0 +1,105 @@
+#include "krnConnectionEngine.h"
+
+#include "BCP.h"
+#include "BRSdk.h"
+#include "QDS.h"
+#include "tvcConventions.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint32_t OpenByReference = 2;
+// BRDSSetContext key that binds a directory-client context to a connection.
+constexpr int ConnectionContextKey = 8;
+
+// A directory-client context handle for one search, freed on every path.
+class ContextHandle {
+public:
+    ContextHandle() { BRDSCreateContextHandle(&m_handle); }
+    ~ContextHandle() { BRDSFreeContext(m_handle); }
+    ContextHandle(const ContextHandle&) = delete;
+    ContextHandle& operator=(const ContextHandle&) = delete;
+    std::uint32_t get() const { return m_handle; }
+
+private:
+    std::uint32_t m_handle = 0;
+};
+
+} // namespace
+
+krnConnectionEngine::krnConnectionEngine() {
+    TVC_TRACE_METHOD();
+    Initialize();
+}
+
+krnConnectionEngine::~krnConnectionEngine() {
+    TVC_TRACE_METHOD();
+    Terminate();
+}
+
+void krnConnectionEngine::Initialize() {
+    TVC_TRACE_METHOD();
+}
+
+void krnConnectionEngine::Terminate() {
+    TVC_TRACE_METHOD();
+}
+
+std::list<absConnection> krnConnectionEngine::getConnectionList() {
+    TVC_TRACE_METHOD();
+    const BCP::bcpConnectionRefList references = BCP::getConnectedReferences();
+    std::list<absConnection> result;
+    for (const BCP::bcpConnectionRef& reference : references) {
+        absConnection record;
+        record.setServer(reference.getServerName());
+        record.setConnectionNumber(reference.getConnectionNumber());
+        record.setAuthenticationState(reference.getAuthenticationState());
+        record.setConnRef(reference.getReference());
+
+        const BCP::AUTHENTICATION_STATE state = reference.getAuthenticationState();
+        if (state == BCP::NOT_AUTHENTICATED)
+            continue;
+        if (state == BCP::AUTHENTICATED_BY_TREE) {
+            record.setTree(reference.getTreeName());
+            QDS::qdsContext context(0);
+            context.setTree(record.getTree());
+            context.SwitchToDefaultContext();
+            const std::string identity = context.WhoAmI();
+            record.setContext(identity);
+            record.setUser(context.CanonicalizeName(identity));
+            BCP::bcpConnection2 connection(0, 0);
+            connection.OpenConnByRef(reference.getReference(), OpenByReference);
+            record.setAddress(connection.getAddress());
+            connection.Close();
+        }
+        record.setProtocol("IP");
+        result.push_back(record);
+    }
+    return result;
+}
+
+std::list<std::string> krnConnectionEngine::retrieveAllServersList() {
+    TVC_TRACE_METHOD();
+    std::list<std::string> result;
+    for (const BCP::bcpConnectionRef& reference : BCP::getConnectedReferences()) {
+        if (reference.getAuthenticationState() != BCP::AUTHENTICATED_BY_TREE)
+            continue;
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByRef(reference.getReference(), OpenByReference);
+        const std::uint32_t connectionHandle = connection.getConnHandle();
+        ContextHandle handle;
+        BRDSSetContext(handle.get(), ConnectionContextKey, &connectionHandle);
+        std::list<std::string> found = QDS::qdsContext(0).qdsSearchServers(handle.get());
+        // Byte-wise: capitals before small letters, a prefix before its extensions.
+        found.sort();
+        // Equal names: the one already listed stays first.
+        result.merge(found);
+        connection.Close();
+    }
+    return result;
+}
+
+absTreeList krnConnectionEngine::getConnectedTrees() {
+    return QDS::getConnectedTrees();
+}

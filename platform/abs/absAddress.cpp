@@ -1,0 +1,4 @@
+#include "absAddress.h"
+
+absAddress::absAddress() = default;
+absAddress::absAddress(const std::string& ipAddress) : m_ipAddress(ipAddress) {}

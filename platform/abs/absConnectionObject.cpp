@@ -1,0 +1,4 @@
+#include "absConnectionObject.h"
+
+absConnectionObject::absConnectionObject() = default;
+absConnectionObject::~absConnectionObject() = default;

@@ -1,0 +1,3 @@
+#include "absDhcpInfo.h"
+
+absDhcpInfo::absDhcpInfo() = default;

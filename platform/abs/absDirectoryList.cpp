@@ -1,0 +1,3 @@
+#include "absDirectoryList.h"
+
+absDirectoryList::absDirectoryList() = default;

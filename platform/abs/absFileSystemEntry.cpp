@@ -1,0 +1,3 @@
+#include "absFileSystemEntry.h"
+
+absFileSystemEntry::absFileSystemEntry() = default;

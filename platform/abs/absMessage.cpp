@@ -1,0 +1,4 @@
+#include "absMessage.h"
+
+absMessage::absMessage(const absConnection& connection, const std::string& text)
+    : m_connection(connection), m_text(text) {}

@@ -1,0 +1,3 @@
+#include "absMntEntryList.h"
+
+absMntEntryList::absMntEntryList() = default;

@@ -1,0 +1,3 @@
+#include "absMount.h"
+
+absMount::absMount() = default;

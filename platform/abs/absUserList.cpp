@@ -1,0 +1,3 @@
+#include "absUserList.h"
+
+absUserList::absUserList() = default;

@@ -1,0 +1,3 @@
+#include "absVolumeInfo.h"
+
+absVolumeInfo::absVolumeInfo() = default;

@@ -1,0 +1,7 @@
+#include "bcpConnectionInfo.h"
+
+namespace BCP {
+
+bcpConnectionInfo::bcpConnectionInfo() = default;
+
+} // namespace BCP

@@ -1,0 +1,7 @@
+#include "bcpConnectionRefList.h"
+
+namespace BCP {
+
+bcpConnectionRefList::bcpConnectionRefList() = default;
+
+} // namespace BCP

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "bcpConnectionInfo.h"
+#include "simnetStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace BCP {
+
+// The simulated network as the client libraries see it: lookups of trees,
+// servers and directory objects in this thread's store, shared by the core
+// protocol and the directory service. Names compare ignoring case and come
+// back in their stored spelling; directory names are typeless
+// ("alice.Sales.Acme"), typed input ("CN=alice.OU=Sales.O=Acme") is accepted.
+class bcpNetwork {
+public:
+    struct Tree {
+        std::int64_t id = 0;
+        std::string name;
+        std::string defaultContext;
+    };
+    struct Server {
+        std::int64_t id = 0;
+        std::string name;
+        std::int64_t treeId = 0; // 0: a server without a tree
+        std::string treeName;
+        std::string address;
+        std::string defaultContext;
+        int maxConnections = 0;
+        bool reachable = false;
+    };
+    struct Object {
+        std::int64_t id = 0;
+        std::int64_t treeId = 0;
+        std::string fullName;
+        std::string baseClass;
+    };
+
+    // Holds this thread's store for the span of one library call, so the
+    // call's statements do not each look the store up again. Sessions nest;
+    // the outermost one decides.
+    class Session {
+    public:
+        Session();
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+    private:
+        bool m_outermost = false;
+    };
+
+    // The running session's store, else this thread's current one.
+    static simnet::Store& store();
+
+    static std::optional<Tree> findTree(const std::string& name);
+    static std::optional<Tree> treeById(std::int64_t id);
+    static std::optional<Server> findServer(const std::string& name);
+    static std::optional<Server> serverById(std::int64_t id);
+    // The first answering server of the tree, preferring one the workstation
+    // already holds an authenticated connection to.
+    static std::optional<Server> reachableServerOfTree(std::int64_t treeId);
+
+    // The object of that full name in the tree; relativeTo, when not empty,
+    // is tried as the name's context when the name alone is not found.
+    static std::optional<Object> findObject(std::int64_t treeId, const std::string& name,
+                                            const std::string& relativeTo = std::string());
+    static std::optional<Object> objectById(std::int64_t id);
+    // "CN=alice.OU=Sales.O=Acme" -> "alice.Sales.Acme"; a leading or trailing dot is dropped.
+    static std::string removeAllTypes(const std::string& name);
+    // The typed form of an object's full name, types taken from the classes on the way up.
+    static std::string typedName(std::int64_t objectId);
+
+    // The workstation's connections in reference order: all of them, or those to servers of one tree.
+    static std::vector<bcpConnectionInfo> localConnections(std::int64_t treeId = 0);
+    static std::optional<bcpConnectionInfo> localConnection(std::uint32_t reference, std::int64_t* serverId = nullptr);
+
+    // The workstation's own address (settings.station_address).
+    static std::string stationAddress();
+
+    // The failure injected for the next call of the operation, used up; cheap when none is waiting.
+    static std::optional<int> takeFault(const std::string& operation);
+    // Codes that report a call that did its work with a remark: an injected
+    // one is raised after the work is done, not instead of it.
+    static bool isRemark(int code);
+
+    // The lowest free connection number of the server, 0 when every slot is taken.
+    static int freeConnectionNumber(const Server& server);
+};
+
+} // namespace BCP

@@ -1,0 +1,9 @@
+#include "CCriticalSection.h"
+
+void CCriticalSection::Enter() {
+    m_mutex.lock();
+}
+
+void CCriticalSection::Leave() {
+    m_mutex.unlock();
+}

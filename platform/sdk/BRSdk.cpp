@@ -1,0 +1,216 @@
+#include "BRSdk.h"
+
+#include "CTrace.h"
+#include "bcpErrorCodes.h"
+#include "bcpException.h"
+#include "bcpNetwork.h"
+#include "qdsContextHandles.h"
+#include "qdsErrorCodes.h"
+#include "tvcStringUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using BCP::bcpNetwork;
+
+namespace {
+
+// Carries an SDK answer code out of a transaction, rolling it back.
+struct Refusal {
+    int code;
+};
+
+void copyText(const std::string& text, char* buffer, std::uint32_t size) {
+    if (buffer == nullptr || size == 0)
+        return;
+    const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+// A local path as mappings are recorded: trailing slashes dropped.
+std::string mappingKey(const char* localPath) {
+    std::string path = localPath == nullptr ? std::string() : std::string(localPath);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string parentOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Runs an SDK call: a Refusal is its answer, any other failure is traced and answered as its code.
+template <class F> int answer(const char* call, F f) {
+    bcpNetwork::Session session;
+    try {
+        if (const std::optional<int> fault = bcpNetwork::takeFault(call))
+            return *fault;
+        return f();
+    } catch (const Refusal& refusal) {
+        return refusal.code;
+    } catch (const bcpException& e) {
+        CTrace::Error("%s: %s (code %X)", call, e.getDescription().c_str(), static_cast<unsigned>(e.getCode()));
+        return e.getCode() != 0 ? e.getCode() : BCP::INVALID_PATH;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32_t, const char* remotePath,
+                    std::uint32_t) {
+    return answer("BRSetDriveBase2", [&] {
+        const std::string local = mappingKey(localPath);
+        const std::string remote = remotePath == nullptr ? std::string() : std::string(remotePath);
+        if (local.empty() || local[0] != '/')
+            return static_cast<int>(BCP::INVALID_PATH);
+        const std::optional<BCP::bcpConnectionInfo> connection = bcpNetwork::localConnection(connHandle);
+        if (!connection)
+            return static_cast<int>(BCP::INVALID_CONNECTION);
+        const std::optional<bcpNetwork::Server> server = bcpNetwork::findServer(connection->getServerName());
+        const std::string::size_type colon = remote.find(':');
+        if (!server || colon == std::string::npos || colon == 0)
+            return static_cast<int>(BCP::INVALID_PATH);
+        simnet::Store& store = bcpNetwork::store();
+        const std::optional<simnet::Row> volume = store.queryOne(
+            "SELECT id, name FROM volumes WHERE server_id = ?1 AND name = ?2", {server->id, remote.substr(0, colon)});
+        if (!volume)
+            return static_cast<int>(BCP::INVALID_PATH);
+        std::string path;
+        try {
+            path = simnet::Store::normalizePath(remote.substr(colon + 1));
+        } catch (const bcpException&) {
+            return static_cast<int>(BCP::INVALID_PATH);
+        }
+        const std::string target =
+            store.volumeRoot(server->name, volume->text("name")) + (path.empty() ? "" : "/" + path);
+        struct stat info {};
+        if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return static_cast<int>(BCP::INVALID_PATH);
+        const std::string folder = parentOf(local);
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return static_cast<int>(BCP::INVALID_PATH);
+
+        // The record and the link are made together: a second caller waits for
+        // the first one's transaction and then finds the path taken.
+        return store.transaction([&] {
+            if (store.scalar("SELECT count(*) FROM mappings WHERE local_path = ?1", {local}).integer() > 0)
+                throw Refusal{BCP::DRIVE_IN_USE};
+            store.exec("INSERT INTO mappings (local_path, connection_reference, server_id, volume_id, remote_path, "
+                       "owner_uid, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                       {local, connHandle, server->id, volume->integer("id"), path, static_cast<long long>(::getuid()),
+                        static_cast<long long>(std::time(nullptr))});
+            if (::symlink(target.c_str(), local.c_str()) != 0) {
+                const int error = errno;
+                if (error == EEXIST)
+                    throw Refusal{BCP::DRIVE_IN_USE};
+                CTrace::Error("BRSetDriveBase2: cannot link %s: %s", local.c_str(), std::strerror(error));
+                throw Refusal{BCP::INVALID_PATH};
+            }
+            return 0;
+        });
+    });
+}
+
+int BRDeleteDriveBase2(const char* localPath) {
+    return answer("BRDeleteDriveBase2", [&] {
+        const std::string local = mappingKey(localPath);
+        simnet::Store& store = bcpNetwork::store();
+        return store.transaction([&] {
+            const std::optional<simnet::Row> mapping =
+                store.queryOne("SELECT id, owner_uid FROM mappings WHERE local_path = ?1", {local});
+            if (!mapping)
+                throw Refusal{BCP::INVALID_PATH};
+            if (mapping->integer("owner_uid") != static_cast<long long>(::getuid()))
+                throw Refusal{BCP::NO_RIGHTS};
+            store.exec("DELETE FROM mappings WHERE id = ?1", {mapping->integer("id")});
+            // Only our own link goes; whatever else took its place stays.
+            struct stat info {};
+            if (::lstat(local.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(local.c_str()) != 0) {
+                CTrace::Error("BRDeleteDriveBase2: cannot remove %s: %s", local.c_str(), std::strerror(errno));
+                throw Refusal{BCP::INVALID_PATH};
+            }
+            return 0;
+        });
+    });
+}
+
+int BRGetMappedDrives(std::uint32_t* mappings, std::uint32_t* count) {
+    return answer("BRGetMappedDrives", [&] {
+        if (count == nullptr)
+            return static_cast<int>(BCP::INVALID_PATH);
+        simnet::Store& store = bcpNetwork::store();
+        if (mappings == nullptr) {
+            *count = static_cast<std::uint32_t>(store.scalar("SELECT count(*) FROM mappings").integer());
+            return *count == 0 ? static_cast<int>(BCP::NO_MORE_MAPPINGS) : 0;
+        }
+        // The caller's array holds *count + 1 values whatever has happened since it counted.
+        const std::vector<simnet::Row> rows =
+            store.query("SELECT id FROM mappings ORDER BY id LIMIT ?1", {static_cast<long long>(*count)});
+        std::uint32_t written = 0;
+        for (const simnet::Row& row : rows)
+            mappings[written++] = static_cast<std::uint32_t>(row.integer(0));
+        mappings[written] = 0;
+        *count = written;
+        return 0;
+    });
+}
+
+int BREnumMappedDrives(const std::uint32_t* mappings, std::uint32_t* position, std::uint32_t* connRef,
+                       std::uint32_t localPathSize, char* localPath, std::uint32_t dirPathSize, char* dirPath) {
+    return answer("BREnumMappedDrives", [&] {
+        if (mappings == nullptr || position == nullptr)
+            return static_cast<int>(BCP::NO_MORE_MAPPINGS);
+        simnet::Store& store = bcpNetwork::store();
+        for (; mappings[*position] != 0; ++*position) {
+            const std::optional<simnet::Row> mapping = store.queryOne(
+                "SELECT m.local_path, COALESCE(m.connection_reference, 0) AS reference, s.name AS server, v.name AS "
+                "volume, m.remote_path FROM mappings m JOIN servers s ON s.id = m.server_id JOIN volumes v ON v.id = "
+                "m.volume_id WHERE m.id = ?1",
+                {mappings[*position]});
+            if (!mapping)
+                continue;
+            std::string remote = mapping->text("remote_path");
+            std::replace(remote.begin(), remote.end(), '/', '\\');
+            if (connRef != nullptr)
+                *connRef = static_cast<std::uint32_t>(mapping->integer("reference"));
+            copyText(mapping->text("local_path"), localPath, localPathSize);
+            copyText("\\\\" + mapping->text("server") + "\\" + mapping->text("volume") + ":" + remote, dirPath,
+                     dirPathSize);
+            ++*position;
+            return 0;
+        }
+        return static_cast<int>(BCP::NO_MORE_MAPPINGS);
+    });
+}
+
+int BRDSCreateContextHandle(std::uint32_t* handle) {
+    if (handle == nullptr)
+        return QDS::INVALID_CONTEXT_HANDLE;
+    *handle = QDS::qdsContextHandles::create();
+    return 0;
+}
+
+int BRDSSetContext(std::uint32_t handle, int key, const void* value) {
+    if (value == nullptr)
+        return QDS::INVALID_CONTEXT_HANDLE;
+    return QDS::qdsContextHandles::set(handle, key, *static_cast<const std::uint32_t*>(value))
+               ? 0
+               : QDS::INVALID_CONTEXT_HANDLE;
+}
+
+int BRDSFreeContext(std::uint32_t handle) {
+    return QDS::qdsContextHandles::release(handle) ? 0 : QDS::INVALID_CONTEXT_HANDLE;
+}
+}

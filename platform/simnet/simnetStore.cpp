@@ -1,0 +1,441 @@
+#include "simnetStore.h"
+
+#include "bcpException.h"
+#include "simnetSchema.h"
+#include "tvcSystemPath.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace simnet {
+
+namespace {
+
+const char* const kRevision = "simnet";
+
+[[noreturn]] void raise(const std::string& description, int code) {
+    throw bcpException(description, code, __FILE__, __LINE__, kRevision);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Identifies the database file itself, so a network made anew under the same name (simnet
+// create --force) is noticed by processes that had the old one open.
+std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
+// Result codes that mean "this file is not a usable network database".
+bool isCorruption(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+} // namespace
+
+std::string Store::networkDirectory() {
+    return tvcSystemPath("/var/opt/tarvex/simnet");
+}
+
+std::string Store::databasePath(const std::string& directory) {
+    return directory + "/network.db";
+}
+
+Store::Store() : Store(networkDirectory()) {}
+
+Store::Store(const std::string& directory) : Store(directory, false) {}
+
+Store::Store(const std::string& directory, bool create) : m_directory(directory) {
+    while (m_directory.size() > 1 && m_directory.back() == '/')
+        m_directory.pop_back();
+    open(create);
+}
+
+Store::~Store() {
+    close();
+}
+
+Store::Store(Store&& other) noexcept
+    : m_directory(std::move(other.m_directory)), m_db(other.m_db), m_depth(other.m_depth),
+      m_statements(std::move(other.m_statements)) {
+    other.m_db = nullptr;
+    other.m_depth = 0;
+    other.m_statements.clear();
+}
+
+Store& Store::operator=(Store&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_directory = std::move(other.m_directory);
+        m_db = other.m_db;
+        m_depth = other.m_depth;
+        m_statements = std::move(other.m_statements);
+        other.m_db = nullptr;
+        other.m_depth = 0;
+        other.m_statements.clear();
+    }
+    return *this;
+}
+
+Store Store::createEmpty(const std::string& directory) {
+    return Store(directory, true);
+}
+
+void Store::open(bool create) {
+    const std::string path = databasePath(m_directory);
+    if (create) {
+        if (isRegularFile(path))
+            raise("A simulated network already exists at " + path, FileFailed);
+    } else if (!isRegularFile(path)) {
+        raise("There is no simulated network at " + path +
+                  " (the database file is missing; make one with "
+                  "\"simnet create DESCRIPTION\")",
+              MissingDatabase);
+    }
+
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        close();
+        raise("Cannot open the simulated network database " + path + ": " + message,
+              isCorruption(rc) ? CorruptDatabase : MissingDatabase);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+
+    try {
+        if (create) {
+            // WAL is a property of the file: set once here, before any other process can
+            // open it, so no two processes ever race to switch a fresh file.
+            execScript("PRAGMA journal_mode=WAL");
+            execScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+            transaction([&] {
+                execScript(schemaText());
+                setSetting("schema_version", std::to_string(SchemaVersion));
+                setSetting("created", std::to_string(std::time(nullptr)));
+            });
+        } else {
+            execScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+            // Reading the schema version proves the file is one of ours and undamaged enough
+            // to use; a foreign or damaged file fails here instead of at some later call.
+            if (scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'").integer() == 0)
+                raise("The simulated network database " + path +
+                          " is corrupt or not a network database (it has no "
+                          "settings table)",
+                      CorruptDatabase);
+            if (!queryOne("SELECT value FROM settings WHERE key = 'schema_version'"))
+                raise("The simulated network database " + path + " is corrupt (it has no schema version)",
+                      CorruptDatabase);
+        }
+    } catch (const bcpException&) {
+        close();
+        throw;
+    }
+}
+
+void Store::close() noexcept {
+    for (auto& entry : m_statements)
+        sqlite3_finalize(entry.second);
+    m_statements.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_depth = 0;
+}
+
+void Store::leak() noexcept {
+    // The connection belongs to the parent process: closing it here could release locks the
+    // parent still holds, so the child just forgets it.
+    m_statements.clear();
+    m_db = nullptr;
+    m_depth = 0;
+}
+
+Store& Store::current() {
+    struct Slot {
+        std::unique_ptr<Store> store;
+        pid_t pid = 0;
+        std::string directory;
+        std::pair<dev_t, ino_t> identity{0, 0};
+    };
+    thread_local Slot slot;
+    const std::string directory = networkDirectory();
+    const pid_t pid = ::getpid();
+    if (slot.store && slot.pid != pid) {
+        slot.store->leak();
+        slot.store.reset();
+    }
+    const auto identity = fileIdentity(databasePath(directory));
+    if (slot.store && !slot.store->inTransaction() && (slot.directory != directory || slot.identity != identity))
+        slot.store.reset();
+    if (!slot.store) {
+        slot.store = std::make_unique<Store>(directory);
+        slot.pid = pid;
+        slot.directory = directory;
+        slot.identity = identity;
+    }
+    return *slot.store;
+}
+
+std::string Store::folderName(const std::string& name) {
+    std::string result = name;
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string Store::volumeRoot(const std::string& server, const std::string& volume) const {
+    return m_directory + "/volumes/" + folderName(server) + "/" + folderName(volume);
+}
+
+std::string Store::salvageRoot(const std::string& server, const std::string& volume) const {
+    return m_directory + "/salvage/" + folderName(server) + "/" + folderName(volume);
+}
+
+std::string Store::salvagePath(const std::string& server, const std::string& volume, std::int64_t deletedId) const {
+    return salvageRoot(server, volume) + "/" + std::to_string(deletedId);
+}
+
+void Store::fail(const std::string& what, int rc) const {
+    const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    if (isCorruption(rc))
+        raise("The simulated network database " + databasePath(m_directory) + " is corrupt (" + message + "): " + what,
+              CorruptDatabase);
+    raise("Simulated network database " + databasePath(m_directory) + ": " + what + ": " + message, StatementFailed);
+}
+
+void Store::begin() {
+    // Only the immediate form takes the write lock at once; a deferred transaction that
+    // reads and then writes can fail with SQLITE_BUSY regardless of the busy timeout.
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail("cannot begin a transaction", rc);
+    m_depth = 1;
+}
+
+void Store::commit() {
+    int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail("cannot commit", rc);
+    m_depth = 0;
+}
+
+void Store::rollback() noexcept {
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_depth = 0;
+}
+
+sqlite3_stmt* Store::prepare(const std::string& sql) {
+    if (!m_db)
+        raise("The simulated network database is not open", StatementFailed);
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        sqlite3_reset(found->second);
+        sqlite3_clear_bindings(found->second);
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                nullptr);
+    if (rc != SQLITE_OK)
+        fail("cannot prepare \"" + sql + "\"", rc);
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params) {
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(statement))
+        raise("Simulated network database: \"" + sql + "\" takes " +
+                  std::to_string(sqlite3_bind_parameter_count(statement)) + " parameters, " +
+                  std::to_string(params.size()) + " given",
+              StatementFailed);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        const Value& value = params[i];
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(statement, index);
+            break;
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(statement, index, value.integer());
+            break;
+        case Value::Type::Real:
+            rc = sqlite3_bind_double(statement, index, value.real());
+            break;
+        case Value::Type::Text: {
+            const std::string text = value.text();
+            rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::Type::Blob: {
+            const std::string bytes = value.text();
+            rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail("cannot bind parameter " + std::to_string(index) + " of \"" + sql + "\"", rc);
+    }
+}
+
+int Store::exec(const std::string& sql, const std::vector<Value>& params) {
+    sqlite3_stmt* statement = prepare(sql);
+    bind(statement, sql, params);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        fail("\"" + sql + "\" failed", rc);
+    return sqlite3_changes(m_db);
+}
+
+void Store::execScript(const std::string& sql) {
+    if (!m_db)
+        raise("The simulated network database is not open", StatementFailed);
+    char* error = nullptr;
+    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        if (isCorruption(rc))
+            raise("The simulated network database " + databasePath(m_directory) + " is corrupt (" + message + ")",
+                  CorruptDatabase);
+        raise("Simulated network database " + databasePath(m_directory) + ": " + message, StatementFailed);
+    }
+}
+
+std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& params) {
+    sqlite3_stmt* statement = prepare(sql);
+    bind(statement, sql, params);
+    const int count = sqlite3_column_count(statement);
+    auto columns = std::make_shared<std::vector<std::string>>();
+    columns->reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns->push_back(sqlite3_column_name(statement, i));
+
+    std::vector<Row> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::vector<Value> values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                values.emplace_back(static_cast<long long>(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT:
+                values.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                sqlite3_column_bytes(statement, i)));
+                break;
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_column_blob(statement, i);
+                const int size = sqlite3_column_bytes(statement, i);
+                values.push_back(Value::blob(data ? std::string(static_cast<const char*>(data), size) : ""));
+                break;
+            }
+            default:
+                values.emplace_back();
+            }
+        }
+        rows.emplace_back(columns, std::move(values));
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        fail("\"" + sql + "\" failed", rc);
+    return rows;
+}
+
+std::optional<Row> Store::queryOne(const std::string& sql, const std::vector<Value>& params) {
+    auto rows = query(sql, params);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+Value Store::scalar(const std::string& sql, const std::vector<Value>& params, Value fallback) {
+    auto row = queryOne(sql, params);
+    if (!row || row->size() == 0)
+        return fallback;
+    return row->at(0);
+}
+
+std::int64_t Store::lastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+std::string Store::setting(const std::string& key, const std::string& fallback) {
+    return scalar("SELECT value FROM settings WHERE key = ?1", {key}, fallback).text();
+}
+
+void Store::setSetting(const std::string& key, const std::string& value) {
+    exec("INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+         {key, value});
+}
+
+std::optional<int> Store::takeFault(const std::string& operation) {
+    return transaction([&]() -> std::optional<int> {
+        auto row = queryOne("SELECT id, code FROM faults WHERE operation = ?1 ORDER BY id LIMIT 1", {operation});
+        if (!row)
+            return std::nullopt;
+        exec("DELETE FROM faults WHERE id = ?1", {row->integer(0)});
+        return static_cast<int>(row->integer(1));
+    });
+}
+
+void Store::addFault(const std::string& operation, int code) {
+    transaction([&] { exec("INSERT INTO faults(operation, code) VALUES(?1, ?2)", {operation, code}); });
+}
+
+int Store::cryptCost() {
+    if (const char* env = std::getenv("TVC_SIMNET_CRYPT_COST"); env && *env)
+        return std::atoi(env);
+    return std::atoi(setting("crypt_cost", "0").c_str());
+}
+
+std::string Store::normalizePath(const std::string& path) {
+    std::string result;
+    std::string part;
+    auto flush = [&] {
+        if (part == "..")
+            raise("The path \"" + path + "\" leaves its volume", StatementFailed);
+        if (!part.empty() && part != ".") {
+            if (!result.empty())
+                result += '/';
+            result += part;
+        }
+        part.clear();
+    };
+    for (char c : path) {
+        if (c == '/' || c == '\\')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return result;
+}
+
+} // namespace simnet

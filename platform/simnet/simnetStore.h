@@ -1,0 +1,153 @@
+#pragma once
+
+#include "simnetRow.h"
+#include "simnetValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace simnet {
+
+// The simulated network's state: one SQLite database (WAL mode) shared by every process of
+// the workstation, with the volumes' files as real files beside it:
+//
+//   <TVC_SYSROOT>/var/opt/tarvex/simnet/network.db
+//   <TVC_SYSROOT>/var/opt/tarvex/simnet/volumes/<SERVER>/<VOLUME>/...      (names upper-cased)
+//   <TVC_SYSROOT>/var/opt/tarvex/simnet/salvage/<SERVER>/<VOLUME>/<id>     (deleted files' bytes)
+//
+// The tables are described in schema.sql. Every change is one transaction begun with
+// BEGIN IMMEDIATE, so a read-then-write never fails on a lock another process took in
+// between; a busy timeout makes writers queue instead of failing.
+//
+// Every failure is a bcpException with one of the codes below and a description that
+// says what went wrong and on which file.
+class Store {
+public:
+    enum Code : int {
+        // No network has been created under this root.
+        MissingDatabase = -7001,
+        // The file is there but is not a network database (damaged, truncated, foreign).
+        CorruptDatabase = -7002,
+        // An SQL statement failed (constraint, lock timeout, disk full, ...).
+        StatementFailed = -7003,
+        // A network description was refused; the description names the field.
+        InvalidDescription = -7004,
+        // A file or folder of the network could not be made or removed.
+        FileFailed = -7005,
+    };
+
+    static constexpr int BusyTimeoutMs = 5000;
+
+    // The network folder of the current root: tvcSystemPath("/var/opt/tarvex/simnet").
+    static std::string networkDirectory();
+    static std::string databasePath(const std::string& directory);
+
+    // Opens the network of the current root / of the given network folder.
+    Store();
+    explicit Store(const std::string& directory);
+    ~Store();
+    Store(Store&& other) noexcept;
+    Store& operator=(Store&& other) noexcept;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Makes an empty network (the whole schema, WAL mode) in the folder, which must not
+    // hold a database yet, and opens it.
+    static Store createEmpty(const std::string& directory);
+
+    // This thread's store for the current root, opened on first use and opened again when
+    // TVC_SYSROOT names another root or the process was forked (a connection must never
+    // be used on both sides of a fork).
+    static Store& current();
+
+    const std::string& directory() const { return m_directory; }
+    std::string databasePath() const { return databasePath(m_directory); }
+    // The folder holding a volume's files: <directory>/volumes/<SERVER>/<VOLUME>.
+    std::string volumeRoot(const std::string& server, const std::string& volume) const;
+    // The folder holding the bytes of a volume's deleted files.
+    std::string salvageRoot(const std::string& server, const std::string& volume) const;
+    // The file holding the bytes of deleted file deletedId.
+    std::string salvagePath(const std::string& server, const std::string& volume, std::int64_t deletedId) const;
+
+    // Runs f() inside BEGIN IMMEDIATE .. COMMIT and returns what it returns; an exception
+    // from f rolls everything back and passes on. A transaction begun inside f joins the
+    // running one.
+    template <class F> auto transaction(F f) -> decltype(f());
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Runs one statement with bound parameters (?1, ?2, ... in order) and gives the number
+    // of rows it changed.
+    int exec(const std::string& sql, const std::vector<Value>& params = {});
+    // Runs several statements without parameters (schema text).
+    void execScript(const std::string& sql);
+    std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {});
+    // The first row, if any.
+    std::optional<Row> queryOne(const std::string& sql, const std::vector<Value>& params = {});
+    // The first column of the first row, or fallback when there is no row.
+    Value scalar(const std::string& sql, const std::vector<Value>& params = {}, Value fallback = {});
+    std::int64_t lastInsertId() const;
+
+    // The settings table (schema.sql lists the keys).
+    std::string setting(const std::string& key, const std::string& fallback = "");
+    void setSetting(const std::string& key, const std::string& value);
+
+    // Takes the oldest failure injected for the operation, if any (it is used up).
+    std::optional<int> takeFault(const std::string& operation);
+    void addFault(const std::string& operation, int code);
+
+    // The yescrypt cost for new hashes: TVC_SIMNET_CRYPT_COST when set, else the network's
+    // crypt_cost setting, else 0 (the library's default).
+    int cryptCost();
+
+    // A volume-relative path in the stored form: '\' taken as '/', no leading, trailing or
+    // doubled '/', "." parts dropped. ".." is refused (throws), so no path leaves the volume.
+    static std::string normalizePath(const std::string& path);
+
+    // The folder name of a server or volume (upper-cased).
+    static std::string folderName(const std::string& name);
+
+private:
+    explicit Store(const std::string& directory, bool create);
+    void open(bool create);
+    void close() noexcept;
+    void begin();
+    void commit();
+    void rollback() noexcept;
+    sqlite3_stmt* prepare(const std::string& sql);
+    void bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params);
+    [[noreturn]] void fail(const std::string& what, int rc) const;
+    void leak() noexcept;
+
+    std::string m_directory;
+    sqlite3* m_db = nullptr;
+    int m_depth = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+template <class F> auto Store::transaction(F f) -> decltype(f()) {
+    if (m_depth > 0)
+        return f();
+    begin();
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            commit();
+        } else {
+            auto result = f();
+            commit();
+            return result;
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+} // namespace simnet

@@ -1,0 +1,141 @@
+#include "frmTreePropertiesImpl.h"
+
+#include "tvcPictures.h"
+#include "tvcStringUtils.h"
+#include "tvcUserDirectory.h"
+#include "ui_frmTreeProperties.h"
+
+namespace {
+const char* const File = "LdapTreeProperties.ini";
+}
+
+frmTreePropertiesImpl::frmTreePropertiesImpl() : frmTreeProperties(nullptr), guiExceptionProcessor(this) {
+    TVC_TRACE_METHOD();
+    setWindowIcon(tvcPictures::windowIcon());
+    tvcUserDirectory::locate(m_Register);
+}
+
+frmTreePropertiesImpl::~frmTreePropertiesImpl() {
+    TVC_TRACE_METHOD();
+    try {
+        m_Register.sync();
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+    }
+}
+
+void frmTreePropertiesImpl::setTreeName(const std::string& name) {
+    TVC_TRACE_METHOD();
+    m_TreeName = name;
+}
+
+std::string frmTreePropertiesImpl::getTreeName() const {
+    return m_TreeName;
+}
+
+void frmTreePropertiesImpl::setVisible(bool visible) {
+    if (visible)
+        Guarded([this] { fill(); });
+    frmTreeProperties::setVisible(visible);
+}
+
+void frmTreePropertiesImpl::fill() {
+    TVC_TRACE_METHOD();
+    const std::string section = ConvertToUpper(m_TreeName);
+    if (!m_Register.getItemByPath(File, section, "SearchContextAndSubtree", "").empty())
+        ui->radioButton_SearchContextAndSubtree->setChecked(true);
+    else
+        ui->radioButton_SearchContextOnly->setChecked(true);
+
+    ui->listBox_Contexts->clear();
+    for (const auto& context : SplitCommaDelimitedString(m_Register.getItemByPath(File, section, "Contexts", ""), ';'))
+        ui->listBox_Contexts->addItem(QString::fromUtf8(context.c_str()));
+    m_Register.sync();
+}
+
+void frmTreePropertiesImpl::lineEdit_Context_textChanged(const QString&) {
+    TVC_TRACE_METHOD();
+    const bool typed = !ui->lineEdit_Context->text().isEmpty();
+    ui->pushButton_ReplaceContext->setEnabled(typed && !ui->listBox_Contexts->selectedItems().isEmpty());
+    ui->pushButton_AddContext->setEnabled(typed);
+}
+
+void frmTreePropertiesImpl::pushButton_AddContext_clicked() {
+    TVC_TRACE_METHOD();
+    ui->listBox_Contexts->addItem(ui->lineEdit_Context->text());
+    ui->lineEdit_Context->clear();
+}
+
+void frmTreePropertiesImpl::pushButton_DeleteContext_clicked() {
+    TVC_TRACE_METHOD();
+    delete ui->listBox_Contexts->takeItem(ui->listBox_Contexts->currentRow());
+    // Nothing stays selected while the buttons that act on a selection are off.
+    ui->listBox_Contexts->clearSelection();
+    ui->pushButton_DeleteContext->setEnabled(false);
+    ui->lineEdit_Context->setFocus();
+    ui->pushButton_UpContext->setEnabled(false);
+    ui->pushButton_DownContext->setEnabled(false);
+    ui->pushButton_ReplaceContext->setEnabled(false);
+}
+
+void frmTreePropertiesImpl::pushButton_DeleteContext_SelectionChanged() {
+    TVC_TRACE_METHOD();
+    ui->pushButton_DeleteContext->setEnabled(true);
+}
+
+void frmTreePropertiesImpl::listBox_Contexts_SelectionChanged() {
+    TVC_TRACE_METHOD();
+    const int row = ui->listBox_Contexts->currentRow();
+    ui->pushButton_ReplaceContext->setEnabled(!ui->lineEdit_Context->text().isEmpty());
+    ui->pushButton_UpContext->setEnabled(row > 0);
+    ui->pushButton_DownContext->setEnabled(row >= 0 && row < ui->listBox_Contexts->count() - 1);
+}
+
+void frmTreePropertiesImpl::pushButton_ReplaceContext_clicked() {
+    TVC_TRACE_METHOD();
+    if (QListWidgetItem* current = ui->listBox_Contexts->currentItem())
+        current->setText(ui->lineEdit_Context->text());
+    ui->lineEdit_Context->clear();
+    ui->lineEdit_Context->setFocus();
+}
+
+void frmTreePropertiesImpl::exchangeWithRow(int otherRow) {
+    QListWidget* list = ui->listBox_Contexts;
+    QListWidgetItem* current = list->currentItem();
+    QListWidgetItem* other = list->item(otherRow);
+    if (!current || !other)
+        return;
+    const QString kept = current->text();
+    current->setText(other->text());
+    other->setText(kept);
+    // The moved context stays the current, selected entry; the selection slots set the buttons again.
+    list->setCurrentRow(otherRow);
+}
+
+void frmTreePropertiesImpl::pushButton_UpContext_clicked() {
+    TVC_TRACE_METHOD();
+    exchangeWithRow(ui->listBox_Contexts->currentRow() - 1);
+}
+
+void frmTreePropertiesImpl::pushButton_DownContext_clicked() {
+    TVC_TRACE_METHOD();
+    exchangeWithRow(ui->listBox_Contexts->currentRow() + 1);
+}
+
+void frmTreePropertiesImpl::pushButton_OK_clicked() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        const std::string section = ConvertToUpper(m_TreeName);
+        m_Register.RemoveSection(File, section);
+        if (ui->radioButton_SearchContextAndSubtree->isChecked())
+            m_Register.setItemByPath(File, section, "SearchContextAndSubtree", "1");
+        else
+            m_Register.setItemByPath(File, section, "SearchContextOnly", "1");
+        std::string contexts;
+        for (int row = 0; row < ui->listBox_Contexts->count(); ++row)
+            contexts += ui->listBox_Contexts->item(row)->text().toUtf8().toStdString() + ";";
+        m_Register.setItemByPath(File, section, "Contexts", contexts);
+        m_Register.sync();
+        close();
+    });
+}

@@ -1,0 +1,3 @@
+#include "optBase.h"
+
+optBase::~optBase() = default;

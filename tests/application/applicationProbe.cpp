@@ -1,0 +1,77 @@
+// A program built on the program object, run by the tests as a real process.
+// What it does is chosen by TVC_PROBE_MODE, so that two copies can share one
+// command line:
+//   instance    single-instance checking on, instance "TVC_TRAY" + $DISPLAY; prints
+//               "running" once the event loop runs and ends when $TVC_PROBE_STOP exists
+//   standalone  the same with checking off
+//   fatal       a toolkit warning, then a fatal message
+//   font        prints the application font's point size after Initialize
+//   texts       prints form and run-time texts as the user would read them
+#include "frmExceptionImpl.h"
+#include "qtTVCApplication2.h"
+#include "tvcTr.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+int runUntilStopped(qtTVCApplication2& program) {
+    QTimer::singleShot(0, [] { std::cout << "running" << std::endl; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (QFile::exists(QString::fromStdString(env("TVC_PROBE_STOP"))))
+            QCoreApplication::exit(7);
+    });
+    poll.start(10);
+    return program.Run(false);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = env("TVC_PROBE_MODE");
+    if (mode == "instance") {
+        qtTVCApplication2 program(true, "TVC_TRAY" + env("DISPLAY"));
+        program.Initialize(argc, argv);
+        return runUntilStopped(program);
+    }
+    if (mode == "standalone") {
+        qtTVCApplication2 program;
+        program.Initialize(argc, argv);
+        return runUntilStopped(program);
+    }
+    qtTVCApplication2 program;
+    program.Initialize(argc, argv);
+    if (mode == "fatal") {
+        qWarning("a warning nobody sees");
+        qDebug("a debug line nobody sees");
+        qFatal("boom %d", 42);
+    }
+    if (mode == "font") {
+        std::cout << QApplication::font().pointSize() << std::endl;
+        return 0;
+    }
+    if (mode == "texts") {
+        frmExceptionImpl dialog;
+        std::cout << dialog.windowTitle().toStdString() << "\n"
+                  << dialog.findChild<QPushButton*>("PushButton_Ok")->text().toStdString() << "\n"
+                  << dialog.findChild<QPushButton*>("PushButton_Advanced")->text().toStdString() << "\n"
+                  << tvcTrUtf8("One instance is already started.\n");
+        return 0;
+    }
+    std::cerr << "unknown TVC_PROBE_MODE " << mode << std::endl;
+    return 2;
+}

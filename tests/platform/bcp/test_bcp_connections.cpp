@@ -1,0 +1,275 @@
+#include "BCP.h"
+#include "QDS.h"
+#include "bcpTestHelpers.h"
+#include "simnetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BCP::bcpConnection2;
+using bcptest::codeOf;
+
+const char* const kAlice = "alice.Sales.Acme";
+
+BCP::AUTHENTICATION_STATE stateOf(const std::string& server) {
+    for (const BCP::bcpConnectionRef& ref : BCP::getConnectedReferences())
+        if (ref.getServerName() == server && ref.getAuthenticationState() != BCP::NOT_AUTHENTICATED)
+            return ref.getAuthenticationState();
+    return BCP::NOT_AUTHENTICATED;
+}
+
+void treeLogin(const std::string& user, const std::string& password) {
+    QDS::qdsContext context(0);
+    context.setTree("ACME");
+    context.Login(user, password);
+}
+
+TEST(Connections, openByServerOrTreeNameAndRefuseWhatDoesNotAnswer) {
+    tvctest::SimNet net;
+    bcpConnection2 byServer(0, 0);
+    byServer.OpenConnByName("fs1", 0x8000, 8, 0x8000);
+    EXPECT_EQ(byServer.getServerName(), "FS1");
+    EXPECT_EQ(byServer.getTree(), "ACME");
+    EXPECT_EQ(byServer.getAddress().getIPAddress(), "10.1.0.1");
+    EXPECT_EQ(byServer.getAuthenticationState(), BCP::NOT_AUTHENTICATED);
+    EXPECT_EQ(byServer.getVolumeName(1), "DATA");
+    EXPECT_EQ(byServer.getVolumeName(7), "");
+
+    // FS2 of the same tree does not answer, so the tree leads to FS1.
+    bcpConnection2 byTree(0, 0);
+    byTree.OpenConnByName("acme", 0x8000, 8, 0x8000);
+    EXPECT_EQ(byTree.getServerName(), "FS1");
+
+    for (const char* name : {"FS2", "NOSUCH", ""}) {
+        bcpConnection2 connection(0, 0);
+        EXPECT_EQ(codeOf([&] { connection.OpenConnByName(name, 0x8000, 8, 0x8000); }), BCP::NO_SUCH_SERVER) << name;
+        EXPECT_FALSE(connection.IsConnected());
+        EXPECT_EQ(codeOf([&] { connection.getTree(); }), BCP::INVALID_CONNECTION);
+    }
+}
+
+TEST(Connections, anUnusedConnectionGoesWithItsObjectAnAuthenticatedOneStays) {
+    tvctest::SimNet net;
+    {
+        bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        EXPECT_EQ(BCP::getConnectedReferences().size(), 1u);
+    }
+    EXPECT_TRUE(BCP::getConnectedReferences().empty());
+
+    std::uint32_t reference = 0;
+    {
+        bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LoginToFileServer(kAlice, "alice-pw");
+        reference = connection.getConnRef();
+    }
+    const BCP::bcpConnectionRefList refs = BCP::getConnectedReferences();
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs.front().getReference(), reference);
+    EXPECT_EQ(refs.front().getAuthenticationState(), BCP::AUTHENTICATED_TO_SERVER);
+    EXPECT_EQ(refs.front().getConnectionNumber(), 1);
+    EXPECT_TRUE(BCP::isServerAuthenticated("fs1"));
+    EXPECT_FALSE(BCP::isServerAuthenticated("FS2"));
+    EXPECT_FALSE(BCP::isServerAuthenticated("NOSUCH"));
+
+    // Opening the server again attaches to the authenticated connection.
+    bcpConnection2 again(0, 0);
+    again.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    EXPECT_EQ(again.getConnRef(), reference);
+    again.Close();
+    bcpConnection2 byRef(0, 0);
+    byRef.OpenConnByRef(reference, 2);
+    EXPECT_EQ(byRef.getServerName(), "FS1");
+    EXPECT_EQ(codeOf([&] { bcpConnection2(0, 0).OpenConnByRef(reference + 100, 2); }), BCP::INVALID_CONNECTION);
+}
+
+// Every way a server login can end, each from a state of the network.
+TEST(Connections, serverLoginAnswersFromTheNetworksState) {
+    struct Case {
+        const char* name;
+        std::function<void(simnet::Store&)> setUp;
+        const char* user;
+        const char* password;
+        int code;
+        BCP::AUTHENTICATION_STATE state; // of FS1 afterwards
+    };
+    const std::string later = bcptest::windowFromNow(120);
+    const std::string now = bcptest::windowFromNow(-30);
+    const std::vector<Case> cases = {
+        {"right password", nullptr, kAlice, "alice-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"relative name in the server's context", nullptr, "alice", "alice-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"typed name", nullptr, "CN=alice.OU=Sales.O=Acme", "alice-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"wrong password", nullptr, kAlice, "Alice-pw", BCP::FAILED_AUTHENTICATION, BCP::NOT_AUTHENTICATED},
+        {"unknown user", nullptr, "mallory.Sales.Acme", "x", BCP::NO_SUCH_OBJECT, BCP::NOT_AUTHENTICATED},
+        {"a group is no user", nullptr, "Team.Sales.Acme", "x", BCP::NO_SUCH_OBJECT, BCP::NOT_AUTHENTICATED},
+        {"expired with grace logins", nullptr, "bob.Sales.Acme", "bob-pw", BCP::PASSWORD_EXPIRED_GRACE_LOGIN,
+         BCP::AUTHENTICATED_TO_SERVER},
+        {"expired, grace logins used up",
+         [](simnet::Store& s) { bcptest::setAttribute(s, "bob.Sales.Acme", "Login Grace Remaining", "0"); },
+         "bob.Sales.Acme", "bob-pw", BCP::GRACE_LOGINS_EXHAUSTED, BCP::NOT_AUTHENTICATED},
+        {"expired, no grace logins granted",
+         [](simnet::Store& s) {
+             bcptest::setAttribute(s, kAlice, "Password Expiration Time", std::to_string(std::time(nullptr) - 10));
+         },
+         kAlice, "alice-pw", BCP::PASSWORD_EXPIRED, BCP::NOT_AUTHENTICATED},
+        {"expires later",
+         [](simnet::Store& s) {
+             bcptest::setAttribute(s, kAlice, "Password Expiration Time", std::to_string(std::time(nullptr) + 3600));
+         },
+         kAlice, "alice-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"disabled account", nullptr, "carol.Sales.Acme", "carol-pw", BCP::ACCOUNT_DISABLED, BCP::NOT_AUTHENTICATED},
+        {"expired account",
+         [](simnet::Store& s) {
+             bcptest::setAttribute(s, kAlice, "Login Expiration Time", std::to_string(std::time(nullptr) - 10));
+         },
+         kAlice, "alice-pw", BCP::ACCOUNT_DISABLED, BCP::NOT_AUTHENTICATED},
+        {"unauthorised station", nullptr, "dave.Sales.Acme", "dave-pw", BCP::UNAUTHORIZED_STATION,
+         BCP::NOT_AUTHENTICATED},
+        {"authorised station", [](simnet::Store& s) { s.setSetting("station_address", "10.9.9.9"); }, "dave.Sales.Acme",
+         "dave-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"outside the login hours",
+         [&](simnet::Store& s) { bcptest::setAttribute(s, kAlice, "Login Allowed Time", later); }, kAlice, "alice-pw",
+         BCP::RESTRICTED_LOGIN_TIME, BCP::NOT_AUTHENTICATED},
+        {"inside the login hours",
+         [&](simnet::Store& s) { bcptest::setAttribute(s, kAlice, "Login Allowed Time", now); }, kAlice, "alice-pw", 0,
+         BCP::AUTHENTICATED_TO_SERVER},
+        {"too many connections", [](simnet::Store& s) { bcptest::addForeignConnection(s, "FS1", "erin.Sales.Acme"); },
+         "erin.Sales.Acme", "erin-pw", BCP::CONNECTION_LIMIT, BCP::NOT_AUTHENTICATED},
+        {"one connection allowed", nullptr, "erin.Sales.Acme", "erin-pw", 0, BCP::AUTHENTICATED_TO_SERVER},
+        {"empty password without a tree login", nullptr, kAlice, "", BCP::FAILED_AUTHENTICATION,
+         BCP::NOT_AUTHENTICATED},
+        {"empty password with the user's tree login", [](simnet::Store&) { treeLogin(kAlice, "alice-pw"); }, kAlice, "",
+         0, BCP::AUTHENTICATED_BY_TREE},
+        {"empty password with another user's tree login", [](simnet::Store&) { treeLogin("admin.Acme", "admin-pw"); },
+         kAlice, "", BCP::FAILED_AUTHENTICATION, BCP::AUTHENTICATED_BY_TREE /* admin's tree connection */},
+        {"password of a user holding the tree login", [](simnet::Store&) { treeLogin(kAlice, "alice-pw"); }, kAlice,
+         "alice-pw", 0, BCP::AUTHENTICATED_BY_TREE},
+        {"server gone silent", [](simnet::Store& s) { s.exec("UPDATE servers SET reachable = 0 WHERE name = 'FS1'"); },
+         kAlice, "alice-pw", BCP::REQUEST_TIMED_OUT, BCP::NOT_AUTHENTICATED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvctest::SimNet net;
+        bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        if (c.setUp)
+            c.setUp(net.store());
+        EXPECT_EQ(codeOf([&] { connection.LoginToFileServer(c.user, c.password); }), c.code);
+        EXPECT_EQ(stateOf("FS1"), c.state);
+    }
+}
+
+TEST(Connections, aGraceLoginIsCountedDown) {
+    tvctest::SimNet net;
+    for (const char* left : {"1", "0"}) {
+        bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        EXPECT_EQ(codeOf([&] { connection.LoginToFileServer("bob.Sales.Acme", "bob-pw"); }),
+                  BCP::PASSWORD_EXPIRED_GRACE_LOGIN);
+        EXPECT_EQ(bcptest::attribute(net.store(), "bob.Sales.Acme", "Login Grace Remaining"), left);
+    }
+    bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    // A wrong password uses no grace login; the right one finds none left.
+    EXPECT_EQ(codeOf([&] { connection.LoginToFileServer("bob.Sales.Acme", "nope"); }), BCP::FAILED_AUTHENTICATION);
+    EXPECT_EQ(codeOf([&] { connection.LoginToFileServer("bob.Sales.Acme", "bob-pw"); }), BCP::GRACE_LOGINS_EXHAUSTED);
+}
+
+TEST(Connections, logoutUnlicenseAndCloseEndAConnection) {
+    tvctest::SimNet net;
+    bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    connection.LoginToFileServer(kAlice, "alice-pw");
+    EXPECT_TRUE(connection.getAllInfo().isLicensed());
+    connection.LogoutFromFileServer();
+    EXPECT_EQ(connection.getAuthenticationState(), BCP::NOT_AUTHENTICATED);
+    EXPECT_FALSE(BCP::isServerAuthenticated("FS1"));
+    connection.UnlicenseConn();
+    EXPECT_FALSE(connection.getAllInfo().isLicensed());
+
+    BCP::bcpConnectionRef ref(connection.getReference());
+    EXPECT_EQ(ref.getServerName(), "FS1");
+    ref.SysCloseConnRef();
+    EXPECT_TRUE(BCP::getConnectedReferences().empty());
+    EXPECT_EQ(codeOf([&] { BCP::bcpConnectionRef(connection.getReference()).getAuthenticationState(); }),
+              BCP::INVALID_CONNECTION);
+    EXPECT_EQ(codeOf([&] { connection.LoginToFileServer(kAlice, "alice-pw"); }), BCP::INVALID_CONNECTION);
+    EXPECT_EQ(codeOf([&] { ref.SysCloseConnRef(); }), BCP::INVALID_CONNECTION);
+}
+
+TEST(Connections, referencesOfATreeCarryTheTreeAndItsLogin) {
+    tvctest::SimNet net;
+    treeLogin(kAlice, "alice-pw");
+    const BCP::bcpConnectionRefList all = BCP::getConnectedReferences();
+    ASSERT_EQ(all.size(), 1u);
+    const BCP::bcpConnectionRef& ref = all.front();
+    EXPECT_EQ(ref.getAuthenticationState(), BCP::AUTHENTICATED_BY_TREE);
+    EXPECT_EQ(ref.getTreeName(), "ACME");
+    EXPECT_EQ(ref.getTreeObject().getLoggedName(), kAlice);
+    EXPECT_EQ(ref.getAllInfo().getUserName(), kAlice);
+    EXPECT_EQ(BCP::getConnectedReferences(absTree("acme")).size(), 1u);
+    EXPECT_TRUE(BCP::getConnectedReferences(absTree("OTHER")).empty());
+}
+
+TEST(Connections, resolveTreeGivesTheStoredSpelling) {
+    tvctest::SimNet net;
+    for (const char* typed : {"acme", "ACME", "fs1", "Fs2"}) {
+        std::string tree = typed;
+        BCP::ResolveTree(&tree);
+        EXPECT_EQ(tree, "ACME") << typed;
+    }
+    std::string unknown = "NOSUCH";
+    EXPECT_EQ(codeOf([&] { BCP::ResolveTree(&unknown); }), BCP::NO_SUCH_SERVER);
+    EXPECT_EQ(unknown, "NOSUCH");
+    try {
+        BCP::ResolveTree(&unknown);
+        FAIL();
+    } catch (const BCP::bcpConnection2::Exception&) {
+        // the type the callers catch
+    }
+}
+
+TEST(Connections, anInjectedFailureHitsOneCallAndARemarkComesAfterTheWork) {
+    tvctest::SimNet net;
+    net.store().addFault("ResolveTree", 0x8801);
+    std::string tree = "acme";
+    EXPECT_EQ(codeOf([&] { BCP::ResolveTree(&tree); }), 0x8801);
+    EXPECT_EQ(codeOf([&] { BCP::ResolveTree(&tree); }), 0);
+
+    bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    net.store().addFault("LoginToFileServer", BCP::REQUEST_TIMED_OUT);
+    EXPECT_EQ(codeOf([&] { connection.LoginToFileServer(kAlice, "alice-pw"); }), BCP::REQUEST_TIMED_OUT);
+    EXPECT_FALSE(BCP::isServerAuthenticated("FS1"));
+    net.store().addFault("LoginToFileServer", BCP::SUCCESS_WITH_REMARK);
+    EXPECT_EQ(codeOf([&] { connection.LoginToFileServer(kAlice, "alice-pw"); }), BCP::SUCCESS_WITH_REMARK);
+    EXPECT_TRUE(BCP::isServerAuthenticated("FS1"));
+}
+
+TEST(Connections, aLoginInOneProcessIsSeenByAnother) {
+    tvctest::SimNet net;
+    EXPECT_FALSE(BCP::isServerAuthenticated("FS1"));
+    const int status = bcptest::inChild([] {
+        bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LoginToFileServer(kAlice, "alice-pw");
+        treeLogin(kAlice, "alice-pw");
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(BCP::isServerAuthenticated("FS1"));
+    const absTreeList trees = QDS::getConnectedTrees();
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(trees.front().getLoggedName(), kAlice);
+    // The child's server login became the tree's connection when it logged in to the tree.
+    ASSERT_EQ(BCP::getConnectedReferences().size(), 1u);
+    EXPECT_EQ(stateOf("FS1"), BCP::AUTHENTICATED_BY_TREE);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "../bcp/bcpTestHelpers.h"
+#include "BCP.h"
+#include "BRSdk.h"
+#include "QDS.h"
+#include "simnetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using bcptest::codeOf;
+
+struct Mapping {
+    std::uint32_t connRef;
+    std::string local;
+    std::string dir;
+};
+
+// The workstation's mappings, read the way the mount engine reads them.
+std::vector<Mapping> listMappings() {
+    std::uint32_t count = 0;
+    if (BRGetMappedDrives(nullptr, &count) == BCP::NO_MORE_MAPPINGS)
+        return {};
+    std::vector<std::uint32_t> ids(count + 1, 0);
+    EXPECT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+    std::vector<Mapping> mappings;
+    std::vector<char> local(8192, 0), dir(8192, 0);
+    std::uint32_t position = 0, connRef = 0;
+    while (BREnumMappedDrives(ids.data(), &position, &connRef, 8192, local.data(), 8192, dir.data()) == 0)
+        mappings.push_back({connRef, local.data(), dir.data()});
+    return mappings;
+}
+
+bool isLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+class Mappings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        m_connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+    }
+    std::string local(const std::string& name) const { return m_places.file(name); }
+
+    tvctest::SimNet m_net;
+    tvctest::TempDir m_places;
+    BCP::bcpConnection2 m_connection{0, 0};
+};
+
+TEST_F(Mappings, aMappingIsARealLinkIntoTheVolumeAndIsListed) {
+    EXPECT_TRUE(listMappings().empty());
+    ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    EXPECT_TRUE(isLink(local("G")));
+    EXPECT_EQ(tvctest::readFile(local("G") + "/readme.txt"), "Read me");
+    ASSERT_EQ(BRSetDriveBase2(local("H").c_str(), m_connection.getConnHandle(), 0, "data:\\sales\\", 0), 0);
+    EXPECT_EQ(tvctest::readFile(local("H") + "/report.txt"), "Q1");
+    ASSERT_EQ(BRSetDriveBase2(local("R").c_str(), m_connection.getConnHandle(), 0, "DATA:", 0), 0);
+
+    const std::vector<Mapping> mappings = listMappings();
+    ASSERT_EQ(mappings.size(), 3u);
+    EXPECT_EQ(mappings[0].local, local("G"));
+    EXPECT_EQ(mappings[0].dir, "\\\\FS1\\DATA:public");
+    EXPECT_EQ(mappings[0].connRef, m_connection.getConnRef());
+    EXPECT_EQ(mappings[1].dir, "\\\\FS1\\DATA:sales");
+    EXPECT_EQ(mappings[2].dir, "\\\\FS1\\DATA:");
+}
+
+TEST_F(Mappings, refusalsLeaveNothingBehind) {
+    ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    tvctest::writeFile(local("file"), "x");
+    struct Case {
+        std::string local;
+        std::uint32_t handle;
+        const char* remote;
+        int code;
+    };
+    const Case cases[] = {
+        {local("G"), m_connection.getConnHandle(), "DATA:sales", BCP::DRIVE_IN_USE},
+        {local("G") + "/", m_connection.getConnHandle(), "DATA:sales", BCP::DRIVE_IN_USE},
+        {local("file"), m_connection.getConnHandle(), "DATA:sales", BCP::DRIVE_IN_USE},
+        {local("K"), m_connection.getConnHandle(), "DATA:nosuch", BCP::INVALID_PATH},
+        {local("K"), m_connection.getConnHandle(), "DATA:public/readme.txt", BCP::INVALID_PATH},
+        {local("K"), m_connection.getConnHandle(), "DATA:../../..", BCP::INVALID_PATH},
+        {local("K"), m_connection.getConnHandle(), "NOVOL:public", BCP::INVALID_PATH},
+        {local("K"), m_connection.getConnHandle(), "public", BCP::INVALID_PATH},
+        {local("no/such/folder/K"), m_connection.getConnHandle(), "DATA:public", BCP::INVALID_PATH},
+        {"relative/K", m_connection.getConnHandle(), "DATA:public", BCP::INVALID_PATH},
+        {local("K"), m_connection.getConnHandle() + 50, "DATA:public", BCP::INVALID_CONNECTION},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BRSetDriveBase2(c.local.c_str(), c.handle, 0, c.remote, 0), c.code) << c.local << " " << c.remote;
+    }
+    EXPECT_FALSE(tvctest::pathExists(local("K")));
+    EXPECT_EQ(tvctest::readFile(local("file")), "x");
+    EXPECT_EQ(listMappings().size(), 1u);
+}
+
+TEST_F(Mappings, onlyTheOwnerRemovesAMapping) {
+    ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    ASSERT_EQ(BRSetDriveBase2(local("H").c_str(), m_connection.getConnHandle(), 0, "DATA:sales", 0), 0);
+    m_net.store().exec("UPDATE mappings SET owner_uid = owner_uid + 1 WHERE local_path = ?1", {local("H")});
+
+    EXPECT_EQ(BRDeleteDriveBase2(local("H").c_str()), BCP::NO_RIGHTS);
+    EXPECT_TRUE(isLink(local("H")));
+    EXPECT_EQ(BRDeleteDriveBase2((local("G") + "/").c_str()), 0);
+    EXPECT_FALSE(tvctest::pathExists(local("G")));
+    // The volume's files are untouched by removing the link.
+    EXPECT_EQ(tvctest::readFile(m_net.volumeRoot("FS1", "DATA") + "/public/readme.txt"), "Read me");
+    EXPECT_EQ(BRDeleteDriveBase2(local("G").c_str()), BCP::INVALID_PATH);
+
+    const std::vector<Mapping> left = listMappings();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].local, local("H"));
+}
+
+TEST_F(Mappings, aMappingKeepsItsUnauthenticatedConnectionOpen) {
+    std::uint32_t reference = 0;
+    {
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LogoutFromFileServer(); // the shared one: now nobody is authenticated
+        connection.Close();
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        reference = connection.getConnHandle();
+        ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), reference, 0, "DATA:public", 0), 0);
+    }
+    EXPECT_TRUE(BCP::bcpConnectionRef(reference).getServerName() == "FS1");
+}
+
+TEST_F(Mappings, aListingSurvivesMappingsChangingBetweenItsCalls) {
+    ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    std::uint32_t count = 0;
+    ASSERT_EQ(BRGetMappedDrives(nullptr, &count), 0);
+    ASSERT_EQ(count, 1u);
+    // Two more appear and the first goes before the caller asks for the ids.
+    ASSERT_EQ(BRSetDriveBase2(local("H").c_str(), m_connection.getConnHandle(), 0, "DATA:sales", 0), 0);
+    ASSERT_EQ(BRSetDriveBase2(local("I").c_str(), m_connection.getConnHandle(), 0, "DATA:", 0), 0);
+    std::vector<std::uint32_t> ids(count + 1, 0xFFFFFFFF);
+    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(ids[1], 0u);
+    ASSERT_EQ(BRDeleteDriveBase2(local("G").c_str()), 0);
+    std::vector<char> localPath(8, 0), dirPath(8192, 0);
+    std::uint32_t position = 0, connRef = 0;
+    EXPECT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8, localPath.data(), 8192, dirPath.data()),
+              BCP::NO_MORE_MAPPINGS);
+
+    // A buffer too small cuts the text and still ends it.
+    count = 5;
+    std::vector<std::uint32_t> all(count + 1, 0);
+    ASSERT_EQ(BRGetMappedDrives(all.data(), &count), 0);
+    EXPECT_EQ(count, 2u);
+    position = 0;
+    ASSERT_EQ(BREnumMappedDrives(all.data(), &position, &connRef, 8, localPath.data(), 8192, dirPath.data()), 0);
+    EXPECT_EQ(std::string(localPath.data()), local("H").substr(0, 7));
+}
+
+TEST_F(Mappings, anInjectedFailureIsTheCallsAnswer) {
+    m_net.store().addFault("BRSetDriveBase2", 0x8802);
+    EXPECT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0x8802);
+    EXPECT_FALSE(tvctest::pathExists(local("G")));
+    EXPECT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+}
+
+TEST(ContextHandles, aSearchRunsOverTheBoundConnectionsTree) {
+    tvctest::SimNet net;
+    BCP::bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    std::uint32_t handle = 0;
+    ASSERT_EQ(BRDSCreateContextHandle(&handle), 0);
+    QDS::qdsContext context(0);
+    EXPECT_EQ(codeOf([&] { context.qdsSearchServers(handle); }), QDS::INVALID_CONTEXT_HANDLE);
+    const std::uint32_t connHandle = connection.getConnHandle();
+    ASSERT_EQ(BRDSSetContext(handle, 8, &connHandle), 0);
+    EXPECT_EQ(context.qdsSearchServers(handle), (std::list<std::string>{"FS1", "FS2"}));
+    EXPECT_EQ(BRDSFreeContext(handle), 0);
+    EXPECT_NE(BRDSFreeContext(handle), 0);
+    EXPECT_NE(BRDSSetContext(handle, 8, &connHandle), 0);
+}
+
+// Two processes log in, map and unmap at once, each on its own server:
+// every change lands and none is lost.
+TEST(Concurrency, twoProcessesLoggingInAndMappingAtOnceLoseNothing) {
+    tvctest::SimNet net(R"JSON({
+      "crypt_cost": 1,
+      "trees": [ { "name": "ACME", "objects": [ { "name": "Acme", "class": "Organization" },
+          { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
+          { "name": "bob.Acme", "class": "User", "password": "bob-pw" } ] } ],
+      "servers": [
+        { "name": "FSA", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 0,
+            "files": [ { "path": "pub", "directory": true } ] } ] },
+        { "name": "FSB", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 0,
+            "files": [ { "path": "pub", "directory": true } ] } ] } ]
+    })JSON");
+    tvctest::TempDir places;
+    constexpr int rounds = 30;
+    auto worker = [&](const char* server, const char* user, const char* password) {
+        return [=, &places] {
+            for (int i = 0; i < rounds; ++i) {
+                BCP::bcpConnection2 connection(0, 0);
+                connection.OpenConnByName(server, 0x8000, 8, 0x8000);
+                connection.LoginToFileServer(user, password);
+                const std::string path = places.file(std::string(server) + "-" + std::to_string(i));
+                if (BRSetDriveBase2(path.c_str(), connection.getConnHandle(), 0, "DATA:pub", 0) != 0)
+                    return 2;
+                if (i % 2 == 1 && BRDeleteDriveBase2(path.c_str()) != 0)
+                    return 3;
+                if (i % 3 == 0) {
+                    connection.LogoutFromFileServer();
+                    if (BCP::isServerAuthenticated(server))
+                        return 4;
+                }
+            }
+            return 0;
+        };
+    };
+    const pid_t other = ::fork();
+    if (other == 0)
+        ::_exit(bcptest::inChild(worker("FSA", "alice.Acme", "alice-pw")));
+    EXPECT_EQ(bcptest::inChild(worker("FSB", "bob.Acme", "bob-pw")), 0);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::vector<Mapping> mappings = listMappings();
+    EXPECT_EQ(mappings.size(), static_cast<std::size_t>(rounds));
+    for (const char* server : {"FSA", "FSB"})
+        for (int i = 0; i < rounds; ++i) {
+            const std::string path = places.file(std::string(server) + "-" + std::to_string(i));
+            EXPECT_EQ(isLink(path), i % 2 == 0) << path;
+        }
+    // The last round of each process (29: not a logout round) left its server authenticated.
+    EXPECT_TRUE(BCP::isServerAuthenticated("FSA"));
+    EXPECT_TRUE(BCP::isServerAuthenticated("FSB"));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// The store shared by every process of the workstation: clear errors for a missing or
+// damaged database, no clear passwords anywhere, transactions that roll back, and several
+// processes that see each other's changes at once and never lose one.
+
+#include "bcpException.h"
+#include "simnetFixture.h"
+#include "simnetPassword.h"
+#include "simnetStore.h"
+#include "tvcTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using simnet::Store;
+using tvctest::SimNet;
+
+namespace {
+
+// The code and description of what opening the network at directory throws.
+bcpException openFailure(const std::string& directory) {
+    try {
+        Store store(directory);
+    } catch (const bcpException& e) {
+        return e;
+    }
+    return bcpException("(opened)", 0, "", 0, "");
+}
+
+void overwrite(const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every file under a folder, with its bytes.
+std::string allBytesUnder(const std::string& folder) {
+    std::string bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            bytes += tvctest::readFile(entry.path().string());
+    return bytes;
+}
+
+TEST(SimnetStore, aMissingNetworkSaysSoAndHowToMakeOne) {
+    tvctest::TempDir root;
+    const auto e = openFailure(root.path());
+    EXPECT_EQ(e.getCode(), Store::MissingDatabase);
+    EXPECT_NE(e.getDescription().find(root.path() + "/network.db"), std::string::npos) << e.getDescription();
+    EXPECT_NE(e.getDescription().find("simnet create"), std::string::npos) << e.getDescription();
+    EXPECT_FALSE(tvctest::pathExists(root.file("network.db"))) << "opening must not create a database";
+
+    // The tool reports the same, without a crash.
+    tvctest::ScopedEnv sysroot("TVC_SYSROOT", root.path().c_str());
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"show"}, {"console", "FS1"}, {"set", "slp", "no"}, {"broadcast", "--to", "alice", "hi"}}) {
+        const auto result = SimNet::run(SimNet::toolPath(), args);
+        EXPECT_EQ(result.status, 1) << args[0];
+        EXPECT_NE(result.err.find("There is no simulated network"), std::string::npos) << result.err;
+    }
+}
+
+TEST(SimnetStore, aDamagedOrForeignDatabaseIsReportedAsCorrupt) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& database);
+    };
+    const Damage damages[] = {
+        {"text instead of a database", [](const std::string& db) { tvctest::writeFile(db, "this is no database\n"); }},
+        {"empty file", [](const std::string& db) { tvctest::writeFile(db, ""); }},
+        {"header overwritten", [](const std::string& db) { overwrite(db, 0, std::string(100, '\x5a')); }},
+        {"cut after the first page", [](const std::string& db) { std::filesystem::resize_file(db, 4096); }},
+        {"every page after the first scrambled",
+         [](const std::string& db) {
+             const auto size = std::filesystem::file_size(db);
+             overwrite(db, 4096, std::string(size - 4096, '\xa5'));
+         }},
+        {"another program's database",
+         [](const std::string& db) {
+             std::filesystem::remove(db);
+             Store::createEmpty(std::filesystem::path(db).parent_path().string())
+                 .execScript("DROP TABLE settings; CREATE TABLE notes(text)");
+         }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        SimNet net;
+        damage.apply(net.databasePath());
+        const auto e = openFailure(net.networkDirectory());
+        EXPECT_EQ(e.getCode(), Store::CorruptDatabase);
+        EXPECT_NE(e.getDescription().find("corrupt"), std::string::npos) << e.getDescription();
+        EXPECT_NE(e.getDescription().find(net.databasePath()), std::string::npos) << e.getDescription();
+
+        const auto result = net.runTool({"show", "objects"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("corrupt"), std::string::npos) << result.err;
+    }
+}
+
+TEST(SimnetStore, passwordsAreKeptOnlyAsSaltedHashes) {
+    SimNet net(SimNet::sampleDescription());
+    // Every clear password of the description, the previous ones included.
+    std::vector<std::string> passwords;
+    const auto sample = nlohmann::json::parse(SimNet::sampleDescription());
+    for (const auto& tree : sample["trees"])
+        for (const auto& object : tree["objects"]) {
+            if (object.contains("password"))
+                passwords.push_back(object["password"]);
+            for (const auto& previous : object.value("previous_passwords", nlohmann::json::array()))
+                passwords.push_back(previous);
+        }
+    ASSERT_GE(passwords.size(), 10u);
+
+    const std::string bytes = allBytesUnder(net.root());
+    for (const auto& password : passwords)
+        EXPECT_EQ(bytes.find(password), std::string::npos) << password << " is on disk in the clear";
+
+    auto& store = net.store();
+    for (const auto& row : store.query("SELECT hash FROM passwords UNION ALL SELECT hash FROM password_history"))
+        EXPECT_EQ(row.text(0).rfind("$y$", 0), 0u) << row.text(0);
+
+    const auto frank = store
+                           .scalar("SELECT hash FROM passwords p JOIN objects o ON o.id = p.object_id WHERE "
+                                   "o.name = 'frank'")
+                           .text();
+    EXPECT_TRUE(simnet::verifyPassword("frank-2024", frank));
+    EXPECT_FALSE(simnet::verifyPassword("frank-2023", frank));
+    EXPECT_FALSE(simnet::verifyPassword("", frank));
+    const auto previous = store.query("SELECT hash FROM password_history h JOIN objects o ON o.id = h.object_id "
+                                      "WHERE o.name = 'frank'");
+    ASSERT_EQ(previous.size(), 2u);
+    EXPECT_TRUE(simnet::verifyPassword("frank-2023", previous[0].text(0)) ||
+                simnet::verifyPassword("frank-2023", previous[1].text(0)));
+}
+
+TEST(SimnetStore, theSamePasswordHashesDifferentlyEachTime) {
+    const std::string a = simnet::hashPassword("same", 1);
+    const std::string b = simnet::hashPassword("same", 1);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(simnet::verifyPassword("same", a));
+    EXPECT_TRUE(simnet::verifyPassword("same", b));
+    for (const char* malformed : {"", "same", "$y$", "*0", "$y$garbage"})
+        EXPECT_FALSE(simnet::verifyPassword("same", malformed)) << malformed;
+}
+
+TEST(SimnetStore, theHashCostComesFromTheEnvironmentThenTheNetwork) {
+    SimNet net; // the description asks for cost 1, the fixture's environment too
+    auto& store = net.store();
+    EXPECT_EQ(store.cryptCost(), 1);
+    tvctest::ScopedEnv cost("TVC_SIMNET_CRYPT_COST", "3");
+    EXPECT_EQ(store.cryptCost(), 3);
+    EXPECT_EQ(simnet::hashPassword("x", store.cryptCost()).rfind("$y$j7T$", 0), 0u);
+    tvctest::ScopedEnv unset("TVC_SIMNET_CRYPT_COST", nullptr);
+    EXPECT_EQ(store.cryptCost(), 1);
+}
+
+TEST(SimnetStore, aFailedTransactionChangesNothing) {
+    SimNet net;
+    auto& store = net.store();
+    const auto before = store.scalar("SELECT count(*) FROM trustees").integer();
+    EXPECT_THROW(store.transaction([&] {
+        store.exec("DELETE FROM trustees");
+        store.transaction([&] { store.exec("UPDATE servers SET reachable = 0"); }); // joins the outer one
+        throw std::runtime_error("half way");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(store.inTransaction());
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees").integer(), before);
+    EXPECT_EQ(store.scalar("SELECT reachable FROM servers WHERE name = 'FS1'").integer(), 1);
+
+    // A failing statement (a constraint) rolls back too and says which statement failed.
+    try {
+        store.transaction([&] {
+            store.exec("UPDATE servers SET reachable = 0");
+            store.exec("INSERT INTO trees(name) VALUES('acme')");
+        });
+        FAIL() << "a duplicate tree name was accepted";
+    } catch (const bcpException& e) {
+        EXPECT_EQ(e.getCode(), Store::StatementFailed);
+        EXPECT_NE(e.getDescription().find("UNIQUE"), std::string::npos) << e.getDescription();
+    }
+    EXPECT_EQ(store.scalar("SELECT reachable FROM servers WHERE name = 'FS1'").integer(), 1);
+    // The store is usable afterwards.
+    EXPECT_EQ(store.transaction([&] { return store.exec("UPDATE servers SET reachable = 1"); }), 2);
+}
+
+TEST(SimnetStore, valuesKeepTheirTypeAndBytes) {
+    SimNet net;
+    auto& store = net.store();
+    const std::string bytes("caf\xe9\0end", 8); // Latin-1 with a NUL: not UTF-8, kept as sent
+    store.exec("INSERT INTO console_messages(server_id, sender, message) VALUES(1, ?1, ?2)",
+               {"", simnet::Value::blob(bytes)});
+    const auto row = store.queryOne("SELECT sender, message, typeof(message) AS kind FROM console_messages");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("message"), bytes);
+    EXPECT_EQ(row->text("kind"), "blob");
+    EXPECT_THROW(row->at("no such column"), bcpException);
+    EXPECT_THROW(store.exec("SELECT ?1, ?2", {1}), bcpException); // parameter count checked
+    EXPECT_EQ(store.scalar("SELECT ?1 + ?2", {4000000000LL, 2u}).integer(), 4000000002LL);
+    EXPECT_EQ(store.scalar("SELECT 1 WHERE 0", {}, 7).integer(), 7);
+    EXPECT_TRUE(store.scalar("SELECT ?1", {nullptr}).isNull());
+    EXPECT_EQ(store.scalar("SELECT ?1", {2.5}).real(), 2.5);
+}
+
+TEST(SimnetStore, injectedFaultsAreUsedOnceInOrder) {
+    SimNet net;
+    auto& store = net.store();
+    store.addFault("Login", 0x89DE);
+    store.addFault("login", -219);
+    EXPECT_FALSE(store.takeFault("Logout"));
+    EXPECT_EQ(store.takeFault("LOGIN"), 0x89DE);
+    EXPECT_EQ(store.takeFault("Login"), -219);
+    EXPECT_FALSE(store.takeFault("Login"));
+}
+
+TEST(SimnetStore, pathsAreKeptInOneFormAndNeverLeaveTheVolume) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"/", ""},
+        {"home\\alice\\", "home/alice"},
+        {"//home//./alice/", "home/alice"},
+        {"home/alice/notes.txt", "home/alice/notes.txt"},
+        {"a\\b/c", "a/b/c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Store::normalizePath(c.first), c.second) << c.first;
+    for (const char* escaping : {"..", "home/../../etc", "\\..\\x"})
+        EXPECT_THROW(Store::normalizePath(escaping), bcpException) << escaping;
+}
+
+TEST(SimnetStore, folderPathsFollowTheRoot) {
+    SimNet net;
+    EXPECT_EQ(Store::networkDirectory(), net.root() + "/var/opt/tarvex/simnet");
+    EXPECT_EQ(net.store().volumeRoot("fs1", "Data"), net.root() + "/var/opt/tarvex/simnet/volumes/FS1/DATA");
+    EXPECT_EQ(net.store().salvagePath("fs1", "data", 12), net.root() + "/var/opt/tarvex/simnet/salvage/FS1/DATA/12");
+    EXPECT_EQ(&Store::current(), &Store::current());
+    EXPECT_EQ(Store::current().directory(), net.networkDirectory());
+}
+
+TEST(SimnetStore, anotherProcessesChangeIsSeenAtOnce) {
+    SimNet net;
+    auto& store = net.store();
+    ASSERT_EQ(store.scalar("SELECT reachable FROM servers WHERE name = 'FS2'").integer(), 0);
+
+    ASSERT_EQ(net.runTool({"set", "server", "FS2", "reachable", "yes"}).status, 0);
+    EXPECT_EQ(store.scalar("SELECT reachable FROM servers WHERE name = 'FS2'").integer(), 1);
+
+    // And the other way round: a change made here is in the next process's view.
+    store.transaction([&] { store.setSetting("station_address", "10.7.7.7"); });
+    store.transaction([&] {
+        store.exec("INSERT INTO tree_logins(tree_id, user_id) SELECT t.id, o.id FROM trees t, objects o "
+                   "WHERE o.name = 'alice'");
+    });
+    const auto shown = net.runTool({"show", "logins"});
+    EXPECT_NE(shown.out.find("ACME\talice.Sales.Acme"), std::string::npos) << shown.out;
+}
+
+TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
+    SimNet net;
+    Store& before = Store::current();
+    before.exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'old network')");
+    const std::string file = net.path("/d.json");
+    tvctest::writeFile(file, SimNet::defaultDescription());
+    ASSERT_EQ(net.runTool({"create", "--force", file}).status, 0);
+    EXPECT_EQ(Store::current().scalar("SELECT count(*) FROM console_messages").integer(), 0);
+}
+
+// Several processes each add one to a counter (read, then write: the lost-update case) and
+// add a row, many times over, all at once. Every change must be there at the end.
+TEST(SimnetStore, processesWritingAtOnceLoseNothing) {
+    SimNet net;
+    Store::current().setSetting("counter", "0"); // the parent's connection, open across the forks
+    constexpr int kProcesses = 4;
+    constexpr int kRounds = 150;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            try {
+                Store& store = Store::current(); // must not be the parent's connection
+                for (int i = 0; i < kRounds; ++i)
+                    store.transaction([&] {
+                        const long long value = std::stoll(store.setting("counter"));
+                        store.setSetting("counter", std::to_string(value + 1));
+                        store.exec("INSERT INTO console_messages(server_id, sender, message) VALUES(1, ?1, ?2)",
+                                   {std::to_string(p), std::to_string(i)});
+                    });
+            } catch (const bcpException&) {
+                failures = 1;
+            }
+            _exit(failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    Store& store = Store::current();
+    EXPECT_EQ(store.setting("counter"), std::to_string(kProcesses * kRounds));
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM console_messages").integer(), kProcesses * kRounds);
+    EXPECT_EQ(store.scalar("SELECT count(DISTINCT sender || '/' || message) FROM console_messages").integer(),
+              kProcesses * kRounds);
+    // The parent's own connection still works after its children are gone.
+    EXPECT_EQ(store.exec("UPDATE settings SET value = '0' WHERE key = 'counter'"), 1);
+}
+
+} // namespace

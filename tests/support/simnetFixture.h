@@ -1,0 +1,80 @@
+#pragma once
+
+#include "simnetStore.h"
+#include "tvcTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvctest {
+
+// A fresh simulated workstation for one test: a temporary TVC_SYSROOT with a network made
+// from a description, removed again with everything in it. While the object lives,
+// TVC_SYSROOT names its root (for this process and the programs it starts) and password
+// hashes use the cheapest cost (TVC_SIMNET_CRYPT_COST=1), so logins stay fast.
+//
+// The default network (defaultDescription()):
+//   tree ACME, default context Sales.Acme; workstation address 10.1.0.15
+//     Acme (Organization, login script "WRITE \"Welcome to Acme\"")
+//       Sales (Organizational Unit)
+//         alice   "alice-pw"   Alice Smith; login script WRITE + MAP
+//         bob     "bob-pw"     password expired, 2 of 6 grace logins left
+//         carol   "carol-pw"   disabled
+//         dave    "dave-pw"    may log in only from 10.9.9.9
+//         erin    "erin-pw"    at most 1 connection
+//         frank   "frank-pw"   minimum length 6, unique passwords, used "frank-old" before
+//         Team    (Group: alice, bob)
+//       admin   "admin-pw"
+//   server FS1 (tree ACME, object FS1.Acme, 10.1.0.1), volumes SYS (0) and DATA (1):
+//     DATA: public/readme.txt "Read me", sales/report.txt "Q1", home/alice/
+//           deleted sales/old.txt "old bytes" (deleted by alice)
+//           trustees: Team RF on public, alice RWCEMF on home/alice, admin S on the root
+//   server FS2 (tree ACME, 10.1.0.2, no directory object) with volume SYS (0); unreachable
+//   service location on; the scan finds FS1, FS2 and ACME
+class SimNet {
+public:
+    // What a program run by runTool did.
+    struct ToolResult {
+        int status = -1; // exit status, or -1 when it did not exit normally
+        std::string out;
+        std::string err;
+    };
+
+    SimNet();
+    explicit SimNet(const std::string& descriptionJson);
+    ~SimNet();
+    SimNet(const SimNet&) = delete;
+    SimNet& operator=(const SimNet&) = delete;
+
+    static const char* defaultDescription();
+    // The project's sample network (data/sample-network.json).
+    static std::string sampleDescription();
+    // The simnet tool of this build.
+    static std::string toolPath();
+
+    // The simulated workstation's root (the value of TVC_SYSROOT).
+    const std::string& root() const { return m_root.path(); }
+    // An installation path under the root ("/etc/opt/tarvex/tvc" -> <root>/etc/opt/tarvex/tvc).
+    std::string path(const std::string& absolutePath) const;
+    std::string networkDirectory() const;
+    std::string databasePath() const;
+    std::string volumeRoot(const std::string& server, const std::string& volume) const;
+
+    // A store on this network, opened on first use (for tests that look at or set up state).
+    simnet::Store& store();
+
+    // Runs the simnet tool on this network with the arguments (an argument vector, no shell)
+    // and waits for it.
+    ToolResult runTool(const std::vector<std::string>& args) const;
+    // Runs any program the same way.
+    static ToolResult run(const std::string& program, const std::vector<std::string>& args);
+
+private:
+    TempDir m_root;
+    ScopedEnv m_sysroot;
+    ScopedEnv m_cost;
+    std::unique_ptr<simnet::Store> m_store;
+};
+
+} // namespace tvctest
