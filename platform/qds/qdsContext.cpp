@@ -331,7 +331,17 @@ int qdsContext::getQDSGraceLogins(std::int32_t& graceLogins) {
     bcpNetwork::Session session;
     injectedFault("getQDSGraceLogins");
     const TreeId tree = requireTree();
-    const std::int64_t user = loggedUser(tree.id);
+    std::int64_t user = loggedUser(tree.id);
+    if (user == 0) {
+        // A login to one server of the tree, without the tree: its user is the one asked about.
+        const auto row = bcpNetwork::store().queryOne(
+            "SELECT c.user_id FROM connections c JOIN servers s ON s.id = c.server_id "
+            "WHERE s.tree_id = ?1 AND c.local = 1 AND c.auth_state = 1 AND c.user_id IS NOT NULL "
+            "ORDER BY c.opened DESC, c.reference DESC LIMIT 1",
+            {tree.id});
+        if (row)
+            user = row->integer(0);
+    }
     if (user == 0)
         FAIL(NOT_LOGGED_IN, "The workstation is not logged in to the tree " + tree.name);
     const bcpUserAccount account(user);

@@ -245,7 +245,7 @@ CREATE TABLE connections (
     reference       INTEGER PRIMARY KEY AUTOINCREMENT,
     server_id       INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
     number          INTEGER NOT NULL,
-    auth_state      INTEGER NOT NULL DEFAULT 0 CHECK (auth_state IN (0, 1, 2)),
+    auth_state      INTEGER NOT NULL DEFAULT 0 CHECK (auth_state BETWEEN 0 AND 2),
     user_id         INTEGER REFERENCES objects(id) ON DELETE SET NULL,
     licensed        INTEGER NOT NULL DEFAULT 0,
     local           INTEGER NOT NULL DEFAULT 1,

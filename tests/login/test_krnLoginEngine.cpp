@@ -441,6 +441,18 @@ const GraceCase graceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, GraceLoginTest, ::testing::ValuesIn(graceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoginEngineTest, serverLoginWithoutATreeLoginAsksTheGraceQuestionToo) {
+    confirm.answer(Yes);
+    absLoginObject object = request("bob", "Sales.Acme", "bob-pw", "", "Alpha");
+
+    engine.doLoginOperation(&object);
+
+    EXPECT_TRUE(engine.isChangePasswordRequested());
+    ASSERT_EQ(confirm.asked().size(), 1u);
+    EXPECT_EQ(confirm.asked()[0].caption, "Tarvex Password Expired:");
+    EXPECT_NE(confirm.asked()[0].text.find("grace login attempt(s) remaining"), std::string::npos);
+}
+
 TEST_F(LoginEngineTest, theNextPlainLoginClearsThePasswordChangeRequest) {
     confirm.answer(Yes);
     absLoginObject bob = request("bob", "Sales.Acme", "bob-pw", "ACME", "");
