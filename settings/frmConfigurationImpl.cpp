@@ -6,6 +6,7 @@
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmConfiguration.h"
+#include "vkListRows.h"
 
 namespace {
 
@@ -203,27 +204,14 @@ void frmConfigurationImpl::checkBox_EnableContextSearchScope_toggled(bool on) {
     }
 }
 
-void frmConfigurationImpl::exchangeServerWithRow(int otherRow) {
-    QListWidget* list = ui->listBox_Servers;
-    QListWidgetItem* current = list->currentItem();
-    QListWidgetItem* other = list->item(otherRow);
-    if (!current || !other)
-        return;
-    const QString kept = current->text();
-    current->setText(other->text());
-    other->setText(kept);
-    // The moved server becomes the current, selected entry; the selection slot sets the buttons.
-    list->setCurrentRow(otherRow);
-}
-
 void frmConfigurationImpl::pushButton_UpServer_clicked() {
     TVC_TRACE_METHOD();
-    exchangeServerWithRow(ui->listBox_Servers->currentRow() - 1);
+    vkListRows::exchangeCurrentWith(*ui->listBox_Servers, ui->listBox_Servers->currentRow() - 1);
 }
 
 void frmConfigurationImpl::pushButton_DownServer_clicked() {
     TVC_TRACE_METHOD();
-    exchangeServerWithRow(ui->listBox_Servers->currentRow() + 1);
+    vkListRows::exchangeCurrentWith(*ui->listBox_Servers, ui->listBox_Servers->currentRow() + 1);
 }
 
 void frmConfigurationImpl::pushButton_TreeProperties_clicked() {

@@ -51,7 +51,6 @@ private:
     void fill();
     void fillList(QListWidget* list, const char* key);
     std::string joinList(const QListWidget* list) const;
-    void exchangeServerWithRow(int otherRow);
 
     std::unique_ptr<frmServerPropertiesImpl> m_pServerProperties;
     std::unique_ptr<frmTreePropertiesImpl> m_pTreeProperties;

@@ -4,6 +4,7 @@
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmTreeProperties.h"
+#include "vkListRows.h"
 
 namespace {
 const char* const File = "LdapTreeProperties.ini";
@@ -99,27 +100,14 @@ void frmTreePropertiesImpl::pushButton_ReplaceContext_clicked() {
     ui->lineEdit_Context->setFocus();
 }
 
-void frmTreePropertiesImpl::exchangeWithRow(int otherRow) {
-    QListWidget* list = ui->listBox_Contexts;
-    QListWidgetItem* current = list->currentItem();
-    QListWidgetItem* other = list->item(otherRow);
-    if (!current || !other)
-        return;
-    const QString kept = current->text();
-    current->setText(other->text());
-    other->setText(kept);
-    // The moved context stays the current, selected entry; the selection slots set the buttons again.
-    list->setCurrentRow(otherRow);
-}
-
 void frmTreePropertiesImpl::pushButton_UpContext_clicked() {
     TVC_TRACE_METHOD();
-    exchangeWithRow(ui->listBox_Contexts->currentRow() - 1);
+    vkListRows::exchangeCurrentWith(*ui->listBox_Contexts, ui->listBox_Contexts->currentRow() - 1);
 }
 
 void frmTreePropertiesImpl::pushButton_DownContext_clicked() {
     TVC_TRACE_METHOD();
-    exchangeWithRow(ui->listBox_Contexts->currentRow() + 1);
+    vkListRows::exchangeCurrentWith(*ui->listBox_Contexts, ui->listBox_Contexts->currentRow() + 1);
 }
 
 void frmTreePropertiesImpl::pushButton_OK_clicked() {

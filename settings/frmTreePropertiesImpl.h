@@ -37,7 +37,6 @@ public slots:
 
 private:
     void fill();
-    void exchangeWithRow(int otherRow);
 
     vkIniRegister m_Register;
     std::string m_TreeName;

@@ -25,6 +25,8 @@ const char* const ProfileSection = "Startup";
 const char* const HistoryFile = "history.ini";
 const char* const HistorySection = "login history";
 const char* const ScriptSection = "login script";
+const char* const LoginScriptKey = "loginscript";
+const char* const ProfileScriptKey = "profilescript";
 const char* const StartupMapsFile = "StartupMaps.conf";
 
 const char* yesNo(bool value) {
@@ -38,6 +40,26 @@ void replaceAll(std::string& text, const std::string& placeholder, const std::st
          pos = text.find(placeholder, pos + value.size())) {
         text.replace(pos, placeholder.size(), value);
     }
+}
+
+// The texts of a script record stand under the same keys in the start-up profile
+// and in the script history; only what a missing script name means differs.
+template <class Read> void readScriptTexts(absLoginScript& script, Read read, const char* defaultScript) {
+    script.setLoginScript(read("LoginScript", defaultScript));
+    script.setProfileScript(read("ProfileScript", defaultScript));
+    script.setVariable2(read("Variable2", ""));
+    script.setVariable3(read("Variable3", ""));
+    script.setVariable4(read("Variable4", ""));
+    script.setVariable5(read("Variable5", ""));
+}
+
+template <class Write> void writeScriptTexts(const absLoginScript& script, Write write) {
+    write("LoginScript", script.getLoginScript());
+    write("ProfileScript", script.getProfileScript());
+    write("Variable2", script.getVariable2());
+    write("Variable3", script.getVariable3());
+    write("Variable4", script.getVariable4());
+    write("Variable5", script.getVariable5());
 }
 
 bool containsText(const char* variable, const char* text) {
@@ -174,12 +196,7 @@ absLoginObject krnOptionsEngine::loadLoginProfile() {
     script.setRunScripts(ConvertToBool(read("RunScripts", "no")));
     script.setDisplayResultsWindow(ConvertToBool(read("DisplayResults", "no")));
     script.setCloseAutomatically(ConvertToBool(read("CloseAutomatically", "no")));
-    script.setLoginScript(read("LoginScript", ""));
-    script.setProfileScript(read("ProfileScript", ""));
-    script.setVariable2(read("Variable2", ""));
-    script.setVariable3(read("Variable3", ""));
-    script.setVariable4(read("Variable4", ""));
-    script.setVariable5(read("Variable5", ""));
+    readScriptTexts(script, read, "");
     login.setLoginScript(script);
     return login;
 }
@@ -199,12 +216,7 @@ void krnOptionsEngine::saveLoginProfile(const absLoginObject& login) {
     write("RunScripts", yesNo(script.getRunScripts()));
     write("DisplayResults", yesNo(script.getDisplayResultsWindow()));
     write("CloseAutomatically", yesNo(script.getCloseAutomatically()));
-    write("LoginScript", script.getLoginScript());
-    write("ProfileScript", script.getProfileScript());
-    write("Variable2", script.getVariable2());
-    write("Variable3", script.getVariable3());
-    write("Variable4", script.getVariable4());
-    write("Variable5", script.getVariable5());
+    writeScriptTexts(script, write);
     m_UserRegister.sync();
 }
 
@@ -222,9 +234,11 @@ bool krnOptionsEngine::getAutomaticallyLogin() {
     return ConvertToBool(m_UserRegister.getItemByPath(ProfileFile, ProfileSection, "LastSessionID", "True"));
 }
 
-std::string krnOptionsEngine::readStoredHistory(const char* key) {
+absHistory krnOptionsEngine::readHistory(const char* key) {
     m_UserRegister.reinit();
-    return m_UserRegister.getItemByPath(HistoryFile, HistorySection, key, "");
+    absHistory history;
+    history.setHistory(SplitHistoryDataString(m_UserRegister.getItemByPath(HistoryFile, HistorySection, key, ""), ';'));
+    return history;
 }
 
 void krnOptionsEngine::storeHistory(const char* key, const absHistory& history) {
@@ -235,42 +249,40 @@ void krnOptionsEngine::storeHistory(const char* key, const absHistory& history) 
     m_UserRegister.sync();
 }
 
+void krnOptionsEngine::addToHistory(const char* key, const std::string& item) {
+    // A text used again moves to the front instead of standing twice.
+    absHistory history = readHistory(key);
+    history.remItem(item);
+    history.addItem(item);
+    storeHistory(key, history);
+}
+
 absHistory krnOptionsEngine::getLoginScriptHistory() {
-    absHistory history;
-    history.setHistory(SplitHistoryDataString(readStoredHistory("loginscript"), ';'));
-    return history;
+    return readHistory(LoginScriptKey);
 }
 
 void krnOptionsEngine::setLoginScriptHistory(absHistory history) {
     TVC_TRACE_METHOD();
-    storeHistory("loginscript", history);
+    storeHistory(LoginScriptKey, history);
 }
 
 void krnOptionsEngine::addLoginScriptToHistory(std::string script) {
     TVC_TRACE_METHOD();
-    absHistory history = getLoginScriptHistory();
-    history.remItem(script);
-    history.addItem(script);
-    setLoginScriptHistory(history);
+    addToHistory(LoginScriptKey, script);
 }
 
 absHistory krnOptionsEngine::getProfileScriptHistory() {
-    absHistory history;
-    history.setHistory(SplitHistoryDataString(readStoredHistory("profilescript"), ';'));
-    return history;
+    return readHistory(ProfileScriptKey);
 }
 
 void krnOptionsEngine::setProfileScriptHistory(absHistory history) {
     TVC_TRACE_METHOD();
-    storeHistory("profilescript", history);
+    storeHistory(ProfileScriptKey, history);
 }
 
 void krnOptionsEngine::addProfileScriptToHistory(std::string script) {
     TVC_TRACE_METHOD();
-    absHistory history = getProfileScriptHistory();
-    history.remItem(script);
-    history.addItem(script);
-    setProfileScriptHistory(history);
+    addToHistory(ProfileScriptKey, script);
 }
 
 absLoginScript& krnOptionsEngine::processLoginScriptHistory(absLoginScript& script) {
@@ -283,12 +295,7 @@ absLoginScript& krnOptionsEngine::processLoginScriptHistory(absLoginScript& scri
     script.setRunScripts(read("RunScripts", "yes") == "yes");
     script.setDisplayResultsWindow(read("DisplayResultsWindow", "yes") == "yes");
     script.setCloseAutomatically(read("CloseAutomatically", "yes") == "yes");
-    script.setLoginScript(read("LoginScript", "<DEFAULT>"));
-    script.setProfileScript(read("ProfileScript", "<DEFAULT>"));
-    script.setVariable2(read("Variable2", ""));
-    script.setVariable3(read("Variable3", ""));
-    script.setVariable4(read("Variable4", ""));
-    script.setVariable5(read("Variable5", ""));
+    readScriptTexts(script, read, "<DEFAULT>");
     return script;
 }
 
@@ -300,12 +307,7 @@ void krnOptionsEngine::saveLoginScriptHistory(const absLoginScript& script) {
     write("RunScripts", yesNo(script.getRunScripts()));
     write("DisplayResultsWindow", yesNo(script.getDisplayResultsWindow()));
     write("CloseAutomatically", yesNo(script.getCloseAutomatically()));
-    write("LoginScript", script.getLoginScript());
-    write("ProfileScript", script.getProfileScript());
-    write("Variable2", script.getVariable2());
-    write("Variable3", script.getVariable3());
-    write("Variable4", script.getVariable4());
-    write("Variable5", script.getVariable5());
+    writeScriptTexts(script, write);
     m_UserRegister.sync();
 }
 

@@ -78,8 +78,9 @@ public:
     std::string getUserLocation() const { return m_UserRegister.getLocation(); }
 
 private:
-    std::string readStoredHistory(const char* key);
+    absHistory readHistory(const char* key);
     void storeHistory(const char* key, const absHistory& history);
+    void addToHistory(const char* key, const std::string& item);
     std::string readSystemItem(const char* file, const char* key, const char* defaultValue);
     std::string readAppearanceText();
 

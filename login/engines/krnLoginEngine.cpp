@@ -218,13 +218,10 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
 
         QDS::qdsContext context(0);
         context.setTree(resolvedTree);
-        try {
+        {
+            SecretGuard passwordGuard{aPassword};
             context.Login(result, aPassword);
-        } catch (...) {
-            ZeroString(aPassword);
-            throw;
         }
-        ZeroString(aPassword);
         if (!context.isLoggedIn())
             TVC_THROW(tr("The system could not log you into the network right now.\nTry again."), 0);
         return result;
@@ -396,13 +393,8 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
             }
         }
 
-        try {
-            connection.LoginToFileServer(fullName, aPassword);
-        } catch (...) {
-            ZeroString(aPassword);
-            throw;
-        }
-        ZeroString(aPassword);
+        SecretGuard passwordGuard{aPassword};
+        connection.LoginToFileServer(fullName, aPassword);
     } catch (const BCP::bcpConnection2::Exception& e) {
         ZeroString(aPassword);
         switch (low16(e)) {

@@ -1,16 +1,13 @@
 #include "BCP.h"
 
-#include "CTrace.h"
 #include "bcpNetwork.h"
 
 namespace BCP {
 
 namespace {
 
-[[noreturn]] void raise(int code, const std::string& description, int line) {
-    CTrace::Debug("BCP: %s (code %X)", description.c_str(), static_cast<unsigned>(code));
-    throw bcpConnection2::Exception(description, code, __FILE__, line, "BCP");
-}
+#define FAIL(code, description)                                                                                        \
+    bcpNetwork::raise<bcpConnection2::Exception>("BCP", (code), (description), __FILE__, __LINE__)
 
 bcpConnectionRefList referencesOf(const std::vector<bcpConnectionInfo>& connections) {
     bcpConnectionRefList references;
@@ -24,9 +21,9 @@ bcpConnectionRefList referencesOf(const std::vector<bcpConnectionInfo>& connecti
 void ResolveTree(std::string* tree) {
     bcpNetwork::Session session;
     if (tree == nullptr)
-        raise(bcpException::AssertionCode, "Assertion: tree != __null", __LINE__);
+        FAIL(bcpException::AssertionCode, "Assertion: tree != __null");
     if (const std::optional<int> fault = bcpNetwork::takeFault("ResolveTree"))
-        raise(*fault, "ResolveTree failed (injected)", __LINE__);
+        FAIL(*fault, "ResolveTree failed (injected)");
     if (const std::optional<bcpNetwork::Tree> found = bcpNetwork::findTree(*tree)) {
         *tree = found->name;
         return;
@@ -37,13 +34,13 @@ void ResolveTree(std::string* tree) {
             return;
         }
     }
-    raise(NO_SUCH_SERVER, "The tree [" + *tree + "] cannot be found", __LINE__);
+    FAIL(NO_SUCH_SERVER, "The tree [" + *tree + "] cannot be found");
 }
 
 bool isServerAuthenticated(const std::string& server) {
     bcpNetwork::Session session;
     if (const std::optional<int> fault = bcpNetwork::takeFault("isServerAuthenticated"))
-        raise(*fault, "isServerAuthenticated failed (injected)", __LINE__);
+        FAIL(*fault, "isServerAuthenticated failed (injected)");
     return bcpNetwork::store()
                .scalar("SELECT count(*) FROM connections c JOIN servers s ON s.id = c.server_id WHERE s.name = ?1 "
                        "AND c.local = 1 AND c.auth_state > 0",
@@ -54,14 +51,14 @@ bool isServerAuthenticated(const std::string& server) {
 bcpConnectionRefList getConnectedReferences() {
     bcpNetwork::Session session;
     if (const std::optional<int> fault = bcpNetwork::takeFault("getConnectedReferences"))
-        raise(*fault, "getConnectedReferences failed (injected)", __LINE__);
+        FAIL(*fault, "getConnectedReferences failed (injected)");
     return referencesOf(bcpNetwork::localConnections());
 }
 
 bcpConnectionRefList getConnectedReferences(const absTree& tree) {
     bcpNetwork::Session session;
     if (const std::optional<int> fault = bcpNetwork::takeFault("getConnectedReferences"))
-        raise(*fault, "getConnectedReferences failed (injected)", __LINE__);
+        FAIL(*fault, "getConnectedReferences failed (injected)");
     const std::optional<bcpNetwork::Tree> found = bcpNetwork::findTree(tree.getTreeName());
     if (!found)
         return bcpConnectionRefList();

@@ -11,23 +11,14 @@ namespace BCP {
 
 namespace {
 
-const char* const kRevision = "bcpConnection2";
+const char* const kOrigin = "bcpConnection2";
 
-[[noreturn]] void raise(int code, const std::string& description, int line) {
-    CTrace::Debug("bcpConnection2: %s (code %X)", description.c_str(), static_cast<unsigned>(code));
-    throw bcpConnection2::Exception(description, code, __FILE__, line, kRevision);
-}
-
-#define FAIL(code, description) raise((code), (description), __LINE__)
+#define FAIL(code, description)                                                                                        \
+    bcpNetwork::raise<bcpConnection2::Exception>(kOrigin, (code), (description), __FILE__, __LINE__)
 
 // Raises an injected failure of the operation; a remark is handed back to raise after the work.
 int injectedFault(const char* operation) {
-    const std::optional<int> fault = bcpNetwork::takeFault(operation);
-    if (!fault)
-        return 0;
-    if (!bcpNetwork::isRemark(*fault))
-        FAIL(*fault, std::string(operation) + " failed (injected)");
-    return *fault;
+    return bcpNetwork::injectedFault<bcpConnection2::Exception>(kOrigin, operation);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "bcpConnectionRef.h"
 
-#include "CTrace.h"
 #include "bcpConnection2.h"
 #include "bcpErrorCodes.h"
 #include "bcpNetwork.h"
@@ -9,10 +8,8 @@ namespace BCP {
 
 namespace {
 
-[[noreturn]] void raise(int code, const std::string& description, int line) {
-    CTrace::Debug("bcpConnectionRef: %s (code %X)", description.c_str(), static_cast<unsigned>(code));
-    throw bcpConnection2::Exception(description, code, __FILE__, line, "bcpConnectionRef");
-}
+#define FAIL(code, description)                                                                                        \
+    bcpNetwork::raise<bcpConnection2::Exception>("bcpConnectionRef", (code), (description), __FILE__, __LINE__)
 
 } // namespace
 
@@ -24,7 +21,7 @@ const bcpConnectionInfo& bcpConnectionRef::info() const {
     if (!m_info) {
         m_info = bcpNetwork::localConnection(m_reference);
         if (!m_info)
-            raise(INVALID_CONNECTION, "The workstation has no connection " + std::to_string(m_reference), __LINE__);
+            FAIL(INVALID_CONNECTION, "The workstation has no connection " + std::to_string(m_reference));
     }
     return *m_info;
 }
@@ -52,9 +49,9 @@ absTree bcpConnectionRef::getTreeObject() const {
 void bcpConnectionRef::SysCloseConnRef() {
     bcpNetwork::Session session;
     if (const std::optional<int> fault = bcpNetwork::takeFault("SysCloseConnRef"))
-        raise(*fault, "SysCloseConnRef failed (injected)", __LINE__);
+        FAIL(*fault, "SysCloseConnRef failed (injected)");
     if (bcpNetwork::store().exec("DELETE FROM connections WHERE reference = ?1 AND local = 1", {m_reference}) == 0)
-        raise(INVALID_CONNECTION, "The workstation has no connection " + std::to_string(m_reference), __LINE__);
+        FAIL(INVALID_CONNECTION, "The workstation has no connection " + std::to_string(m_reference));
     m_info.reset();
 }
 

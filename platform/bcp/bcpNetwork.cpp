@@ -1,9 +1,8 @@
 #include "bcpNetwork.h"
 
 #include "bcpErrorCodes.h"
-#include "tvcStringUtils.h"
+#include "simnetName.h"
 
-#include <cctype>
 #include <vector>
 
 namespace BCP {
@@ -66,22 +65,6 @@ bcpNetwork::Object objectFrom(const simnet::Row& row) {
     object.fullName = row.text("full_name");
     object.baseClass = row.text("base_class");
     return object;
-}
-
-// The name parts of a full name, split at dots that are not escaped.
-std::vector<std::string> nameParts(const std::string& name) {
-    std::vector<std::string> parts(1);
-    for (std::string::size_type i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 1 < name.size()) {
-            parts.back() += name[i];
-            parts.back() += name[++i];
-        } else if (name[i] == '.') {
-            parts.emplace_back();
-        } else {
-            parts.back() += name[i];
-        }
-    }
-    return parts;
 }
 
 const char* typeOfClass(const std::string& baseClass) {
@@ -169,14 +152,14 @@ std::optional<bcpNetwork::Server> bcpNetwork::reachableServerOfTree(std::int64_t
 
 std::optional<bcpNetwork::Object> bcpNetwork::findObject(std::int64_t treeId, const std::string& name,
                                                          const std::string& relativeTo) {
-    const std::string typeless = removeAllTypes(name);
+    const std::string typeless = simnet::typelessName(name);
     if (typeless.empty())
         return std::nullopt;
     const std::string sql =
         "SELECT id, tree_id, full_name, base_class FROM objects WHERE tree_id = ?1 AND full_name = ?2";
     if (auto row = store().queryOne(sql, {treeId, typeless}))
         return objectFrom(*row);
-    const std::string context = removeAllTypes(relativeTo);
+    const std::string context = simnet::typelessName(relativeTo);
     if (!context.empty())
         if (auto row = store().queryOne(sql, {treeId, typeless + "." + context}))
             return objectFrom(*row);
@@ -188,30 +171,6 @@ std::optional<bcpNetwork::Object> bcpNetwork::objectById(std::int64_t id) {
     if (!row)
         return std::nullopt;
     return objectFrom(*row);
-}
-
-std::string bcpNetwork::removeAllTypes(const std::string& name) {
-    std::string text = Trim(name);
-    while (!text.empty() && text.front() == '.')
-        text.erase(0, 1);
-    while (!text.empty() && text.back() == '.' && (text.size() < 2 || text[text.size() - 2] != '\\'))
-        text.pop_back();
-    std::string result;
-    for (const std::string& part : nameParts(text)) {
-        std::string value = part;
-        const std::string::size_type equals = part.find('=');
-        // A type is a short run of letters before '=' ("CN", "OU", "O", "C", "L", "DC").
-        if (equals != std::string::npos && equals > 0 && equals <= 2) {
-            bool letters = true;
-            for (std::string::size_type i = 0; i < equals; ++i)
-                letters = letters && std::isalpha(static_cast<unsigned char>(part[i]));
-            if (letters)
-                value = part.substr(equals + 1);
-        }
-        if (!result.empty() || !value.empty())
-            result += (result.empty() ? "" : ".") + value;
-    }
-    return result;
 }
 
 std::string bcpNetwork::typedName(std::int64_t objectId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CTrace.h"
 #include "bcpConnectionInfo.h"
 #include "simnetStore.h"
 
@@ -69,8 +70,6 @@ public:
     static std::optional<Object> findObject(std::int64_t treeId, const std::string& name,
                                             const std::string& relativeTo = std::string());
     static std::optional<Object> objectById(std::int64_t id);
-    // "CN=alice.OU=Sales.O=Acme" -> "alice.Sales.Acme"; a leading or trailing dot is dropped.
-    static std::string removeAllTypes(const std::string& name);
     // The typed form of an object's full name, types taken from the classes on the way up.
     static std::string typedName(std::int64_t objectId);
 
@@ -86,6 +85,26 @@ public:
     // Codes that report a call that did its work with a remark: an injected
     // one is raised after the work is done, not instead of it.
     static bool isRemark(int code);
+
+    // Traces a failure of a library call and throws it as E, the calling class's
+    // Exception; origin names the class in the trace line and in the exception.
+    template <class E>
+    [[noreturn]] static void raise(const char* origin, int code, const std::string& description, const char* file,
+                                   int line) {
+        CTrace::Debug("%s: %s (code %X)", origin, description.c_str(), static_cast<unsigned>(code));
+        throw E(description, code, file, line, origin);
+    }
+
+    // Throws the failure injected for the operation as E. An injected remark comes
+    // back instead, for the call to raise once its work is done; 0 when none is waiting.
+    template <class E> static int injectedFault(const char* origin, const char* operation) {
+        const std::optional<int> fault = takeFault(operation);
+        if (!fault)
+            return 0;
+        if (!isRemark(*fault))
+            raise<E>(origin, *fault, std::string(operation) + " failed (injected)", __FILE__, __LINE__);
+        return *fault;
+    }
 
     // The lowest free connection number of the server, 0 when every slot is taken.
     static int freeConnectionNumber(const Server& server);

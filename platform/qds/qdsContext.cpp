@@ -1,11 +1,11 @@
 #include "qdsContext.h"
 
-#include "CTrace.h"
 #include "bcpConnection2.h"
 #include "bcpNetwork.h"
 #include "bcpUserAccount.h"
 #include "qdsContextHandles.h"
 #include "qdsErrorCodes.h"
+#include "simnetName.h"
 #include "simnetPassword.h"
 #include "tvcStringUtils.h"
 
@@ -19,20 +19,14 @@ using BCP::bcpUserAccount;
 
 namespace {
 
-[[noreturn]] void raise(int code, const std::string& description, int line) {
-    CTrace::Debug("qdsContext: %s (code %X)", description.c_str(), static_cast<unsigned>(code));
-    throw qdsContext::Exception(description, code, __FILE__, line, "qdsContext");
-}
+const char* const kOrigin = "qdsContext";
 
-#define FAIL(code, description) raise((code), (description), __LINE__)
+#define FAIL(code, description)                                                                                        \
+    bcpNetwork::raise<qdsContext::Exception>(kOrigin, (code), (description), __FILE__, __LINE__)
 
+// Raises an injected failure of the operation; a remark is handed back to raise after the work.
 int injectedFault(const char* operation) {
-    const std::optional<int> fault = bcpNetwork::takeFault(operation);
-    if (!fault)
-        return 0;
-    if (!bcpNetwork::isRemark(*fault))
-        FAIL(*fault, std::string(operation) + " failed (injected)");
-    return *fault;
+    return bcpNetwork::injectedFault<qdsContext::Exception>(kOrigin, operation);
 }
 
 // Characters of a UTF-8 text.
@@ -155,7 +149,7 @@ std::list<absQDSObject> qdsContext::obtainSubordinates(const absQDSObject& paren
 std::string qdsContext::CanonicalizeName(const std::string& name) {
     bcpNetwork::Session session;
     injectedFault("CanonicalizeName");
-    const std::string typeless = bcpNetwork::removeAllTypes(name);
+    const std::string typeless = simnet::typelessName(name);
     // The usual case, a full name, in one look-up; a relative one needs the tree's objects.
     if (const std::optional<simnet::Row> found = bcpNetwork::store().queryOne(
             "SELECT o.full_name FROM objects o JOIN trees t ON t.id = o.tree_id WHERE t.name = ?1 AND o.full_name = ?2",
@@ -169,7 +163,7 @@ std::string qdsContext::CanonicalizeName(const std::string& name) {
 
 std::string qdsContext::AbbreviateName(const std::string& name) {
     const std::string canonical = CanonicalizeName(name);
-    const std::string context = bcpNetwork::removeAllTypes(m_nameContext);
+    const std::string context = simnet::typelessName(m_nameContext);
     if (!context.empty() && canonical.size() > context.size() + 1) {
         const std::string tail = canonical.substr(canonical.size() - context.size() - 1);
         if (ICompareString(tail, "." + context))
@@ -179,7 +173,7 @@ std::string qdsContext::AbbreviateName(const std::string& name) {
 }
 
 std::string qdsContext::RemoveAllTypes(const std::string& name) const {
-    return bcpNetwork::removeAllTypes(name);
+    return simnet::typelessName(name);
 }
 
 std::string qdsContext::MapIDToName(std::uint32_t /*connHandle*/, std::uint32_t objectID) {
@@ -213,7 +207,7 @@ std::string qdsContext::getServerContext(BCP::bcpConnection2* connection) {
     if (!m_typeless && server->treeId != 0)
         if (const std::optional<bcpNetwork::Object> container = bcpNetwork::findObject(server->treeId, context))
             return bcpNetwork::typedName(container->id);
-    return bcpNetwork::removeAllTypes(context);
+    return simnet::typelessName(context);
 }
 
 std::int64_t qdsContext::loggedUser(std::int64_t treeId) const {

@@ -1,6 +1,7 @@
 #include "simnetCreateNetwork.h"
 
 #include "bcpException.h"
+#include "simnetName.h"
 #include "simnetPassword.h"
 #include "simnetStore.h"
 

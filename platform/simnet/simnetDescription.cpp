@@ -1,6 +1,7 @@
 #include "simnetDescription.h"
 
 #include "bcpException.h"
+#include "simnetName.h"
 #include "simnetStore.h"
 
 #include <nlohmann/json.hpp>
@@ -186,22 +187,8 @@ std::string indexed(const std::string& path, std::size_t index) {
 }
 
 // The components of a typeless full name; refuses typed names and empty parts.
-std::vector<std::string> nameParts(const std::string& fullName, const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (std::size_t i = 0; i < fullName.size(); ++i) {
-        const char c = fullName[i];
-        if (c == '\\' && i + 1 < fullName.size()) {
-            part += c;
-            part += fullName[++i];
-        } else if (c == '.') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
+std::vector<std::string> checkedNameParts(const std::string& fullName, const std::string& path) {
+    std::vector<std::string> parts = nameParts(fullName);
     for (const auto& p : parts) {
         if (p.empty())
             refuse(path, "\"" + fullName + "\" has an empty name part");
@@ -259,7 +246,7 @@ Description::Object readObject(const json& value, const std::string& path) {
               "attributes"});
     Description::Object object;
     object.fullName = f.name();
-    nameParts(object.fullName, f.field("name"));
+    checkedNameParts(object.fullName, f.field("name"));
     object.baseClass = f.text("class", true);
     if (!kContainerClasses.count(object.baseClass) && !kLeafClasses.count(object.baseClass))
         refuse(f.field("class"), "unknown class \"" + object.baseClass + "\"");
@@ -388,7 +375,7 @@ ObjectIndex checkTree(Description::Tree& tree, const std::string& path, std::set
     if (!tree.defaultContext.empty())
         requireContainer(index, tree.defaultContext, path + ".default_context", tree.name);
 
-    auto depth = [](const Description::Object& o) { return nameParts(o.fullName, "").size(); };
+    auto depth = [](const Description::Object& o) { return checkedNameParts(o.fullName, "").size(); };
     std::stable_sort(tree.objects.begin(), tree.objects.end(),
                      [&](const Description::Object& a, const Description::Object& b) { return depth(a) < depth(b); });
     return index;
@@ -563,16 +550,6 @@ Description::Volume readVolume(const json& value, const std::string& path, const
 }
 
 } // namespace
-
-std::pair<std::string, std::string> splitLeaf(const std::string& fullName) {
-    for (std::size_t i = 0; i < fullName.size(); ++i) {
-        if (fullName[i] == '\\')
-            ++i;
-        else if (fullName[i] == '.')
-            return {fullName.substr(0, i), fullName.substr(i + 1)};
-    }
-    return {fullName, ""};
-}
 
 std::uint32_t rightsFromText(const std::string& letters) {
     static const std::pair<char, std::uint32_t> kRights[] = {{'R', 0x1},  {'W', 0x2},  {'C', 0x8},  {'E', 0x10},

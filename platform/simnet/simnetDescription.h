@@ -155,7 +155,4 @@ Description loadDescription(const std::string& jsonText);
 // Rights letters ("RWCEMFAS") or a mask as text to a mask; throws on another letter.
 std::uint32_t rightsFromText(const std::string& letters);
 
-// Splits a typeless full name at its first unescaped dot: {"alice", "Sales.Acme"}.
-std::pair<std::string, std::string> splitLeaf(const std::string& fullName);
-
 } // namespace simnet

@@ -1,6 +1,7 @@
 #include "brScriptSource.h"
 
 #include "bcpException.h"
+#include "simnetName.h"
 #include "simnetStore.h"
 #include "tvcStringUtils.h"
 
@@ -9,22 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The parts of a dotted name; an escaped dot ("\.") stays inside its part.
-std::vector<std::string> nameParts(const std::string& name) {
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 1 < name.size()) {
-            parts.back() += name.substr(i, 2);
-            ++i;
-        } else if (name[i] == '.') {
-            parts.emplace_back();
-        } else {
-            parts.back() += name[i];
-        }
-    }
-    return parts;
-}
 
 std::string unescaped(const std::string& part) {
     std::string result;
@@ -42,26 +27,6 @@ std::string unescaped(const std::string& part) {
 
 } // namespace
 
-std::string brScriptSource::typelessName(const std::string& name) {
-    std::string text = Trim(name);
-    while (!text.empty() && text.front() == '.')
-        text.erase(0, 1);
-    while (!text.empty() && text.back() == '.' && (text.size() < 2 || text[text.size() - 2] != '\\'))
-        text.pop_back();
-    std::string result;
-    for (std::string part : nameParts(text)) {
-        // "CN=alice" -> "alice"; a type is letters only before the "=".
-        const std::size_t equals = part.find('=');
-        if (equals != std::string::npos && equals > 0 &&
-            part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == equals)
-            part = part.substr(equals + 1);
-        if (!result.empty())
-            result += '.';
-        result += part;
-    }
-    return result;
-}
-
 bool brScriptSource::isDefault(const std::string& option) {
     const std::string text = Trim(option);
     return text.empty() || ICompareString(text, "<DEFAULT>");
@@ -76,13 +41,13 @@ brScriptSource::brScriptSource(simnet::Store& store, const std::string& tree, co
     m_treeId = treeRow->integer("id");
     m_tree = treeRow->text("name");
 
-    const std::string given = typelessName(user);
-    const std::string base = typelessName(context);
+    const std::string given = simnet::typelessName(user);
+    const std::string base = simnet::typelessName(context);
     std::vector<std::string> candidates;
-    if (!base.empty() && nameParts(given).size() == 1)
+    if (!base.empty() && simnet::nameParts(given).size() == 1)
         candidates.push_back(given + "." + base);
     candidates.push_back(given);
-    if (!base.empty() && nameParts(given).size() > 1)
+    if (!base.empty() && simnet::nameParts(given).size() > 1)
         candidates.push_back(given + "." + base);
     for (const auto& candidate : candidates) {
         auto row = m_store.queryOne("SELECT id, name, full_name, parent_id FROM objects "
@@ -126,7 +91,7 @@ std::string brScriptSource::profileScript(const std::string& profileName) const 
     std::string name = isDefault(profileName) ? attribute(m_userId, "Profile") : profileName;
     if (Trim(name).empty())
         return "";
-    const std::string full = typelessName(name);
+    const std::string full = simnet::typelessName(name);
     std::int64_t id = findObject(full);
     if (!id && !m_context.empty())
         id = findObject(full + "." + m_context);

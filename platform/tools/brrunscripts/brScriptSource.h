@@ -35,8 +35,6 @@ public:
 
     // True for a script option that means "the directory's own".
     static bool isDefault(const std::string& option);
-    // The typeless full name of a name as a user may type it.
-    static std::string typelessName(const std::string& name);
 
 private:
     std::string attribute(std::int64_t objectId, const std::string& name) const;

@@ -305,13 +305,6 @@ TEST(SimnetDescription, theSampleNetworkLoadsWithEverythingItPromises) {
         }
 }
 
-TEST(SimnetDescription, namesSplitAtTheFirstUnescapedDot) {
-    using Split = std::pair<std::string, std::string>;
-    EXPECT_EQ(simnet::splitLeaf("alice.Sales.Acme"), Split("alice", "Sales.Acme"));
-    EXPECT_EQ(simnet::splitLeaf("j\\.doe.Sales.Acme"), Split("j\\.doe", "Sales.Acme"));
-    EXPECT_EQ(simnet::splitLeaf("Acme"), Split("Acme", ""));
-}
-
 TEST(SimnetDescription, rightsLettersMakeTheMask) {
     const std::pair<const char*, std::uint32_t> cases[] = {
         {"", 0}, {"R", 0x1}, {"RF", 0x41}, {"[RWCEMFA]", 0xFB}, {"s", 0x100}, {"SRWCEMFA", 0x1FB}};
