@@ -1,0 +1,83 @@
+// tvc_tray: the tray program. Docks its icon into the desktop's system tray and
+// opens every tool from its menu, inside this one process.
+#define TVC_REVISION "$Revision: 2181 $"
+#include "AuthorsVisitor.h"
+#include "CheckDaemonRunning.h"
+#include "InitUbiq.h"
+#include "qtTVCApplication2.h"
+#include "tvcConfigureTrace.h"
+#include "tvcConventions.h"
+#include "tvcTr.h"
+#include "tvcTrayEngine.h"
+#include "tvcTrayIcon.h"
+#include "vkMessageBox.h"
+
+#include <tclap/CmdLine.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TVC_EXCEPTION;
+
+// The variable's value, empty when it is unset.
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// The tray cannot do without these two; saying so beats failing somewhere deep inside.
+bool checkEnvironment() {
+    if (environment("DISPLAY").empty()) {
+        std::fputs(tvcTrUtf8("tvc_tray: DISPLAY is not set. The tray needs an X11 display to dock its icon.\n").c_str(),
+                   stderr);
+        return false;
+    }
+    if (environment("HOME").empty()) {
+        std::fputs(
+            tvcTrUtf8("tvc_tray: HOME is not set. The tray keeps its settings under $HOME/.tarvex/tvc.\n").c_str(),
+            stderr);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tvcConfigureTrace("TrayTest.ini");
+
+    TCLAP::CmdLine commandLine("Tarvex Client for Linux Tray Application", ' ', "3.0.0");
+    AuthorsVisitor authors(&commandLine);
+    TCLAP::SwitchArg author("", "author", tvcTrUtf8("Show author information"), commandLine, false, &authors);
+    TCLAP::ValueArg<int> waitForTray("", "waitfortray", "Wait for tray", false, 0, "integer", commandLine);
+    commandLine.parse(argc, argv);
+
+    if (!checkEnvironment())
+        return 1;
+
+    qtTVCApplication2 application(true, "TVC_TRAY" + environment("DISPLAY"));
+    try {
+        application.Initialize(argc, argv);
+        if (waitForTray.getValue() > 0)
+            WaitForTrayInterface(waitForTray.getValue());
+        if (!CheckDaemonRunning()) {
+            vkMessageBox::inform(nullptr, QMessageBox::Critical, tvcTr("Error"),
+                                 tvcTr("Cannot start tray.\"tvxfsd\" is not running"));
+            tvc::conventions::throwTraced(Exception(
+                tvcTrUtf8(
+                    "Please start tvxfsd as root with the command: 'rctvxfsd start' and try starting the tray again"),
+                0, __FILE__, __LINE__, TVC_REVISION));
+        }
+        BCP::InitUbiq ubiq;
+        tvcTrayEngine engine;
+        engine.showTrayForm();
+        application.Run(false);
+    } catch (const bcpException& e) {
+        // The engine and the library's initialiser are gone by now.
+        application.ProcessException(e);
+    }
+    return 0;
+}

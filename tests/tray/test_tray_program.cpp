@@ -1,0 +1,137 @@
+// tvc_tray as the desktop starts it: its command line, its start-up checks,
+// docking into a system tray that is there or comes late, and a second tray on
+// the same display.
+#include "trayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+namespace x11 = tvctest::x11;
+using tvctest::ChildProcess;
+using tvctest::TrayWorkstation;
+
+namespace {
+
+std::vector<std::string> trayCommand(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), TrayWorkstation::trayProgram());
+    return arguments;
+}
+
+// The tray's dock window once it sits in the tray, 0 when it does not get there in time.
+unsigned long dockedWindow(tvctest::XServer& server, std::chrono::milliseconds timeout) {
+    unsigned long found = 0;
+    tvctest::waitFor(
+        [&] {
+            for (unsigned long window : x11::windowsWithClass(server.display(), "tvcdock"))
+                if (x11::parentOf(server.display(), window) != x11::rootWindow(server.display()) &&
+                    x11::isViewable(server.display(), window))
+                    found = window;
+            return found != 0;
+        },
+        timeout);
+    return found;
+}
+
+TEST(TrayCommandLine, answersItsOwnOptionsAndRefusesOthersWithoutStartingTheToolkit) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string inOutput;
+        std::string inError;
+    };
+    const Case cases[] = {
+        {{"--author"}, 0, "Tarvex Client for Linux Tray Application was written by\n\t", ""},
+        {{"--version"}, 0, "version: 3.0.0", ""},
+        {{"--help"}, 0, "--waitfortray <integer>", ""},
+        {{"--bogus"}, 1, "", "PARSE ERROR:"},
+        {{"--waitfortray", "soon"}, 1, "", "Brief USAGE: "},
+        {{"-x"}, 1, "", "For complete USAGE and HELP type: "},
+    };
+    for (const Case& c : cases) {
+        // No display at all: a program that got as far as the toolkit would fail differently.
+        ChildProcess::Environment environment;
+        environment.unset = {"DISPLAY"};
+        ChildProcess tray(trayCommand(c.arguments), environment);
+        ASSERT_EQ(tray.wait(10s), c.status) << c.arguments.front() << "\n" << tray.standardError();
+        EXPECT_NE(tray.standardOutput().find(c.inOutput), std::string::npos) << c.arguments.front();
+        EXPECT_NE(tray.standardError().find(c.inError), std::string::npos) << c.arguments.front();
+        if (c.status == 1) {
+            EXPECT_TRUE(tray.standardOutput().empty()) << c.arguments.front();
+        }
+    }
+}
+
+TEST(TrayStartUp, anUnsetDisplayOrHomeIsReportedInsteadOfCrashing) {
+    struct Case {
+        std::vector<std::string> unset;
+        std::string variable;
+    };
+    for (const Case& c : {Case{{"DISPLAY"}, "DISPLAY"}, Case{{"HOME"}, "HOME"}}) {
+        ChildProcess::Environment environment;
+        environment.unset = c.unset;
+        if (c.variable == "HOME")
+            environment.set["DISPLAY"] = ":0";
+        ChildProcess tray(trayCommand(), environment);
+        EXPECT_EQ(tray.wait(10s), 1) << c.variable;
+        EXPECT_NE(tray.standardError().find(c.variable + " is not set"), std::string::npos) << tray.standardError();
+    }
+}
+
+TEST(TrayStartUp, withoutItsDaemonTheTraySaysSoThenShowsTheInstructionAndEndsWithoutAnIcon) {
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess tray(trayCommand({"--waitfortray", "800"}), station.environment(server.name()));
+
+    // The critical box first, then the error dialog with what to do; each closed as a window manager would.
+    for (const char* title : {"Error", "Exception"}) {
+        std::vector<unsigned long> windows;
+        ASSERT_TRUE(
+            tvctest::waitFor([&] { return !(windows = x11::windowsNamed(server.display(), title)).empty(); }, 10s))
+            << title;
+        if (std::string(title) == "Error") {
+            EXPECT_GE(std::chrono::steady_clock::now() - started, 800ms) << "the wait comes before the daemon check";
+        }
+        x11::closeWindow(server.display(), windows.front());
+    }
+    EXPECT_EQ(tray.wait(10s), 0);
+    EXPECT_TRUE(x11::windowsWithClass(server.display(), "tvcdock").empty());
+}
+
+TEST(TrayDocking, aSecondTrayOnTheSameDisplayIsRefusedAndTheFirstStays) {
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    ChildProcess first(trayCommand(), station.environment(server.name()));
+    const unsigned long icon = dockedWindow(server, 10s);
+    ASSERT_NE(icon, 0u) << first.standardError();
+    // The instance files are written once the event loop is about to run.
+    const std::string pidFile = station.home() + "/.tarvex/tvc/TVC_TRAY" + server.name() + ".pid";
+    ASSERT_TRUE(tvctest::waitFor([&] { return tvctest::readFile(pidFile) == std::to_string(first.pid()); }, 5s));
+
+    ChildProcess second(trayCommand(), station.environment(server.name()));
+    EXPECT_EQ(second.wait(15s), 0);
+    EXPECT_EQ(second.standardError(), "One instance is already started.\n");
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(x11::isViewable(server.display(), icon));
+    EXPECT_EQ(tvctest::readFile(pidFile), std::to_string(first.pid()));
+}
+
+TEST(TrayDocking, aTrayThatComesLateIsFoundAtALaterTry) {
+    tvctest::XServer server;
+    TrayWorkstation station;
+    station.startDaemon();
+    ChildProcess tray(trayCommand(), station.environment(server.name()));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(tray.running()) << "a try that finds no tray is not the end\n" << tray.standardError();
+    tvctest::TrayHost host(server);
+    EXPECT_NE(dockedWindow(server, 10s), 0u) << tray.standardError();
+    EXPECT_TRUE(tray.running());
+}
+
+} // namespace

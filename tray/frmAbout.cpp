@@ -1,0 +1,14 @@
+#include "frmAbout.h"
+
+#include "ui_frmAbout.h"
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()) {
+    ui->setupUi(this);
+    connect(ui->PushButton_Ok, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::languageChange() {
+    ui->retranslateUi(this);
+}
