@@ -18,17 +18,20 @@ frmSLPWarningImpl::~frmSLPWarningImpl() {
 }
 
 void frmSLPWarningImpl::setVisible(bool visible) {
-    if (visible) {
-        TVC_TRACE_METHOD();
-        vkOverrideCursor wait(Qt::WaitCursor);
-        bool enabled = false;
-        Guarded([&] { enabled = SLPCheck::isSLPEnabled(); });
-        if (enabled)
-            showSlpEnableFrame();
-        else
-            showSlpDisableFrame();
+    if (!visible) {
+        frmSLPWarning::setVisible(false);
+        return;
     }
-    frmSLPWarning::setVisible(visible);
+    TVC_TRACE_METHOD();
+    // The wait cursor stays until the dialog is on the screen.
+    vkOverrideCursor wait(Qt::WaitCursor);
+    bool enabled = false;
+    Guarded([&] { enabled = SLPCheck::isSLPEnabled(); });
+    if (enabled)
+        showSlpEnableFrame();
+    else
+        showSlpDisableFrame();
+    frmSLPWarning::setVisible(true);
 }
 
 void frmSLPWarningImpl::showSlpEnableFrame() {

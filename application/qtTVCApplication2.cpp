@@ -149,12 +149,12 @@ int qtTVCApplication2::desktopFontSize() {
         tvcTraceException(e); // no gconftool-2: the font stays as it is
         return 0;
     }
-    // "Sans Bold 10": the size is the last field.
+    // "Sans Bold 10": the size is the last field, and only a whole decimal number counts.
     std::istringstream fields(output);
     std::string field, last;
     while (fields >> field)
         last = field;
-    return std::atoi(last.c_str());
+    return QString::fromStdString(last).toInt(nullptr, 10);
 }
 
 void qtTVCApplication2::applyDesktopFont() {
@@ -229,6 +229,7 @@ bool qtTVCApplication2::CheckAnotherInstance() {
     if (!allDigits(oldId) || oldId.front() == '0' || oldId == std::to_string(::getpid()))
         return false;
 
+    // Another instance: the live process with that id has the very command line that was saved.
     std::string liveCommandLine, savedCommandLine;
     if (!readWholeFile("/proc/" + oldId + "/cmdline", liveCommandLine))
         return false;

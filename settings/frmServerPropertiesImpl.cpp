@@ -5,6 +5,9 @@
 #include "tvcUserDirectory.h"
 #include "ui_frmServerProperties.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 const char* const File = "LdapServerProperties.ini";
 }
@@ -43,7 +46,10 @@ void frmServerPropertiesImpl::fill() {
     TVC_TRACE_METHOD();
     const std::string section = ConvertToUpper(m_ServerName);
     auto number = [this, &section](const char* key, const char* defaultValue) {
-        return static_cast<int>(ConvertToLongInt(m_Register.getItemByPath(File, section, key, defaultValue)));
+        // Bounded before narrowing: a huge stored number must stop at the spin box's end, not wrap around.
+        const long value = ConvertToLongInt(m_Register.getItemByPath(File, section, key, defaultValue));
+        return static_cast<int>(
+            std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
     ui->spinBox_EcryptedPort->setValue(636);
     ui->spinBox_UnecryptedPort->setValue(389);

@@ -153,8 +153,9 @@ optBREProperties krnOptionsEngine::getBREPropertiesOptions() {
 void krnOptionsEngine::ClearLoginHistory() {
     TVC_TRACE_METHOD();
     m_UserRegister.reinit();
-    // A file that is not there, or cannot go, is passed over.
-    const std::string directory = tvcUserDirectory::settingsDirectory();
+    // A file that is not there, or cannot go, is passed over. The files are where the
+    // register keeps them, which is the private fallback when the home folder was refused.
+    const std::string directory = m_UserRegister.getLocation();
     ::unlink((directory + "/LoginHistory.ini").c_str());
     ::unlink((directory + "/history.ini").c_str());
 }
@@ -223,7 +224,7 @@ void krnOptionsEngine::saveLoginProfile(const absLoginObject& login) {
 void krnOptionsEngine::deleteLoginProfile() {
     TVC_TRACE_METHOD();
     m_UserRegister.reinit();
-    const std::string path = tvcUserDirectory::settingsDirectory() + "/" + ProfileFile;
+    const std::string path = m_UserRegister.getLocation() + "/" + ProfileFile;
     if (::unlink(path.c_str()) != 0)
         TVC_THROW("Can't clear Login Profile", errno);
 }
@@ -370,9 +371,9 @@ unsigned int krnOptionsEngine::getLoginStartupMode() {
         CommandEx rpm("");
         rpm.Execute({"rpm", "-q", "--queryformat=%{NAME},installed,%{VERSION}\n", "VOSA"}, {{"LANG", "C"}});
         answer = rpm.getStdOutResult();
-    } catch (const bcpException& e) {
-        // Without a package manager the package tests are skipped.
-        tvcTraceException(e);
+    } catch (const bcpException&) {
+        // Without a package manager the package tests are skipped, silently:
+        // the decision traces only what the package manager answered.
     }
     if (!answer.empty()) {
         const std::vector<std::string> fields = SplitCommaDelimitedString(answer, ',');

@@ -4,6 +4,8 @@
 //   instance    single-instance checking on, instance "TVC_TRAY" + $DISPLAY; prints
 //               "running" once the event loop runs and ends when $TVC_PROBE_STOP exists
 //   standalone  the same with checking off
+//   rerun       as instance, but first leaves process-information files naming
+//               this very process, as a run that ended without clean-up would
 //   fatal       a toolkit warning, then a fatal message
 //   font        prints the application font's point size after Initialize
 //   texts       prints form and run-time texts as the user would read them
@@ -43,9 +45,20 @@ int runUntilStopped(qtTVCApplication2& program) {
 
 int main(int argc, char** argv) {
     const std::string mode = env("TVC_PROBE_MODE");
-    if (mode == "instance") {
+    if (mode == "instance" || mode == "rerun") {
         qtTVCApplication2 program(true, "TVC_TRAY" + env("DISPLAY"));
         program.Initialize(argc, argv);
+        if (mode == "rerun") {
+            const std::string stem = env("HOME") + "/.tarvex/tvc/TVC_TRAY" + env("DISPLAY");
+            const auto writeTo = [&stem](const char* suffix, const QByteArray& content) {
+                QFile file(QString::fromStdString(stem + suffix));
+                return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+            };
+            QFile self(QStringLiteral("/proc/self/cmdline"));
+            if (!self.open(QIODevice::ReadOnly) || !writeTo(".cml", self.readAll()) ||
+                !writeTo(".pid", QByteArray::number(QCoreApplication::applicationPid())))
+                return 3;
+        }
         return runUntilStopped(program);
     }
     if (mode == "standalone") {

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <functional>
 #include <memory>
@@ -227,6 +230,59 @@ TEST(SingleInstance, aSecondCopyIsRefusedWhileTheFirstRuns) {
     }
 }
 
+// The check asks only whether the process named in the ".pid" file is alive with
+// the saved command line; it does not ask which program that process is.
+TEST(SingleInstance, aLiveProcessWithTheSavedCommandLineRefusesTheStart) {
+    ProbeBench bench;
+    Sleeper sleeper;
+    tvctest::writeFile(bench.instanceFile(".pid"), std::to_string(sleeper.pid()));
+    tvctest::writeFile(bench.instanceFile(".cml"), commandLineOf(sleeper.pid()));
+
+    const Ran ran = bench.runToEnd("instance");
+
+    EXPECT_EQ(ran.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.err, "One instance is already started.\n");
+    EXPECT_EQ(ran.out, "") << "the refused copy ran its event loop";
+}
+
+// Leftovers that only look like another instance: files naming this very process (its id
+// came round again after a reboot) and a process without a command line (ended, not yet
+// reaped) never keep the program from starting.
+TEST(SingleInstance, leftoversThatOnlyLookLikeAnotherInstanceNeverRefuseTheStart) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::function<void(ProbeBench&, pid_t zombie)> prepare;
+    };
+    const Case cases[] = {
+        {"an ended but unreaped process and an empty saved command line", "instance",
+         [](ProbeBench& b, pid_t zombie) {
+             ASSERT_EQ(commandLineOf(zombie), "");
+             tvctest::writeFile(b.instanceFile(".pid"), std::to_string(zombie));
+             tvctest::writeFile(b.instanceFile(".cml"), "");
+         }},
+        {"files left naming this very process", "rerun",
+         [](ProbeBench& b, pid_t) { std::filesystem::create_directories(b.settingsDir()); }},
+    };
+    for (const Case& c : cases) {
+        ProbeBench bench;
+        const pid_t zombie = ::fork();
+        ASSERT_GE(zombie, 0);
+        if (zombie == 0)
+            ::_exit(0);
+        while (tvctest::readFile("/proc/" + std::to_string(zombie) + "/stat").find(") Z ") == std::string::npos)
+            ::usleep(1000);
+        c.prepare(bench, zombie);
+
+        auto probe = bench.start(c.mode);
+        ASSERT_TRUE(ProbeBench::waitRunning(*probe)) << c.name << ": " << probe->readAllStandardError().toStdString();
+        const Ran ran = bench.stop(*probe);
+        ::waitpid(zombie, nullptr, 0);
+        EXPECT_EQ(ran.exitCode, 7) << c.name << ": " << ran.err;
+    }
+}
+
 TEST(SingleInstance, standAloneProgramsRunSideBySideAndWriteNothingUnderHome) {
     ProbeBench bench;
     auto first = bench.start("standalone");
@@ -263,6 +319,8 @@ TEST(DesktopFont, aGnomeDesktopsFontSizeBecomesTheApplicationFont) {
         {"KDE", "KDE", "Sans 17\n", defaultSize},           {"unset", nullptr, "Sans 17\n", defaultSize},
         {"no number", "gnome", "Sans Bold\n", defaultSize}, {"zero", "gnome", "Sans 0\n", defaultSize},
         {"nothing printed", "gnome", "", defaultSize},      {"no gconftool-2", "gnome", nullptr, defaultSize},
+        {"ten", "Gnome", "Sans 10\n", "10\n"},              {"a fraction", "gnome", "Sans 23.5\n", defaultSize},
+        {"a unit", "gnome", "Sans 23pt\n", defaultSize},
     };
     for (const Case& c : cases) {
         ProbeBench bench;

@@ -6,6 +6,8 @@
 #include "vkModal.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -17,9 +19,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
+
+// The application's override cursor at the moment a widget is shown.
+class CursorAtShow : public QObject {
+public:
+    std::optional<Qt::CursorShape> shape;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (const QCursor* cursor = QApplication::overrideCursor())
+                shape = cursor->shape();
+        return false;
+    }
+};
 
 class SlpWarningTest : public ::testing::Test {
 protected:
@@ -91,6 +106,8 @@ TEST_F(SlpWarningTest, eachShowListsTheCausesForTheCurrentState) {
                                "Enable SLP",
                                "Close"};
     frmSLPWarningImpl dialog;
+    CursorAtShow cursorAtShow;
+    dialog.installEventFilter(&cursorAtShow);
     struct Step {
         const char* slp;
         const QStringList& texts;
@@ -98,8 +115,10 @@ TEST_F(SlpWarningTest, eachShowListsTheCausesForTheCurrentState) {
     for (const Step& step : {Step{"yes", enabled}, Step{"no", disabled}, Step{"yes", enabled}}) {
         setSlp(step.slp);
         dialog.hide();
+        cursorAtShow.shape.reset();
         dialog.show();
         EXPECT_EQ(visibleTexts(dialog), step.texts) << "service location " << step.slp;
+        EXPECT_EQ(cursorAtShow.shape, Qt::WaitCursor) << "the wait cursor went before the dialog was shown";
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
     }
     EXPECT_EQ(dialog.windowTitle(), "Warning");

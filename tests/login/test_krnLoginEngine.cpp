@@ -141,6 +141,8 @@ const LoginCase loginCases[] = {
      "Login request has timed out.", "", ""},
     {"treeLoginWithRemark", "alice", "Sales.Acme", "alice-pw", "ACME", "", "Login", 0x8800, -1, "", "alice.Sales.Acme",
      ""},
+    {"treeNameKeptWhenResolvingFailsOtherwise", "alice", "Sales.Acme", "alice-pw", "ACME", "", "ResolveTree", 0x8801,
+     -1, "", "alice.Sales.Acme", ""},
     {"treeUnknownTree", "alice", "Sales.Acme", "alice-pw", "NOWHERE", "", "", 0, 1,
      "The tree [NOWHERE] cannot be found. Choose a different tree.", "", ""},
     {"treeGroupIsNoUser", "Team", "Sales.Acme", "x", "ACME", "", "", 0, 35306, "Team.Sales.Acme is not a user object",
@@ -173,6 +175,8 @@ const LoginCase loginCases[] = {
      "", ""},
     {"serverTimedOut", "alice", "Sales.Acme", "alice-pw", "", "FS1", "LoginToFileServer", 0xFFC2, -62,
      "Login request has timed out.", "", ""},
+    {"serverLoginWithRemark", "alice", "Sales.Acme", "alice-pw", "", "FS1", "LoginToFileServer", 0x8800, -1, "", "",
+     "FS1"},
     {"serverUnknown", "alice", "Sales.Acme", "alice-pw", "", "NOSRV", "", 0, 0,
      "The server [NOSRV] cannot be found. Choose a different server.", "", ""},
     {"serverNotAnswering", "alice", "Sales.Acme", "alice-pw", "", "FS2", "", 0, 0,
@@ -378,6 +382,48 @@ const ServerAlreadyCase serverCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, AlreadyLoggedInToServerTest, ::testing::ValuesIn(serverCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// When the directory cannot canonicalise the current user, the tree login
+// compares with an empty name and so asks; the server login keeps the names
+// as they were, which still match for the same user.
+TEST_F(LoginEngineTest, canonicalisingFailuresAreTracedAndDecideTheQuestion) {
+    struct {
+        const char* name;
+        bool treeLogin;
+        int answers; // questions expected
+    } cases[] = {{"tree", true, 1}, {"server", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loginQuietly(request("alice", "Sales.Acme", "alice-pw", "ACME", ""));
+        TraceCapture trace;
+        station.net().store().addFault("CanonicalizeName", 0xFE0D);
+        ScriptedConfirm answers({No});
+        engine.setConfirm(&answers);
+        std::string password = "alice-pw";
+
+        const auto failure = failureOf([&] {
+            if (c.treeLogin)
+                engine.LoginToTree("ALICE", "SALES.ACME", password, "acme");
+            else
+                engine.LoginToServer("ALICE", "SALES.ACME", password, "FS1");
+        });
+
+        EXPECT_EQ(trace.matching("Canonicalize Name Error : ").size(), 1u);
+        ASSERT_EQ(answers.asked().size(), static_cast<std::size_t>(c.answers));
+        if (c.treeLogin) {
+            EXPECT_EQ(answers.asked()[0].text,
+                      "You are already logged in to the Tree acme as user alice.Sales.Acme\nDo you still want to login "
+                      "as ? [Answering yes will terminate the existing connection]");
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->getCode(), 3);
+        } else {
+            EXPECT_FALSE(failure) << failure->getDescription();
+        }
+        EXPECT_EQ(station.loggedName("ACME"), "alice.Sales.Acme");
+        engine.setConfirm(&confirm);
+        engine.logoutAllTrees();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Grace logins

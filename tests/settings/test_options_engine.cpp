@@ -594,6 +594,15 @@ TEST(UserLocation, anUnusableHomeFallsBackToAPrivateFolderNotTheSharedOne) {
         engine.saveLoginProfile(sampleLogin(true));
         EXPECT_TRUE(pathExists(stem + "/StartupLogin.conf"));
         EXPECT_EQ(krnOptionsEngine().loadLoginProfile().getUserName(), "jdoe") << "the next engine finds it again";
+
+        // Clearing works where the files really are.
+        writeFile(stem + "/history.ini", "[login history]\nloginscript=a;\n");
+        writeFile(stem + "/LoginHistory.ini", "[ID1]\nUSER=jdoe\n");
+        engine.ClearLoginHistory();
+        EXPECT_FALSE(pathExists(stem + "/history.ini"));
+        EXPECT_FALSE(pathExists(stem + "/LoginHistory.ini"));
+        EXPECT_NO_THROW(engine.deleteLoginProfile());
+        EXPECT_FALSE(pathExists(stem + "/StartupLogin.conf"));
     }
     tvctest::removeTree(stem);
 
@@ -618,6 +627,74 @@ TEST(UserLocation, anUnusableHomeFallsBackToAPrivateFolderNotTheSharedOne) {
         krnOptionsEngine engine;
         EXPECT_NE(engine.getUserLocation(), stem);
         checkPrivate(engine.getUserLocation());
+    }
+}
+
+// --- trace lines
+// ------------------------------------------------------------------------------------------------------
+
+// Which operations write their entry line is part of what the trace files show a
+// support engineer; the quiet ones are called often (every menu opening, every dialog).
+TEST(OptionsEngineTrace, onlyTheNamedOperationsWriteAnEntryLine) {
+    SettingsWorkstation ws;
+    ScopedEnv mode("DEBUG_LOGIN_FORM_STARTUP_MODE", "1"); // keeps the package manager out of it
+    using E = krnOptionsEngine;
+    absLoginScript script;
+    const struct {
+        const char* method;
+        std::function<void(E&)> call;
+        bool traced;
+    } rows[] = {
+        {"getAppearanceOptions", [](E& e) { e.getAppearanceOptions(); }, true},
+        {"setAppearanceOptions", [](E& e) { e.setAppearanceOptions(optAppearance()); }, true},
+        {"getExternalAppsOptions", [](E& e) { e.getExternalAppsOptions(); }, true},
+        {"setExternalAppsOptions", [](E& e) { e.setExternalAppsOptions(optExternalApps()); }, true},
+        {"ClearLoginHistory", [](E& e) { e.ClearLoginHistory(); }, true},
+        {"isDotsAllowed", [](E& e) { e.isDotsAllowed(); }, true},
+        {"isBroadcastEnabled", [](E& e) { e.isBroadcastEnabled(); }, true},
+        {"saveLoginProfile", [](E& e) { e.saveLoginProfile(absLoginObject()); }, true},
+        {"getAutomaticallyLogin", [](E& e) { e.getAutomaticallyLogin(); }, true},
+        {"deleteLoginProfile", [](E& e) { e.deleteLoginProfile(); }, true},
+        {"setLoginScriptHistory", [](E& e) { e.setLoginScriptHistory(absHistory()); }, true},
+        {"addLoginScriptToHistory", [](E& e) { e.addLoginScriptToHistory("a"); }, true},
+        {"setProfileScriptHistory", [](E& e) { e.setProfileScriptHistory(absHistory()); }, true},
+        {"addProfileScriptToHistory", [](E& e) { e.addProfileScriptToHistory("a"); }, true},
+        {"processLoginScriptHistory", [&script](E& e) { e.processLoginScriptHistory(script); }, true},
+        {"saveLoginScriptHistory", [](E& e) { e.saveLoginScriptHistory(absLoginScript()); }, true},
+        {"reinitUserRegister", [](E& e) { e.reinitUserRegister(); }, false},
+        {"getQonfTrayAppOptions", [](E& e) { e.getQonfTrayAppOptions(); }, false},
+        {"getBREPropertiesOptions", [](E& e) { e.getBREPropertiesOptions(); }, false},
+        {"isRootUser", [](E& e) { e.isRootUser(); }, false},
+        {"loadLoginProfile", [](E& e) { e.loadLoginProfile(); }, false},
+        {"getLoginScriptHistory", [](E& e) { e.getLoginScriptHistory(); }, false},
+        {"getProfileScriptHistory", [](E& e) { e.getProfileScriptHistory(); }, false},
+        {"getDefaultTree", [](E& e) { e.getDefaultTree(); }, false},
+        {"getDefaultServer", [](E& e) { e.getDefaultServer(); }, false},
+        {"getDefaultContext", [](E& e) { e.getDefaultContext(); }, false},
+        {"isAdvancedButton", [](E& e) { e.isAdvancedButton(); }, false},
+        {"isClearUsername", [](E& e) { e.isClearUsername(); }, false},
+        {"getMapLinkDefaultLocation", [](E& e) { e.getMapLinkDefaultLocation(); }, false},
+        {"getFirstNetworkDrive", [](E& e) { e.getFirstNetworkDrive(); }, false},
+        {"getLoginStartupMode", [](E& e) { e.getLoginStartupMode(); }, false},
+        {"getDhcpPreferences", [](E& e) { e.getDhcpPreferences(); }, false},
+        {"getDhcpLeaseInfo", [](E& e) { e.getDhcpLeaseInfo(); }, false},
+        {"getDefaultFileManager", [](E& e) { e.getDefaultFileManager(); }, false},
+        {"getDefaultOpenCommand", [](E& e) { e.getDefaultOpenCommand(); }, false},
+        {"addStartupMap", [](E& e) { e.addStartupMap(absMount()); }, false},
+        {"removeStartupMap", [](E& e) { e.removeStartupMap("/mnt/x"); }, false},
+    };
+    krnOptionsEngine engine;
+    for (const auto& row : rows) {
+        ws.writeUser("StartupLogin.conf", "[Startup]\nUserName=u\n"); // something for deleteLoginProfile to remove
+        tvctest::TraceCapture trace;
+        row.call(engine);
+        const auto lines = trace.matching("krnOptionsEngine::");
+        if (row.traced) {
+            ASSERT_EQ(lines.size(), 1u) << row.method;
+            EXPECT_EQ(lines[0].find(std::string("krnOptionsEngine::") + row.method + " File:["), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << row.method << ": " << lines.front();
+        }
     }
 }
 

@@ -424,9 +424,12 @@ TEST(ServerPropertiesDialog, showReadsTheServersSection) {
          "[FS1]\nSearchTimeout=30\nConnectionTimeout=7\nEcryptedPort=700\n"
          "CertificateNameandLocation=/etc/ssl/ldap.pem\n",
          "Fs1", "30 7 encrypted 389(disabled) 700 [/etc/ssl/ldap.pem]"},
-        {"not a number reads 0, big numbers stop at 1000",
+        {"not a number reads 0, big time-outs stop at 1000, any port number is kept",
          "[FS1]\nSearchTimeout=abc\nConnectionTimeout=5000\nUnecryptedPort=3268\n", "FS1",
-         "0 1000 plain 1000 636(disabled) [](disabled)"},
+         "0 1000 plain 3268 636(disabled) [](disabled)"},
+        {"numbers beyond the int range still stop at the ends",
+         "[FS1]\nSearchTimeout=4294967297\nConnectionTimeout=-4294967296\nEcryptedPort=8589934593\n", "FS1",
+         "1000 0 encrypted 389(disabled) 65535 []"},
         {"another server's section", "[FS2]\nSearchTimeout=99\n[fs1]\nSearchTimeout=98\n", "fs1",
          "20 5 plain 389 636(disabled) [](disabled)"},
     };

@@ -67,7 +67,7 @@ void installPackageManager(const std::string& bin, const std::string& log, const
     ::chmod((bin + "/rpm").c_str(), 0755);
 }
 
-std::string runProbe(const Case& c, const SettingsWorkstation& ws, const std::string& bin) {
+std::string runProbe(const Case& c, const SettingsWorkstation& ws, const std::string& bin, const std::string& trace) {
     std::vector<std::string> argv;
     if (!c.root && geteuid() == 0) {
         // The whole process runs as an ordinary user, as the start-up login would.
@@ -78,7 +78,7 @@ std::string runProbe(const Case& c, const SettingsWorkstation& ws, const std::st
     argv.push_back(TVC_STARTUP_PROBE);
 
     CommandEx probe;
-    probe.Execute(argv, {{"PATH", bin + ":/usr/bin:/bin"}, {"TMPDIR", ws.tmp()}});
+    probe.Execute(argv, {{"PATH", bin + ":/usr/bin:/bin"}, {"TMPDIR", ws.tmp()}, {"TVC_PROBE_TRACE", trace}});
     EXPECT_EQ(probe.getExitStatus(), 0) << probe.getStdErrResult();
     return probe.getStdOutResult();
 }
@@ -112,7 +112,19 @@ TEST(StartupMode, decisionTableWithInjectedConditions) {
         ScopedEnv debug("DEBUG_LOGIN_FORM_STARTUP_MODE", c.debugOverride);
         ScopedEnv lang("LANG", "de_DE.UTF-8");
 
-        EXPECT_EQ(runProbe(c, ws, bin), std::to_string(c.expected) + "\n");
+        const std::string trace = ws.tmp() + "/trace.log";
+        writeFile(trace, "");
+        ::chmod(trace.c_str(), 0666);
+        EXPECT_EQ(runProbe(c, ws, bin, trace), std::to_string(c.expected) + "\n");
+        // The decision traces the package manager's answer and nothing else of its own;
+        // a missing package manager is no error worth a line.
+        const std::string traced = readFile(trace);
+        const bool answered = c.packageManagerAsked && c.rpmAnswer && *c.rpmAnswer;
+        EXPECT_EQ(traced.find("Vosa rpm status : ") != std::string::npos, answered) << traced;
+        EXPECT_EQ(traced.find("Vosa rpm version : ") != std::string::npos,
+                  answered && std::string(c.rpmAnswer).find("installed,") != std::string::npos)
+            << traced;
+        EXPECT_EQ(traced.find(" ERROR "), std::string::npos) << traced;
         const std::string calls = readFile(log);
         if (c.packageManagerAsked) {
             // One call with an argument vector, in the C locale whatever the user's language.
