@@ -1,0 +1,109 @@
+#define TVC_REVISION "$Revision: 2986 $"
+#include "frmConnectionsImpl.h"
+
+#include "ConnectionsView.h"
+#include "krnConnectionEngine.h"
+#include "tvcBrowsePictures.h"
+#include "tvcPictures.h"
+#include "ui_frmConnections.h"
+#include "vkOverrideCursor.h"
+
+#define FRMCONNECTIONS_TRACE() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, "frmConnectionsImpl", __LINE__)
+
+frmConnectionsImpl::frmConnectionsImpl() : frmConnections(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
+    setWindowIcon(tvcPictures::windowIcon());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+}
+
+frmConnectionsImpl::~frmConnectionsImpl() {
+    CTrace::Debug("Destroy Instance of frmConnectionsImpl");
+}
+
+void frmConnectionsImpl::setInfoText(const QString& text) {
+    ui->TextLabel_Info->setText(text);
+}
+
+void frmConnectionsImpl::setActionButtonText(const QString& text) {
+    ui->PushButton_Action->setText(text);
+}
+
+void frmConnectionsImpl::hideActionButton() {
+    ui->PushButton_Action->hide();
+}
+
+void frmConnectionsImpl::showSetPrimaryButton() {
+    FRMCONNECTIONS_TRACE();
+    ui->pushButton_Primary->show();
+}
+
+void frmConnectionsImpl::hideSetPrimaryButton() {
+    FRMCONNECTIONS_TRACE();
+    ui->pushButton_Primary->hide();
+}
+
+void frmConnectionsImpl::setShowConnections(bool show) {
+    m_showConnections = show;
+}
+
+bool frmConnectionsImpl::isShowConnections() const {
+    return m_showConnections;
+}
+
+void frmConnectionsImpl::setShowTrees(bool show) {
+    m_showTrees = show;
+}
+
+bool frmConnectionsImpl::isShowTrees() const {
+    return m_showTrees;
+}
+
+ConnectionsView* frmConnectionsImpl::connectionsView() const {
+    return ui->TarvexConnection;
+}
+
+void frmConnectionsImpl::reinitGUIConnectionsList() {
+    vkOverrideCursor wait(Qt::WaitCursor);
+    krnConnectionEngine engine;
+    ui->TarvexConnection->clearGUIList();
+    if (m_showTrees)
+        ui->TarvexConnection->addTreeConnectionList(engine.getConnectedTrees());
+    if (m_showConnections)
+        ui->TarvexConnection->addConnectionList(engine.getConnectionList());
+}
+
+void frmConnectionsImpl::setVisible(bool visible) {
+    if (visible)
+        Guarded([this] { reinitGUIConnectionsList(); });
+    frmConnections::setVisible(visible);
+}
+
+void frmConnectionsImpl::onRefresh() {
+    // A failed listing must not leave the slot: in the tray it would end the program.
+    Guarded([this] { reinitGUIConnectionsList(); });
+}
+
+void frmConnectionsImpl::onActionButton_Pressed() {
+    FRMCONNECTIONS_TRACE();
+    try {
+        vkOverrideCursor wait(Qt::WaitCursor);
+        onAction();
+    } catch (const bcpException& e) {
+        // The wait cursor is gone before the error dialog shows.
+        ProcessException(e);
+    }
+}
+
+void frmConnectionsImpl::TarvexConnections_SelectionChanged() {
+    FRMCONNECTIONS_TRACE();
+    if (ui->PushButton_Action == nullptr)
+        TVC_THROW("Assertion: this->PushButton_Action != __null", bcpException::AssertionCode);
+    ui->PushButton_Action->setEnabled(!ui->TarvexConnection->selectedItems().isEmpty());
+}
+
+void frmConnectionsImpl::pushButton_Primary_clicked() {
+    FRMCONNECTIONS_TRACE();
+    // Choosing the primary connection is not offered; the button stays disabled.
+    ui->TarvexConnection->getSelectedConnection();
+}
+
+void frmConnectionsImpl::onAction() {}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPixmap>
+
+// The pictures of the browsing views and the connections dialogs, carried in
+// the program as X pixmap images.
+class tvcBrowsePictures {
+public:
+    // 16 by 16 icons of the connections list.
+    static QPixmap primaryMark();
+    static QPixmap server();
+    static QPixmap user();
+    static QPixmap tree();
+    // The 104 by 33 logo at the top of the dialogs.
+    static QPixmap logo();
+};

@@ -1,0 +1,3 @@
+#include "vkTreeSource.h"
+
+vkTreeSource::~vkTreeSource() = default;

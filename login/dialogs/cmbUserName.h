@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+// The editable combo box for the user name of the login dialog. It tells its
+// receivers every time it loses the keyboard focus, before the combo box does
+// its own focus-out work, so a receiver can still change the text.
+class cmbUserName : public QComboBox {
+    Q_OBJECT
+public:
+    explicit cmbUserName(QWidget* parent = nullptr, const char* name = nullptr);
+    ~cmbUserName() override;
+
+signals:
+    void losingFocus();
+
+public slots:
+    void test();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};

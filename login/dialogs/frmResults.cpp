@@ -1,0 +1,15 @@
+#include "frmResults.h"
+
+#include "ui_frmResults.h"
+
+frmResults::frmResults(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmResults>()) {
+    ui->setupUi(this);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &frmResults::pushButton_close_clicked);
+    connect(ui->pushButton_Continue, &QPushButton::clicked, this, &frmResults::pushButton_Continue_clicked);
+}
+
+frmResults::~frmResults() = default;
+
+void frmResults::languageChange() {
+    ui->retranslateUi(this);
+}

@@ -1,0 +1,304 @@
+// The results window against the simulated network, the client's real wrapper
+// scripts and run-scripts tool, and real System V semaphores.
+#include "frmResultsImpl.h"
+
+#include "ClientInstallation.h"
+#include "SimpleConsole.h"
+#include "krnLoginEngine.h"
+#include "loginTestSupport.h"
+#include "tvcScriptProcessor.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+using tvctest::readFile;
+using tvctest::ScopedEnv;
+
+namespace {
+
+std::optional<std::string> ownEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+int valueOf(int setId, int number) {
+    return semctl(setId, number, GETVAL);
+}
+
+void post(int setId, int number) {
+    sembuf operation{static_cast<unsigned short>(number), 1, 0};
+    ASSERT_EQ(semop(setId, &operation, 1), 0);
+}
+
+bool setExists(int key) {
+    return semget(static_cast<key_t>(key), 0, 0) >= 0;
+}
+
+QPushButton* button(frmResultsImpl& window, const char* name) {
+    return window.findChild<QPushButton*>(name);
+}
+
+SimpleConsole* consoleOf(frmResultsImpl& window) {
+    return window.findChild<SimpleConsole*>("simpleConsole");
+}
+
+// Sets occupying keys for one test; removed again afterwards.
+struct OccupiedKeys {
+    std::vector<int> ids;
+    void occupy(int key) {
+        const int id = semget(static_cast<key_t>(key), 6, IPC_CREAT | IPC_EXCL | 0600);
+        if (id >= 0)
+            ids.push_back(id);
+    }
+    ~OccupiedKeys() {
+        for (int id : ids)
+            semctl(id, 0, IPC_RMID);
+    }
+};
+
+class ResultsWindow : public ::testing::Test {
+protected:
+    ResultsWindow() { tvctest::installClientTools(station.net().root()); }
+
+    // Alice logged in to ACME, with this login script in the directory.
+    absLoginObject aliceWithScript(const std::string& script) {
+        station.net().store().exec("UPDATE attributes SET value = ?1 WHERE name = 'Login Script' AND object_id = "
+                                   "(SELECT id FROM objects WHERE full_name = 'alice.Sales.Acme')",
+                                   {script});
+        absLoginObject object;
+        object.setUserName("alice");
+        object.setContext("Sales.Acme");
+        object.setPassword("alice-pw");
+        object.setTree("ACME");
+        krnLoginEngine().doLoginOperation(&object);
+        object.getLoginScript().setRunScripts(true);
+        object.setUseGUI(true);
+        return object;
+    }
+
+    bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
+
+    tvctest::LoginWorkstation station;
+    ScopedEnv passwordEnv{"BRPassword", nullptr};
+    ScopedEnv lineEnv{"TVC_SCRIPT_APPLICATION", nullptr};
+    ScopedEnv modeEnv{"BRSCRIPT_RUN_MODE", nullptr};
+    ScopedEnv keyEnv{"BRSCRIPT_PAUSE_KEY", nullptr};
+};
+
+TEST_F(ResultsWindow, visibleRunPausesForContinueAndStaysUntilClose) {
+    absLoginObject object = aliceWithScript("WRITE \"Hello %LOGIN_NAME\"\nMAP ROOT H:=FS1/DATA:home/alice\n"
+                                            "PAUSE\nWRITE \"after the pause\"\n");
+    frmResultsImpl window;
+    window.Initialize(object);
+    window.show();
+    SimpleConsole& console = *consoleOf(window);
+    const int key = window.getSemaphoreKey();
+
+    EXPECT_GE(key, getpid());
+    EXPECT_LE(key, getpid() + 1000);
+    EXPECT_EQ(ownEnvironment("BRSCRIPT_PAUSE_KEY"), std::to_string(key));
+    EXPECT_EQ(ownEnvironment("BRSCRIPT_RUN_MODE"), "GUI");
+    EXPECT_EQ(ownEnvironment("TVC_SCRIPT_APPLICATION"), tvcScriptProcessor().getExecutableString(&object));
+    EXPECT_EQ(ownEnvironment("BRPassword"), std::nullopt);
+    auto* timer = window.findChild<QTimer*>("timer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 400);
+
+    // The script stops at PAUSE and the window asks for Continue.
+    ASSERT_TRUE(waitUntil([&] { return window.getPauseMode(); })) << console.toPlainText().toStdString();
+    const QString paused = console.toPlainText();
+    EXPECT_TRUE(paused.contains("Hello alice")) << paused.toStdString();
+    EXPECT_TRUE(paused.contains("Drive H: = FS1/DATA:home/alice")) << paused.toStdString();
+    EXPECT_FALSE(paused.contains("after the pause"));
+    EXPECT_TRUE(button(window, "pushButton_Continue")->isVisible());
+    EXPECT_FALSE(button(window, "pushButton_close")->isVisible());
+
+    // Nobody can close the window while the scripts run.
+    window.close();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+
+    QTest::mouseClick(button(window, "pushButton_Continue"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window.getFinishMode(); })) << console.toPlainText().toStdString();
+    EXPECT_TRUE(console.toPlainText().contains("after the pause"));
+    EXPECT_FALSE(window.getPauseMode());
+    EXPECT_TRUE(button(window, "pushButton_close")->isVisible());
+    // The waiting wrapper keeps the run until the user closes the results.
+    QTest::qWait(500);
+    EXPECT_TRUE(window.isVisible());
+
+    QTest::mouseClick(button(window, "pushButton_close"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(setExists(key)) << "the run's semaphore set goes with it";
+    EXPECT_EQ(window.getSemaphoreSetId(), -1);
+
+    EXPECT_EQ(readFile("/proc/self/environ").find("alice-pw"), std::string::npos);
+    const auto rows = station.net().store().query(
+        "SELECT m.remote_path FROM mappings m JOIN volumes v ON v.id = m.volume_id WHERE v.name = 'DATA'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text(0), "home/alice");
+}
+
+TEST_F(ResultsWindow, closingAutomaticallyEndsTheWindowWithTheScripts) {
+    absLoginObject object = aliceWithScript("WRITE \"bye\"\n");
+    object.getLoginScript().setCloseAutomatically(true);
+    frmResultsImpl window;
+    window.Initialize(object);
+    window.show();
+    const int key = window.getSemaphoreKey();
+
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(consoleOf(window)->toPlainText().contains("bye"));
+    EXPECT_TRUE(window.getFinishMode());
+    EXPECT_FALSE(setExists(key));
+}
+
+TEST_F(ResultsWindow, withoutAFreeKeyTheRunGoesOnHidden) {
+    OccupiedKeys occupied;
+    for (int key = getpid(); key <= getpid() + 1000; ++key)
+        occupied.occupy(key);
+    ScopedEnv earlierKey("BRSCRIPT_PAUSE_KEY", "4711");
+    absLoginObject object = aliceWithScript("WRITE \"unwatched\"\nPAUSE\nWRITE \"no wait\"\n");
+    frmResultsImpl window;
+    window.Initialize(object);
+    window.show();
+
+    EXPECT_EQ(window.getSemaphoreSetId(), -1);
+    EXPECT_EQ(ownEnvironment("BRSCRIPT_RUN_MODE"), "HIDDEN");
+    EXPECT_EQ(ownEnvironment("BRSCRIPT_PAUSE_KEY"), "4711");
+    EXPECT_FALSE(window.findChild<QTimer*>("timer")->isActive());
+    EXPECT_FALSE(window.getFinishMode());
+    // No handshakes: PAUSE does not wait, and the end of the command closes the window.
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(consoleOf(window)->toPlainText().contains("no wait"));
+}
+
+TEST(ResultsWindowForm, textsSizeAndStartingState) {
+    frmResultsImpl window;
+    EXPECT_EQ(window.windowTitle(), "Results");
+    EXPECT_EQ(button(window, "pushButton_close")->text(), "&Close");
+    EXPECT_EQ(button(window, "pushButton_Continue")->text(), "&Continue");
+    EXPECT_GE(window.minimumWidth(), 580);
+    EXPECT_GE(window.minimumHeight(), 448);
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_FALSE(window.getPauseMode());
+    EXPECT_TRUE(button(window, "pushButton_Continue")->isHidden());
+    EXPECT_FALSE(button(window, "pushButton_close")->isHidden());
+    EXPECT_FALSE(window.findChild<QTimer*>("timer")->isActive());
+}
+
+TEST(ResultsWindowSemaphores, creationWalksUpFromTheProcessIdPastTakenKeys) {
+    OccupiedKeys occupied;
+    occupied.occupy(getpid());
+    int key = 0;
+    {
+        frmResultsImpl window;
+        ASSERT_TRUE(window.CreateSemID());
+        key = window.getSemaphoreKey();
+        EXPECT_GT(key, getpid());
+        EXPECT_EQ(semget(static_cast<key_t>(key), 0, 0), window.getSemaphoreSetId());
+        semid_ds info{};
+        ASSERT_EQ(semctl(window.getSemaphoreSetId(), 0, IPC_STAT, &info), 0);
+        EXPECT_EQ(info.sem_nsems, 6u);
+        EXPECT_EQ(info.sem_perm.mode & 0777, 0600u) << "only the user's own processes take part";
+    }
+    EXPECT_FALSE(setExists(key)) << "a window that goes takes its set along";
+}
+
+TEST(ResultsWindowSemaphores, eachPollChangesAtMostOneThingAndPauseComesFirst) {
+    frmResultsImpl window;
+    ASSERT_TRUE(window.CreateSemID());
+    const int id = window.getSemaphoreSetId();
+    window.setFinishMode(false);
+
+    post(id, frmResultsImpl::Pause);
+    post(id, frmResultsImpl::Finished);
+    window.onPauseCheck();
+    EXPECT_TRUE(window.getPauseMode());
+    EXPECT_FALSE(window.getFinishMode());
+
+    post(id, frmResultsImpl::Pause); // a second pause while paused waits its turn
+    window.onPauseCheck();
+    EXPECT_TRUE(window.getPauseMode());
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Pause), 1);
+
+    post(id, frmResultsImpl::PauseOver);
+    window.onPauseCheck();
+    EXPECT_FALSE(window.getPauseMode());
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Finished), 1);
+
+    window.onPauseCheck(); // the second pause before the finish
+    EXPECT_TRUE(window.getPauseMode());
+    post(id, frmResultsImpl::PauseOver);
+    window.onPauseCheck();
+    EXPECT_FALSE(window.getFinishMode());
+    window.onPauseCheck();
+    EXPECT_TRUE(window.getFinishMode());
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Finished), 0);
+}
+
+TEST(ResultsWindowSemaphores, buttonsPostWhatTheUserDid) {
+    frmResultsImpl window;
+    ASSERT_TRUE(window.CreateSemID());
+    const int id = window.getSemaphoreSetId();
+    window.setFinishMode(false);
+
+    button(window, "pushButton_close")->click(); // disabled: nothing
+    window.pushButton_close_clicked();           // and called directly before the finish: nothing
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Closed), 0);
+
+    window.setPauseMode(true);
+    button(window, "pushButton_Continue")->click();
+    button(window, "pushButton_Continue")->click();
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Continue), 2);
+    EXPECT_TRUE(window.getPauseMode()) << "the runner, not the button, ends the pause";
+
+    window.setPauseMode(false);
+    window.setFinishMode(true);
+    button(window, "pushButton_close")->click();
+    EXPECT_EQ(valueOf(id, frmResultsImpl::Closed), 1);
+}
+
+TEST(ResultsWindowSemaphores, hiddenInputIsTakenAtTheNextKeyAndEchoesStars) {
+    frmResultsImpl window;
+    ASSERT_TRUE(window.CreateSemID());
+    const int id = window.getSemaphoreSetId();
+    SimpleConsole& console = *consoleOf(window);
+    console.runCommand("read answer; printf 'got:[%s]\\n' \"$answer\"");
+    window.show();
+
+    post(id, frmResultsImpl::HiddenInput);
+    post(id, frmResultsImpl::HiddenInput);
+    QTest::keyClicks(&console, "pw");
+    EXPECT_TRUE(console.isHiddenInput());
+    EXPECT_TRUE(console.toPlainText().endsWith("**")) << console.toPlainText().toStdString();
+    EXPECT_EQ(valueOf(id, frmResultsImpl::HiddenInput), 1) << "taken once while hidden input is on";
+
+    QTest::keyClick(&console, Qt::Key_Return);
+    EXPECT_FALSE(console.isHiddenInput());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+    EXPECT_TRUE(console.toPlainText().contains("got:[pw]"));
+    EXPECT_FALSE(console.toPlainText().contains("pw\n"));
+}
+
+TEST(ResultsWindowShell, wrapperPathsAreOneShellWord) {
+    EXPECT_EQ(frmResultsImpl::shellWord("/opt/tarvex/tvc/bin/lscript/run_script_no_wait.sh"),
+              "/opt/tarvex/tvc/bin/lscript/run_script_no_wait.sh");
+    EXPECT_EQ(frmResultsImpl::shellWord("/tmp/a b/it's/x.sh"), "'/tmp/a b/it'\\''s/x.sh'");
+    EXPECT_EQ(frmResultsImpl::shellWord("/tmp/$(x)"), "'/tmp/$(x)'");
+}
+
+} // namespace
