@@ -3,16 +3,11 @@
 // picture of the dialog's own size with more than a few colours came out.
 #include "browseTestSupport.h"
 #include "frmConnectionsImpl.h"
+#include "tvcScreenshot.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #ifndef TVC_SCREENSHOT_DIR
 #error "TVC_SCREENSHOT_DIR must name the folder for the pictures"
@@ -29,18 +24,5 @@ TEST(ConnectionsScreenshot, dialogWithTreesAndConnections) {
     dialog.setInfoText("Select a connection and press Detach to end it. Logging out of a tree ends the "
                        "connections made through it.");
     dialog.setActionButtonText("&Detach");
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(200);
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(dialog.winId());
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), dialog.size());
-    const QImage image = picture.toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20u) << "an empty picture";
-    QDir().mkpath(TVC_SCREENSHOT_DIR);
-    EXPECT_TRUE(picture.save(QString(TVC_SCREENSHOT_DIR) + "/frmConnections.png"));
+    tvctest::captureWindow(dialog, TVC_SCREENSHOT_DIR, "frmConnections", 20);
 }

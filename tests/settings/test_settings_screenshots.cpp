@@ -5,17 +5,12 @@
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
 #include "settingsWorkstation.h"
+#include "tvcScreenshot.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QImage>
 #include <QListWidget>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #ifndef TVC_SCREENSHOT_DIR
 #error "TVC_SCREENSHOT_DIR must name the folder for the pictures"
@@ -23,21 +18,8 @@
 
 namespace {
 
-void capture(QWidget& dialog, const QString& name) {
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(200); // let the window manager-less server finish painting
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(dialog.winId());
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), dialog.size());
-    const QImage image = picture.toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << "an empty picture";
-    QDir().mkpath(TVC_SCREENSHOT_DIR);
-    EXPECT_TRUE(picture.save(QString(TVC_SCREENSHOT_DIR) + "/" + name + ".png"));
+void capture(QWidget& window, const QString& name) {
+    tvctest::captureWindow(window, TVC_SCREENSHOT_DIR, name);
 }
 
 TEST(SettingsScreenshots, eachDialogWithTypicalContents) {

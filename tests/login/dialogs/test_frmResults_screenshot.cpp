@@ -2,22 +2,17 @@
 // and keeps pictures of it for a person to look at; the test checks that a
 // picture of the window's own size with more than a few colours came out.
 #include "frmResultsImpl.h"
+#include "tvcScreenshot.h"
 
 #include "ClientInstallation.h"
 #include "SimpleConsole.h"
 #include "krnLoginEngine.h"
 #include "loginTestSupport.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #ifndef TVC_SCREENSHOT_DIR
 #error "TVC_SCREENSHOT_DIR must name the folder for the pictures"
@@ -28,19 +23,7 @@ using tvctest::ScopedEnv;
 namespace {
 
 void capture(QWidget& window, const QString& name) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window.winId());
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), window.size());
-    const QImage image = picture.toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3u) << "an empty picture";
-    QDir().mkpath(TVC_SCREENSHOT_DIR);
-    EXPECT_TRUE(picture.save(QString(TVC_SCREENSHOT_DIR) + "/" + name + ".png"));
+    tvctest::captureWindow(window, TVC_SCREENSHOT_DIR, name);
 }
 
 TEST(ResultsScreenshots, pausedAndFinishedRun) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+
+class QWidget;
+
+namespace tvctest {
+
+// Shows the window when needed, waits until the X server has painted it, checks
+// that the picture is not empty (more than minimumColours colours) and saves it
+// as <folder>/<name>.png for people to look at. Needs the xcb platform.
+void captureWindow(QWidget& window, const QString& folder, const QString& name, std::size_t minimumColours = 3);
+
+} // namespace tvctest
