@@ -14,7 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <crypt.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -51,9 +54,10 @@ public:
         store().exec("UPDATE passwords SET hash = ?1", {hash});
     }
     ~Workstation() {
-        const std::string command = "rm -rf -- '" + m_root + "'";
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "cannot remove %s\n", m_root.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+        if (error)
+            std::fprintf(stderr, "cannot remove %s: %s\n", m_root.c_str(), error.message().c_str());
     }
     simnet::Store& store() { return simnet::Store::current(); }
     void clearConnections() {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -204,8 +205,10 @@ struct QuietErrors {
     XErrorHandler previous;
 };
 
-void collect(Display* display, Window window, const std::string& resClass, std::vector<unsigned long>& found) {
-    if (classHint(display, window).second == resClass)
+// Every window below (and including) window that matches, depth first.
+void collect(Display* display, Window window, const std::function<bool(Window)>& matches,
+             std::vector<unsigned long>& found) {
+    if (matches(window))
         found.push_back(window);
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -213,27 +216,18 @@ void collect(Display* display, Window window, const std::string& resClass, std::
     if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
         return;
     for (unsigned int i = 0; i < count; ++i)
-        collect(display, children[i], resClass, found);
+        collect(display, children[i], matches, found);
     if (children != nullptr)
         XFree(children);
 }
 
-void collectNamed(Display* display, Window window, const std::string& title, std::vector<unsigned long>& found) {
+bool isViewableNamed(Display* display, Window window, const std::string& title) {
     char* name = nullptr;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        if (title == name && isViewable(display, window))
-            found.push_back(window);
-        XFree(name);
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
-        return;
-    for (unsigned int i = 0; i < count; ++i)
-        collectNamed(display, children[i], title, found);
-    if (children != nullptr)
-        XFree(children);
+    if (XFetchName(display, window, &name) == 0 || name == nullptr)
+        return false;
+    const bool named = title == name;
+    XFree(name);
+    return named && isViewable(display, window);
 }
 
 } // namespace
@@ -241,7 +235,8 @@ void collectNamed(Display* display, Window window, const std::string& title, std
 std::vector<unsigned long> windowsNamed(_XDisplay* display, const std::string& title) {
     QuietErrors quiet;
     std::vector<unsigned long> found;
-    collectNamed(display, DefaultRootWindow(display), title, found);
+    collect(
+        display, DefaultRootWindow(display), [&](Window w) { return isViewableNamed(display, w, title); }, found);
     XSync(display, False);
     return found;
 }
@@ -261,7 +256,8 @@ void closeWindow(_XDisplay* display, unsigned long window) {
 std::vector<unsigned long> windowsWithClass(_XDisplay* display, const std::string& resClass) {
     QuietErrors quiet;
     std::vector<unsigned long> found;
-    collect(display, DefaultRootWindow(display), resClass, found);
+    collect(
+        display, DefaultRootWindow(display), [&](Window w) { return classHint(display, w).second == resClass; }, found);
     XSync(display, False);
     return found;
 }
