@@ -96,6 +96,10 @@ public:
     Sleeper() {
         m_process.start("/bin/sleep", {"60"});
         m_process.waitForStarted(5000);
+        // "Started" can come a moment before the kernel shows the new program's arguments.
+        const std::string expected = std::string("/bin/sleep") + '\0' + "60" + '\0';
+        for (int i = 0; i < 500 && commandLineOf(pid()) != expected; ++i)
+            ::usleep(10000);
     }
     ~Sleeper() {
         m_process.kill();
