@@ -11,6 +11,12 @@ public:
     static QPixmap server();
     static QPixmap user();
     static QPixmap tree();
+    // 16 by 16 icons of the server directory view.
+    static QPixmap volume();
+    static QPixmap folderClosed();
+    static QPixmap folderOpen();
+    static QPixmap folderLocked();
+    static QPixmap file();
     // The 104 by 33 logo at the top of the dialogs.
     static QPixmap logo();
 };

@@ -13,6 +13,8 @@ packages=(
     # tests and the run command: X server, tray host, screenshots, Secret Service
     xvfb xauth x11-utils x11-apps xdotool imagemagick trayer psmisc procps
     dbus-daemon gnome-keyring libsecret-tools libglib2.0-bin
+    # the directory-server lookup and its throw-away test server
+    libldap-dev slapd ldap-utils
 )
 
 missing=()
@@ -22,6 +24,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
+# slapd is only started by the tests on a private port; the package must not set up a system directory.
+echo "slapd slapd/no_configuration boolean true" | { [ "$(id -u)" -eq 0 ] && debconf-set-selections || sudo debconf-set-selections; }
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends --no-upgrade "${missing[@]}"

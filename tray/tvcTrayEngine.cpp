@@ -1,9 +1,28 @@
 #define TVC_REVISION "$Revision: 2181 $"
 #include "tvcTrayEngine.h"
 
+#include "frmAllConnections.h"
+#include "frmBREPropertyImpl.h"
+#include "frmChangePassImpl.h"
+#include "frmLoginImpl.h"
+#include "frmLogoutImpl.h"
+#include "frmMountImpl.h"
+#include "frmMsgSendImpl.h"
+#include "frmMsgSysConSendImpl.h"
+#include "frmPurge.h"
+#include "frmRightsFiltersImpl.h"
+#include "frmSalvage.h"
+#include "frmSelectSendToConsoleConnection.h"
+#include "frmSelectSendToUserConnection.h"
+#include "frmSelectTreeToChangePassword.h"
+#include "frmUnmountImpl.h"
+#include "guiAdminUtilsEngine.h"
 #include "guiOptionsEngine.h"
 #include "krnConnectionEngine.h"
+#include "krnMountEngine.h"
 #include "krnOptionsEngine.h"
+#include "krnPurgeSalvageThread.h"
+#include "krnTEPropertyEngine.h"
 #include "traceSettings.h"
 #include "tvcGNOMELauncher.h"
 #include "tvcOpenUrl.h"
@@ -39,7 +58,7 @@ const char* tvcTrayEngine::documentationAddress() {
     return "https://www.tarvex.example/documentation/linux-client";
 }
 
-tvcTrayEngine::tvcTrayEngine() : QWidget(nullptr), guiExceptionProcessor(this) {
+tvcTrayEngine::tvcTrayEngine() : QWidget(nullptr), guiExceptionProcessor(this), m_MessangerEngine(nullptr) {
     TVC_TRACE_METHOD();
     traceSettings settings;
     settings.resetTrace();
@@ -61,6 +80,8 @@ void tvcTrayEngine::Init() {
     TVC_TRACE_METHOD();
     TVC_ASSERT(!this->isguiOptionsEngineAttached());
     setguiOptionsEngine(std::make_unique<guiOptionsEngine>(this).release());
+    // The login family reads and writes the tray's one set of options.
+    m_LoginEngine.setkrnOptionsEngine(getguiOptionsEngine()->getkrnOptionsEngine());
 
     TVC_ASSERT(!this->istvcTrayMenuAttached());
     settvcTrayMenu(std::make_unique<tvcTrayMenu>().release());
@@ -69,6 +90,26 @@ void tvcTrayEngine::Init() {
     settvcTrayIcon(std::make_unique<tvcTrayIcon>(tvcTrayPictures::workstation(), tvcTr("Tarvex Client"),
                                                  gettvcTrayMenu(), nullptr, nullptr)
                        .release());
+
+    const struct {
+        frmSelectBRDirBaseImpl* chooser;
+        const char* caption;
+    } choosers[] = {
+        {&m_PurgePathForm, "Select folder to purge"},
+        {&m_SalvagePathForm, "Select folder to salvage"},
+        {&m_InheritedRightsPathForm, "Select a folder to set inherited rights and filters"},
+        {&m_TrusteeRightsPathForm, "Select a file or folder to set trustees"},
+        {&m_ObjectPropertiesPathForm, "Select object to view properties"},
+    };
+    for (const auto& c : choosers)
+        c.chooser->setFormCaption(tvcTr(c.caption));
+    for (const auto& c : choosers)
+        c.chooser->setScanServers(true);
+
+    m_pPurgeThread = std::make_unique<krnPurgeSalvageThread>(&m_PurgeEngine);
+    m_pSalvageThread = std::make_unique<krnPurgeSalvageThread>(&m_SalvageEngine);
+    m_pPurgeForm = std::make_unique<frmPurge>(m_pPurgeThread.get());
+    m_pSalvageForm = std::make_unique<frmSalvage>(m_pSalvageThread.get());
 }
 
 void tvcTrayEngine::Terminate() {
@@ -77,20 +118,28 @@ void tvcTrayEngine::Terminate() {
         delete gettvcTrayIcon();
         settvcTrayIcon(nullptr);
     }
-    // The per-tree submenus sit in the tray menu; they go first.
+    // The per-tree submenus sit in the tray menu; they go first, and the
+    // script editors of their trees with them.
     m_UserAdminMenus.clear();
     for (tvcUtilsMenuAction* action : m_UserAdminActions)
         delete action;
     m_UserAdminActions.clear();
+    m_AdminUtilsEngines.clear();
     m_KnownTrees.clear();
     if (istvcTrayMenuAttached()) {
         delete gettvcTrayMenu();
         settvcTrayMenu(nullptr);
     }
     if (isguiOptionsEngineAttached()) {
+        m_LoginEngine.setkrnOptionsEngine(nullptr);
         delete getguiOptionsEngine();
         setguiOptionsEngine(nullptr);
     }
+    // Each dialog before the worker it drives.
+    m_pSalvageForm.reset();
+    m_pPurgeForm.reset();
+    m_pPurgeThread.reset();
+    m_pSalvageThread.reset();
 }
 
 void tvcTrayEngine::showTrayForm() {
@@ -102,47 +151,38 @@ void tvcTrayEngine::connectMenu() {
     TVC_TRACE_METHOD();
     tvcTrayMenu* menu = gettvcTrayMenu();
     using Slot = void (tvcTrayEngine::*)();
-    struct Route {
-        QAction* action;
-        Slot slot; // null: the entry's tool is not part of this program yet
-    };
-    const Route routes[] = {
-        {menu->m_pLoginAction, nullptr},            // login dialog
-        {menu->m_pLogoutAction, nullptr},           // logout dialog
-        {menu->m_pConnectionsAction, nullptr},      // connections dialog
-        {menu->m_pChangePasswordAction, nullptr},   // change-password dialog
-        {menu->m_pMapDirectoryAction, nullptr},     // map dialog
-        {menu->m_pDisconnectMappedAction, nullptr}, // disconnect dialog
-        {menu->m_pMessageToUserAction, nullptr},    // send dialogs
-        {menu->m_pMessageToConsoleAction, nullptr},
+    const std::pair<QAction*, Slot> routes[] = {
+        {menu->m_pLoginAction, &tvcTrayEngine::tarvex_login},
+        {menu->m_pLogoutAction, &tvcTrayEngine::tarvex_logout},
+        {menu->m_pConnectionsAction, &tvcTrayEngine::tarvex_connections},
+        {menu->m_pChangePasswordAction, &tvcTrayEngine::tarvex_change_pass},
+        {menu->m_pMapDirectoryAction, &tvcTrayEngine::tarvex_mount},
+        {menu->m_pDisconnectMappedAction, &tvcTrayEngine::tarvex_unmount},
+        {menu->m_pMessageToUserAction, &tvcTrayEngine::message_to_user},
+        {menu->m_pMessageToConsoleAction, &tvcTrayEngine::message_to_system_console},
         {menu->m_pClientPropertiesAction, &tvcTrayEngine::tarvex_client_properties},
         {menu->m_pSystemSettingsAction, &tvcTrayEngine::tarvex_client_system_settings},
         {menu->m_pAboutAction, &tvcTrayEngine::tarvex_about},
         {menu->m_pQuitAction, &tvcTrayEngine::tarvex_quit},
         {menu->m_pDocumentationAction, &tvcTrayEngine::tarvex_help},
-        {menu->m_pPurgeAction, nullptr}, // directory choosers and the purge, salvage and property tools
-        {menu->m_pSalvageAction, nullptr},
-        {menu->m_pTrusteeRightsAction, nullptr},
-        {menu->m_pInheritedRightsAction, nullptr},
-        {menu->m_pObjectPropertiesAction, nullptr},
+        {menu->m_pPurgeAction, &tvcTrayEngine::tarvex_purge},
+        {menu->m_pSalvageAction, &tvcTrayEngine::tarvex_salvage},
+        {menu->m_pTrusteeRightsAction, &tvcTrayEngine::tarvex_trustee_rights},
+        {menu->m_pInheritedRightsAction, &tvcTrayEngine::tarvex_inherited_rights},
+        {menu->m_pObjectPropertiesAction, &tvcTrayEngine::tarvex_object_properties},
     };
-    for (const Route& route : routes) {
-        if (route.slot == nullptr) {
-            m_UnservedActions.insert(route.action);
-            route.action->setEnabled(false);
-            continue;
-        }
-        connect(route.action, &QAction::triggered, this, route.slot);
-    }
+    for (const auto& route : routes)
+        connect(route.first, &QAction::triggered, this, route.second);
     connect(menu, &QMenu::aboutToShow, this, &tvcTrayEngine::check_menu_status);
-}
 
-bool tvcTrayEngine::isServed(const QAction* action) const {
-    return m_UnservedActions.count(action) == 0;
-}
-
-void tvcTrayEngine::setEntryEnabled(QAction* action, bool enabled) {
-    action->setEnabled(enabled && isServed(action));
+    connect(&m_PurgePathForm, &frmSelectBRDirBaseImpl::onPathSelected, this, &tvcTrayEngine::onPurgePathSelected);
+    connect(&m_SalvagePathForm, &frmSelectBRDirBaseImpl::onPathSelected, this, &tvcTrayEngine::onSalvagePathSelected);
+    connect(&m_TrusteeRightsPathForm, &frmSelectBRDirBaseImpl::onPathSelected, this,
+            &tvcTrayEngine::onTrusteeRightsPathSelected);
+    connect(&m_InheritedRightsPathForm, &frmSelectBRDirBaseImpl::onPathSelected, this,
+            &tvcTrayEngine::onInheritedRightsPathSelected);
+    connect(&m_ObjectPropertiesPathForm, &frmSelectBRDirBaseImpl::onPathSelected, this,
+            &tvcTrayEngine::onObjectPropertiesPathSelected);
 }
 
 template <class Steps> void tvcTrayEngine::openThroughLauncher(QWidget* dialog, Steps&& steps) {
@@ -154,6 +194,99 @@ template <class Steps> void tvcTrayEngine::openThroughLauncher(QWidget* dialog, 
 void tvcTrayEngine::absent_connection() {
     TVC_TRACE_METHOD();
     vkMessageBox::inform(this, QMessageBox::Critical, tvcTr("Info"), tvcTr("NO CONNECTIONS AVAILABLE"));
+}
+
+void tvcTrayEngine::tarvex_login() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        frmLoginImpl* form = m_LoginEngine.getfrmLoginImpl();
+        openThroughLauncher(form, [form] {
+            form->hide();
+            form->showNormal();
+        });
+    });
+}
+
+void tvcTrayEngine::tarvex_logout() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        openThroughLauncher(m_LoginEngine.getfrmLogoutImpl(), [this] { m_LoginEngine.showLogoutForm(absConnection()); });
+    });
+}
+
+void tvcTrayEngine::tarvex_connections() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        openThroughLauncher(m_LoginEngine.getfrmAllConnections(), [this] { m_LoginEngine.showConnectionsForm(); });
+    });
+}
+
+void tvcTrayEngine::tarvex_change_pass() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        krnConnectionEngine connections;
+        const absTreeList trees = connections.getConnectedTrees();
+        if (trees.empty()) {
+            absent_connection();
+        } else if (trees.size() == 1) {
+            frmChangePassImpl* form = m_LoginEngine.getfrmChangePassImpl();
+            openThroughLauncher(form, [this, form, &trees] {
+                form->setTree(trees.front());
+                m_LoginEngine.showChangePassForm();
+            });
+        } else {
+            openThroughLauncher(m_LoginEngine.getfrmSelectTreeToChangePassword(),
+                                [this] { m_LoginEngine.showTreeConnectionsChangePassForm(); });
+        }
+    });
+}
+
+void tvcTrayEngine::tarvex_mount() {
+    TVC_TRACE_METHOD();
+    Guarded([this] { openThroughLauncher(m_MountEngine.getMountForm(), [this] { m_MountEngine.ShowMountForm(); }); });
+}
+
+void tvcTrayEngine::tarvex_unmount() {
+    TVC_TRACE_METHOD();
+    Guarded(
+        [this] { openThroughLauncher(m_MountEngine.getUnmountForm(), [this] { m_MountEngine.ShowUnmountForm(); }); });
+}
+
+void tvcTrayEngine::message_to_user() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        krnConnectionEngine engine;
+        const std::list<absConnection> connections = engine.getConnectionList();
+        if (connections.empty()) {
+            absent_connection();
+        } else if (connections.size() == 1) {
+            // No recipient is preselected.
+            openThroughLauncher(m_MessangerEngine.getfrmMsgSendImpl(), [this, &connections] {
+                m_MessangerEngine.ShowSendToUserForm(connections.front(), std::string(), -1);
+            });
+        } else {
+            openThroughLauncher(m_MessangerEngine.getfrmSelectSendToUserConnection(),
+                                [this] { m_MessangerEngine.showSelectSendToUserConnectionForm(); });
+        }
+    });
+}
+
+void tvcTrayEngine::message_to_system_console() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        krnConnectionEngine engine;
+        const std::list<absConnection> connections = engine.getConnectionList();
+        if (connections.empty()) {
+            absent_connection();
+        } else if (connections.size() == 1) {
+            openThroughLauncher(m_MessangerEngine.getfrmMsgSysConSendImpl(), [this, &connections] {
+                m_MessangerEngine.ShowSendToConsoleForm(connections.front());
+            });
+        } else {
+            openThroughLauncher(m_MessangerEngine.getfrmSelectSendToConsoleConnection(),
+                                [this] { m_MessangerEngine.showSelectSendToConsoleConnectionForm(); });
+        }
+    });
 }
 
 void tvcTrayEngine::tarvex_client_options() {
@@ -178,6 +311,115 @@ void tvcTrayEngine::tarvex_about() {
             m_AboutForm.showNormal();
         });
     });
+}
+
+void tvcTrayEngine::tarvex_purge() {
+    TVC_TRACE_METHOD();
+    Guarded([this] { openThroughLauncher(&m_PurgePathForm, [this] { m_PurgePathForm.showNormal(); }); });
+}
+
+void tvcTrayEngine::tarvex_salvage() {
+    TVC_TRACE_METHOD();
+    Guarded([this] { openThroughLauncher(&m_SalvagePathForm, [this] { m_SalvagePathForm.showNormal(); }); });
+}
+
+void tvcTrayEngine::tarvex_trustee_rights() {
+    TVC_TRACE_METHOD();
+    Guarded(
+        [this] { openThroughLauncher(&m_TrusteeRightsPathForm, [this] { m_TrusteeRightsPathForm.showNormal(); }); });
+}
+
+void tvcTrayEngine::tarvex_inherited_rights() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        openThroughLauncher(&m_InheritedRightsPathForm, [this] { m_InheritedRightsPathForm.showNormal(); });
+    });
+}
+
+void tvcTrayEngine::tarvex_object_properties() {
+    TVC_TRACE_METHOD();
+    Guarded([this] {
+        openThroughLauncher(&m_ObjectPropertiesPathForm, [this] { m_ObjectPropertiesPathForm.showNormal(); });
+    });
+}
+
+void tvcTrayEngine::onPurgePathSelected(std::string aServer, std::string aPath) {
+    TVC_TRACE_METHOD();
+    Guarded([&] {
+        frmPurge* form = m_pPurgeForm.get();
+        openThroughLauncher(form, [&] {
+            form->hide();
+            krnPurgeSalvageEngine* engine = form->getkrnPurgeSalvageThread()->getkrnPurgeSalvageEngine();
+            engine->setPath(aPath);
+            engine->setServerName(aServer);
+            form->show();
+        });
+    });
+}
+
+void tvcTrayEngine::onSalvagePathSelected(std::string aServer, std::string aPath) {
+    TVC_TRACE_METHOD();
+    Guarded([&] {
+        frmSalvage* form = m_pSalvageForm.get();
+        openThroughLauncher(form, [&] {
+            form->hide();
+            krnPurgeSalvageEngine* engine = form->getkrnPurgeSalvageThread()->getkrnPurgeSalvageEngine();
+            engine->setPath(aPath);
+            engine->setServerName(aServer);
+            form->show();
+        });
+    });
+}
+
+void tvcTrayEngine::openPropertyForm(guiTEPropertyEngine& engine, const std::string& aServer,
+                                     const std::string& aPath, bool rightsOnly) {
+    frmBREPropertyImpl* form = engine.getPropertyForm();
+    openThroughLauncher(form, [&] {
+        krnTEPropertyEngine* properties = engine.getkrnTEPropertyEngine();
+        properties->setServerName(aServer);
+        properties->setEntryPath(aPath);
+        if (rightsOnly)
+            form->setRightsOnlyMode(true);
+        form->hide();
+        form->resetTreeView();
+        form->refreshPropertyForm();
+        form->show();
+    });
+}
+
+void tvcTrayEngine::onTrusteeRightsPathSelected(std::string aServer, std::string aPath) {
+    TVC_TRACE_METHOD();
+    Guarded([&] { openPropertyForm(m_TrusteeRightsEngine, aServer, aPath, true); });
+}
+
+void tvcTrayEngine::onInheritedRightsPathSelected(std::string aServer, std::string aPath) {
+    TVC_TRACE_METHOD();
+    Guarded([&] {
+        openThroughLauncher(m_InheritedRightsEngine.getRightsFiltersForm(), [&] {
+            krnTEPropertyEngine* properties = m_InheritedRightsEngine.getkrnTEPropertyEngine();
+            properties->setServerName(aServer);
+            properties->setEntryPath(aPath);
+            m_InheritedRightsEngine.showRightsFiltersForm();
+        });
+    });
+}
+
+void tvcTrayEngine::onObjectPropertiesPathSelected(std::string aServer, std::string aPath) {
+    TVC_TRACE_METHOD();
+    Guarded([&] { openPropertyForm(m_ObjectPropertiesEngine, aServer, aPath, false); });
+}
+
+void tvcTrayEngine::tarvexscriptedit(std::string aTreeName) {
+    TVC_TRACE_METHOD();
+    try {
+        auto found = m_AdminUtilsEngines.find(aTreeName);
+        if (found == m_AdminUtilsEngines.end())
+            found = m_AdminUtilsEngines.emplace(aTreeName, std::make_unique<guiAdminUtilsEngine>(aTreeName)).first;
+        found->second->showScriptEditForm();
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+        vkMessageBox::inform(this, QMessageBox::Warning, tvcTr("Info"), tvcTr("Unable to open user Login Script."));
+    }
 }
 
 void tvcTrayEngine::tarvex_quit() {
@@ -220,14 +462,14 @@ void tvcTrayEngine::check_menu_status() {
         updateUserAdminMenus();
         if (connected) {
             for (QAction* entry : connectionEntries)
-                setEntryEnabled(entry, true);
+                entry->setEnabled(true);
             applyMenuOptions();
-            // Whether anything is mapped is asked of the mapping engine once it is part of the tray;
-            // until then its disconnect entry stays disabled.
+            if (m_MountEngine.getkrnMountEngine()->getMounts().empty())
+                menu->m_pDisconnectMappedAction->setEnabled(false);
         } else {
             applyMenuOptions();
             for (QAction* entry : connectionEntries)
-                setEntryEnabled(entry, false);
+                entry->setEnabled(false);
         }
     });
 }
@@ -236,14 +478,14 @@ void tvcTrayEngine::applyMenuOptions() {
     TVC_TRACE_METHOD();
     const optQonfTrayApp options = getguiOptionsEngine()->getkrnOptionsEngine()->getQonfTrayAppOptions();
     tvcTrayMenu* menu = gettvcTrayMenu();
-    setEntryEnabled(menu->m_pLogoutAction, options.getTarvexLogout());
-    setEntryEnabled(menu->m_pChangePasswordAction, options.getChangePassword());
-    setEntryEnabled(menu->m_pConnectionsAction, options.getTarvexConnections());
-    setEntryEnabled(menu->m_pSystemSettingsAction, options.getSystemSettings());
-    setEntryEnabled(menu->m_pMapDirectoryAction, options.getTarvexMapDirectory());
-    setEntryEnabled(menu->m_pDisconnectMappedAction, options.getDisconnectTarvexMappedDirectory());
-    setEntryEnabled(menu->m_pLoginAction, options.getTarvexLogin());
-    setEntryEnabled(menu->m_pDocumentationAction, options.getTarvexClientDocumentation());
+    menu->m_pLogoutAction->setEnabled(options.getTarvexLogout());
+    menu->m_pChangePasswordAction->setEnabled(options.getChangePassword());
+    menu->m_pConnectionsAction->setEnabled(options.getTarvexConnections());
+    menu->m_pSystemSettingsAction->setEnabled(options.getSystemSettings());
+    menu->m_pMapDirectoryAction->setEnabled(options.getTarvexMapDirectory());
+    menu->m_pDisconnectMappedAction->setEnabled(options.getDisconnectTarvexMappedDirectory());
+    menu->m_pLoginAction->setEnabled(options.getTarvexLogin());
+    menu->m_pDocumentationAction->setEnabled(options.getTarvexClientDocumentation());
     for (auto& entry : m_UserAdminMenus)
         tvcTrayMenu::setSubmenuEnabled(entry.second.menu.get(), options.getUserAdministration());
     tvcTrayMenu::setSubmenuEnabled(menu->m_pUtilitiesMenu, options.getTarvexUtilities());
@@ -274,11 +516,10 @@ void tvcTrayEngine::updateUserAdminMenus() {
     for (const absTree& tree : added) {
         const std::string& name = tree.getTreeName();
         auto submenu = std::make_unique<QMenu>();
-        // The login-script editor is not part of this program yet: its entry is there, but disabled.
         auto* action = new tvcUtilsMenuAction(
             tvcTr("Edit Login Script..."), QIcon(tvcTrayPictures::script()), QKeySequence(), this,
+            &tvcTrayEngine::tarvexscriptedit, this,
             QStringLiteral("tarvex_edit_login_script_") + QString::fromStdString(name), name);
-        action->setEnabled(false);
         submenu->addAction(action);
         m_UserAdminActions.push_front(action);
         const int id =
@@ -294,6 +535,7 @@ void tvcTrayEngine::updateUserAdminMenus() {
     for (const absTree& tree : gone) {
         removeUserAdminMenu(tree.getTreeName());
         deleteUserAdminActions(tree.getTreeName());
+        deleteAdminUtilsEngine(tree.getTreeName());
     }
     m_KnownTrees = current;
 }
@@ -315,6 +557,21 @@ void tvcTrayEngine::deleteUserAdminActions(const std::string& treeName) {
             ++it;
         }
     }
+}
+
+void tvcTrayEngine::deleteAdminUtilsEngine(const std::string& treeName) {
+    // Its editor goes with it, open or not.
+    for (auto it = m_AdminUtilsEngines.begin(); it != m_AdminUtilsEngines.end();) {
+        if (ICompareString(it->first, treeName))
+            it = m_AdminUtilsEngines.erase(it);
+        else
+            ++it;
+    }
+}
+
+guiAdminUtilsEngine* tvcTrayEngine::getAdminUtilsEngine(const std::string& treeName) const {
+    const auto found = m_AdminUtilsEngines.find(treeName);
+    return found == m_AdminUtilsEngines.end() ? nullptr : found->second.get();
 }
 
 QMenu* tvcTrayEngine::getUserAdminMenu(const std::string& treeName) const {

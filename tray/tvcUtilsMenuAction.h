@@ -21,9 +21,6 @@ public:
         if (receiver != nullptr && member != nullptr)
             connect(this, &tvcUtilsMenuAction::onUtilsMenuActivated, receiver, member);
     }
-    // An entry nobody listens to yet (its tool is not part of the program).
-    tvcUtilsMenuAction(const QString& text, const QIcon& icon, const QKeySequence& accel, QObject* parent,
-                       const QString& name, const std::string& treeName);
     ~tvcUtilsMenuAction() override;
 
     std::string getTreeName() const { return m_TreeName; }
@@ -36,5 +33,9 @@ public slots:
     void StubMenuChosen();
 
 private:
+    // Builds the action and routes its activation to StubMenuChosen.
+    tvcUtilsMenuAction(const QString& text, const QIcon& icon, const QKeySequence& accel, QObject* parent,
+                       const QString& name, const std::string& treeName);
+
     std::string m_TreeName;
 };

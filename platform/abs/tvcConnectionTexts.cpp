@@ -17,6 +17,16 @@ std::string ParseUserName(const std::string& canonicalName) {
     return equals == std::string::npos ? part : part.substr(equals + 1);
 }
 
+std::string ParseContext(const std::string& canonicalName) {
+    for (std::size_t i = 0; i < canonicalName.size(); ++i) {
+        if (canonicalName[i] == '\\')
+            ++i; // an escaped character never ends the user part
+        else if (canonicalName[i] == '.')
+            return canonicalName.substr(i + 1);
+    }
+    return std::string();
+}
+
 std::string toString(std::uint16_t number) {
     return std::to_string(number);
 }

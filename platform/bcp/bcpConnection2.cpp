@@ -240,6 +240,8 @@ void bcpConnection2::UnlicenseConn() {
 
 std::string bcpConnection2::getVolumeName(unsigned number) const {
     requireOpen();
+    // Per number, so that a test can make one volume's query fail among the others.
+    injectedFault(("getVolumeName " + std::to_string(number)).c_str());
     return bcpNetwork::store()
         .scalar("SELECT name FROM volumes WHERE server_id = ?1 AND number = ?2", {m_serverId, number})
         .text();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "absAddress.h"
+#include "absNameSpace.h"
 #include "bcpAuthenticationState.h"
 #include "bcpConnectionInfo.h"
 #include "bcpException.h"
+#include "bcpLoggedInObjectInfo.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <utility>
 
@@ -55,6 +58,11 @@ public:
     // The handle other calls take for this connection (mappings, directory searches).
     std::uint32_t getConnHandle() const { return getReference(); }
     std::uint16_t getConnNumber() const;
+    // The server's connection slots are numbered 1 to this. NO_SUCH_SERVER when the server does not answer.
+    int getMaxConnections() const;
+    // What the server reports for one of its slots (every station's connections, not only this
+    // workstation's). INVALID_CONNECTION for a number outside 1..getMaxConnections().
+    bcpLoggedInObjectInfo getLoggedInObjectInfo(int connectionNumber) const;
     absAddress getAddress() const;
     bcpConnectionInfo getAllInfo() const;
 
@@ -73,6 +81,9 @@ public:
     std::string getVolumeName(unsigned number) const;
     // INVALID_PATH when the server has no volume of that name.
     int getVolumeNumber(const std::string& volumeName) const;
+    // The name spaces loaded on the volume, in load order (bcpConnection2Volumes.cpp);
+    // INVALID_PATH when the server has no volume of that number.
+    std::list<absNameSpace> getLoadedNamespaceList(int volumeNumber) const;
     // The full name of a directory object of the server's tree; NO_SUCH_OBJECT when there is none.
     std::string GetObjectName(std::uint32_t objectID) const;
 

@@ -10,7 +10,8 @@ enum ERROR_CODE : int {
     SUCCESS_WITH_REMARK = 0x8800,
     // The connection object is not open, or its connection was closed meanwhile.
     INVALID_CONNECTION = 0x8801,
-    // The local path of a mapping is taken (a mapping or another file is there).
+    // The local path of a mapping is taken (a mapping or another file is there),
+    // or a mapping cannot go because a process still works in it.
     DRIVE_IN_USE = 0x8802,
     // Every connection slot of the server is taken.
     NO_FREE_CONNECTION_SLOT = 0x8811,

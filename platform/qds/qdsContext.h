@@ -81,6 +81,9 @@ public:
     bool CanDSAuthenticate() { return isLoggedIn(); }
     // The full name the workstation is logged in to the tree as; NOT_LOGGED_IN when it is not.
     std::string WhoAmI();
+    // An integer attribute of an object; a false boolean reads as -256, true as 1.
+    // `unused` is left as it is.
+    int ReadIntAttribute(const std::string& objectName, const std::string& attributeName, int* unused = nullptr);
     // Ends the workstation's login to the tree; its connections stay.
     void Logout();
     // Grace logins left to the logged-in user: returns and fills the count
@@ -94,6 +97,48 @@ public:
     // The servers of the tree of the connection that the directory-client
     // context handle is bound to (key 8), in the order the tree lists them.
     std::list<std::string> qdsSearchServers(std::uint32_t contextHandle);
+
+    // --- Attribute streams and modify requests (qdsContextStreams.cpp) ---
+    // Operation of a modify request, kinds of change and value syntaxes a request buffer carries.
+    static constexpr int DSV_MODIFY_ENTRY = 9;
+    static constexpr int DS_ADD_VALUE = 2;
+    static constexpr int DS_REMOVE_ATTRIBUTE = 1;
+    static constexpr int DS_OVERWRITE_VALUE = 5;
+    static constexpr int SYN_CI_STRING = 3;
+    static constexpr int SYN_INTEGER = 8;
+    static constexpr int SYN_STREAM = 21;
+    // A request the context builds up and sends with ModifyObject; the context owns it
+    // from AllocateBuffer to FreeBuffer (or its own end).
+    struct RequestBuffer {
+        struct Change {
+            int kind = 0;
+            std::string attribute;
+            std::list<std::string> values;
+        };
+        std::size_t size = 0;
+        std::size_t used = 0;
+        int operation = 0;
+        std::list<Change> changes;
+    };
+
+    // Opens the stream value of the object's attribute for reading (mode 1) or
+    // writing (mode 2); the handle is for BFS::tvcFile. NO_SUCH_VALUE when the
+    // object has no value of the attribute yet, NO_SUCH_ENTRY for an unknown
+    // object, NOT_LOGGED_IN when the workstation is not logged in to the tree.
+    void OpenStream(const std::string& objectName, const std::string& attributeName, int mode,
+                    std::uint32_t* streamHandle);
+    RequestBuffer* AllocateBuffer(std::size_t size);
+    void InitBuffer(int operation, RequestBuffer* buffer);
+    // Starts a change of the attribute; the values put after it belong to it.
+    void PutChanges(RequestBuffer* buffer, int changeKind, const std::string& attributeName);
+    // A value of the last change: text for the string syntax, an std::int32_t for the
+    // integer one, nothing (null) for an empty stream.
+    void PutAttrVal(RequestBuffer* buffer, int syntax, const void* data);
+    // Carries out a modify request on the object, all changes or none. The iteration
+    // handle and the flag are accepted as callers pass them (none, false).
+    void ModifyObject(const std::string& objectName, std::int32_t* iterationHandle, bool more,
+                      RequestBuffer* buffer);
+    void FreeBuffer(RequestBuffer* buffer);
 
 private:
     struct TreeId {
@@ -109,6 +154,7 @@ private:
     bool m_typeless = true;
     int m_flags = 0;
     std::map<int, std::uint32_t> m_settings;
+    std::list<RequestBuffer> m_buffers;
 };
 
 } // namespace QDS

@@ -19,8 +19,17 @@ enum ERROR_CODE : int {
     PASSWORD_NOT_UNIQUE = 0x89D7,
     // The new password is shorter than "Password Minimum Length".
     PASSWORD_TOO_SHORT = 0x89D8,
+    // The attribute has no value on the object (yet).
+    NO_SUCH_VALUE = -602,
+    // The object has no such attribute.
+    NO_SUCH_ATTRIBUTE = -603,
     // A directory-client context handle that was not created or was freed.
     INVALID_CONTEXT_HANDLE = 0xFEB5,
+    // A request buffer too small for what is put into it.
+    INSUFFICIENT_BUFFER = -649,
+    // A request the directory cannot carry out (unknown operation, change kind or
+    // syntax, a buffer not allocated by the context, a stream opened in no mode).
+    INVALID_REQUEST = -641,
 };
 
 } // namespace QDS

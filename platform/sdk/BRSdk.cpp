@@ -6,6 +6,7 @@
 #include "bcpNetwork.h"
 #include "qdsContextHandles.h"
 #include "qdsErrorCodes.h"
+#include "tvcPathUsers.h"
 #include "tvcStringUtils.h"
 
 #include <algorithm>
@@ -134,6 +135,10 @@ int BRDeleteDriveBase2(const char* localPath) {
                 throw Refusal{BCP::INVALID_PATH};
             if (mapping->integer("owner_uid") != static_cast<long long>(::getuid()))
                 throw Refusal{BCP::NO_RIGHTS};
+            // Like unmounting a busy file system: a process still working in the
+            // mapped directory keeps the mapping.
+            if (!tvcPathUsers::find(local).empty())
+                throw Refusal{BCP::DRIVE_IN_USE};
             store.exec("DELETE FROM mappings WHERE id = ?1", {mapping->integer("id")});
             // Only our own link goes; whatever else took its place stays.
             struct stat info {};

@@ -19,6 +19,7 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
 
 // Removes the mapping at localPath and its link. INVALID_PATH when there is
 // no such mapping, NO_RIGHTS when another user made it.
+// DRIVE_IN_USE while a process works in the mapped directory (tvcPathUsers).
 int BRDeleteDriveBase2(const char* localPath);
 
 // Without an array (null): sets *count to the number of mappings and answers

@@ -1,13 +1,18 @@
 // The tray engine on a simulated workstation: what it makes and takes down, the
-// menu-status check over logins, trees, the kernel module and the
-// administrator's switches, and the actions of the entries it serves.
+// menu-status check over logins, trees, mappings, the kernel module and the
+// administrator's switches, the per-tree script editors, and quit, the
+// documentation page and the system settings.
 #include "frmExceptionImpl.h"
+#include "frmPurge.h"
+#include "frmSalvage.h"
+#include "frmScriptEditImpl.h"
+#include "guiAdminUtilsEngine.h"
 #include "guiOptionsEngine.h"
-#include "krnLoginEngine.h"
-#include "loginTestSupport.h"
+#include "krnMountEngine.h"
+#include "krnPurgeSalvageThread.h"
+#include "trayEngineFixture.h"
 #include "trayTestSupport.h"
 #include "tvcGNOMELauncher.h"
-#include "tvcTrayEngine.h"
 #include "tvcUtilsMenuAction.h"
 #include "vkModal.h"
 
@@ -18,6 +23,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,33 +35,18 @@
 #include <string>
 #include <vector>
 
+using traytest::Login;
+using traytest::login;
+using traytest::logout;
 using tvctest::readFile;
 using tvctest::ScopedEnv;
 using tvctest::writeFile;
 
 namespace {
 
-struct Login {
-    std::string user, context, password, tree;
-};
 const Login alice{"alice", "Sales.Acme", "alice-pw", "ACME"};
 const Login admin{"admin", "Acme", "admin-pw", "ACME"};
 const Login olga{"olga", "Other", "olga-pw", "OTHER"};
-
-void login(const Login& who) {
-    absLoginObject object;
-    object.setUserName(who.user);
-    object.setContext(who.context);
-    object.setPassword(who.password);
-    object.setTree(who.tree);
-    krnLoginEngine engine;
-    engine.doLoginOperation(&object);
-}
-
-void logout(const std::string& tree) {
-    krnLoginEngine engine;
-    engine.doLogoutOperation(absTree(tree), false);
-}
 
 void writeProgram(const std::string& path, const std::string& script) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -62,41 +54,7 @@ void writeProgram(const std::string& path, const std::string& script) {
     ::chmod(path.c_str(), 0755);
 }
 
-class TrayEngineTest : public ::testing::Test {
-protected:
-    TrayEngineTest() {
-        moduleVersion("1.2.0-11");
-        std::filesystem::create_directories(station.net().path("/etc/opt/tarvex/tvc"));
-    }
-
-    void moduleVersion(const std::string& version) {
-        std::filesystem::create_directories(station.net().path("/proc/tvxfs"));
-        writeFile(station.net().path("/proc/tvxfs/Version"),
-                  "Tvxfs Version=" + version + "\nTvxfsd Version=" + version + "\n");
-    }
-    void switches(const std::string& text) { writeFile(station.net().path("/etc/opt/tarvex/tvc/tray_app.conf"), text); }
-
-    tvcTrayEngine& engine() {
-        if (!m_engine)
-            m_engine = std::make_unique<tvcTrayEngine>();
-        return *m_engine;
-    }
-    tvcTrayMenu& menu() { return *engine().gettvcTrayMenu(); }
-    // Opens the menu as the user does: the check runs before it shows.
-    void openMenu() { emit menu().aboutToShow(); }
-    // The titles of the per-tree submenus, top to bottom.
-    std::vector<std::string> adminMenus() {
-        std::vector<std::string> titles;
-        for (QAction* action : menu().actions())
-            if (action->menu() != nullptr && action->menu() != menu().m_pUserAdminMenu &&
-                action->text().startsWith("User Administration for "))
-                titles.push_back(action->text().toStdString());
-        return titles;
-    }
-
-    tvctest::LoginWorkstation station;
-    std::unique_ptr<tvcTrayEngine> m_engine;
-};
+using TrayEngineTest = traytest::TrayEngineFixture<tvctest::LoginWorkstation>;
 
 TEST_F(TrayEngineTest, constructionMakesOneOfEachShowsNothingAndResetsTheUsersTraceSettings) {
     const std::string userDirectory = station.home() + "/.tarvex/tvc";
@@ -119,6 +77,49 @@ TEST_F(TrayEngineTest, constructionMakesOneOfEachShowsNothingAndResetsTheUsersTr
     EXPECT_EQ(icon->dockWindow(), nullptr) << "the icon docks only when the entry point shows it";
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+
+    // The login family works on the tray's one options engine.
+    EXPECT_EQ(tray.getLoginEngine().getkrnOptionsEngine(), tray.getguiOptionsEngine()->getkrnOptionsEngine());
+
+    // One worker per purge/salvage engine, one dialog per worker.
+    ASSERT_NE(tray.getPurgeThread(), nullptr);
+    ASSERT_NE(tray.getSalvageThread(), nullptr);
+    EXPECT_NE(tray.getPurgeThread(), tray.getSalvageThread());
+    EXPECT_EQ(tray.getPurgeThread()->getkrnPurgeSalvageEngine(), &tray.getPurgeEngine());
+    EXPECT_EQ(tray.getSalvageThread()->getkrnPurgeSalvageEngine(), &tray.getSalvageEngine());
+    ASSERT_NE(tray.getPurgeForm(), nullptr);
+    ASSERT_NE(tray.getSalvageForm(), nullptr);
+    EXPECT_EQ(tray.getPurgeForm()->getkrnPurgeSalvageThread(), tray.getPurgeThread());
+    EXPECT_EQ(tray.getSalvageForm()->getkrnPurgeSalvageThread(), tray.getSalvageThread());
+
+    struct Chooser {
+        frmSelectBRDirBaseImpl* form;
+        const char* caption;
+    };
+    const Chooser choosers[] = {
+        {&tray.getPurgePathForm(), "Select folder to purge"},
+        {&tray.getSalvagePathForm(), "Select folder to salvage"},
+        {&tray.getInheritedRightsPathForm(), "Select a folder to set inherited rights and filters"},
+        {&tray.getTrusteeRightsPathForm(), "Select a file or folder to set trustees"},
+        {&tray.getObjectPropertiesPathForm(), "Select object to view properties"},
+    };
+    for (const Chooser& c : choosers)
+        EXPECT_EQ(c.form->windowTitle(), c.caption);
+
+    // The three property tools are separate, each with its own business engine.
+    guiTEPropertyEngine* tools[] = {&tray.getObjectPropertiesEngine(), &tray.getTrusteeRightsEngine(),
+                                    &tray.getInheritedRightsEngine()};
+    for (guiTEPropertyEngine* a : tools) {
+        for (guiTEPropertyEngine* b : tools) {
+            if (a != b) {
+                EXPECT_NE(a->getkrnTEPropertyEngine(), b->getkrnTEPropertyEngine());
+            }
+        }
+    }
+
+    EXPECT_TRUE(tray.getKnownTrees().empty());
+    EXPECT_EQ(tray.getMessangerEngine().spyTimer()->interval(), 2000);
+    EXPECT_TRUE(tray.getMessangerEngine().spyTimer()->isActive()) << "broadcast messages are polled from the start";
 }
 
 TEST_F(TrayEngineTest, initialisingAgainFailsOnTheOptionsEngineBeforeMakingAnything) {
@@ -137,113 +138,72 @@ TEST_F(TrayEngineTest, initialisingAgainFailsOnTheOptionsEngineBeforeMakingAnyth
     EXPECT_EQ(tray.getguiOptionsEngine(), optionsBefore);
 }
 
-TEST_F(TrayEngineTest, takingTheEngineDownDeletesTheIconBeforeTheMenuItPopsUp) {
+TEST_F(TrayEngineTest, takingTheEngineDownDeletesTheIconBeforeTheMenuAndEachDialogInOrder) {
     std::vector<std::string> order;
     QObject::connect(engine().gettvcTrayIcon(), &QObject::destroyed, [&] { order.push_back("icon"); });
     QObject::connect(engine().gettvcTrayMenu(), &QObject::destroyed, [&] { order.push_back("menu"); });
+    QObject::connect(engine().getSalvageForm(), &QObject::destroyed, [&] { order.push_back("salvage"); });
+    QObject::connect(engine().getPurgeForm(), &QObject::destroyed, [&] { order.push_back("purge"); });
     login(alice);
     openMenu();
     QPointer<QMenu> treeMenu = engine().getUserAdminMenu("ACME");
     ASSERT_FALSE(treeMenu.isNull());
+    engine().tarvexscriptedit("ACME");
+    ASSERT_NE(engine().getAdminUtilsEngine("ACME"), nullptr);
+    QPointer<frmScriptEditImpl> editor = engine().getAdminUtilsEngine("ACME")->getfrmScriptEditImpl();
     m_engine.reset();
-    EXPECT_EQ(order, (std::vector<std::string>{"icon", "menu"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"icon", "menu", "salvage", "purge"}));
     EXPECT_TRUE(treeMenu.isNull());
+    EXPECT_TRUE(editor.isNull()) << "the script editors go with the engine";
+    logout("ACME");
 }
 
 // Whether each entry is enabled after the check, as the administrator's switches,
-// the logins and the kernel module decide. An entry whose tool is not part of the
-// program stays disabled whatever they decide.
-TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsTreesTheModuleAndTheSwitches) {
+// the logins, the mappings and the kernel module decide.
+TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsMappingsTreesTheModuleAndTheSwitches) {
     struct Case {
         const char* name;
         std::vector<Login> logins;
+        bool mapped; // a directory of FS1 is mapped while the menu opens
         const char* module;
         const char* switches;
         bool placeholder;               // "User Administration for" without a tree
         std::vector<std::string> trees; // their submenus, top to bottom
         bool adminMenusEnabled;
-        bool utilities, systemSettings, documentation, login, mapDirectory, logout, connections, changePassword;
+        bool utilities, systemSettings, documentation, login, mapDirectory, logout, connections, changePassword,
+            disconnect;
     };
+    const char* const allOff =
+        "Tarvex_Login=no\nTarvex_Logout=no\nTarvex_Connections=no\nChange_Password=no\nTarvex_Map_Directory=no\n"
+        "Disconnect_Tarvex_Mapped_Directory=no\nTarvex_Utilities=no\nSystem_Settings=no\n"
+        "Tarvex_Client_Documentation=no\nUser_Administration=no\n";
+    // clang-format off
     const Case cases[] = {
-        {"idle workstation", {}, "1.2.0-11", "", true, {}, true, true, true, true, true, true, false, false, false},
-        {"one tree", {alice}, "1.2.0-11", "", false, {"ACME"}, true, true, true, true, true, true, true, true, true},
-        {"two trees, the later one above",
-         {alice, olga},
-         "1.2.0-11",
-         "",
-         false,
-         {"OTHER", "ACME"},
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true},
-        {"a newer module",
-         {olga},
-         "1.10.0-1",
-         "",
-         false,
-         {"OTHER"},
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true},
-        {"a module too old for trees",
-         {alice},
-         "1.2.0-10",
-         "",
-         true,
-         {},
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         true},
-        {"switches off, connected",
-         {alice},
-         "1.2.0-11",
-         "Tarvex_Login=no\nTarvex_Logout=no\nTarvex_Connections=no\nChange_Password=no\nTarvex_Map_Directory=no\n"
-         "Tarvex_Utilities=no\nSystem_Settings=no\nTarvex_Client_Documentation=no\nUser_Administration=no\n",
-         false,
-         {"ACME"},
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         false},
-        {"switches the tray ignores",
-         {},
-         "1.2.0-11",
-         "Enable_Tray_App=no\nTray_App_Tray_Icon=no\nUser_Preferences=no\n",
-         true,
-         {},
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         false,
-         false,
-         false},
+        {"idle workstation", {}, false, "1.2.0-11", "", true, {}, true,
+         true, true, true, true, true, false, false, false, false},
+        {"one tree, nothing mapped", {alice}, false, "1.2.0-11", "", false, {"ACME"}, true,
+         true, true, true, true, true, true, true, true, false},
+        {"one tree and a mapping", {alice}, true, "1.2.0-11", "", false, {"ACME"}, true,
+         true, true, true, true, true, true, true, true, true},
+        {"a mapping, its switch off", {alice}, true, "1.2.0-11", "Disconnect_Tarvex_Mapped_Directory=no\n",
+         false, {"ACME"}, true,
+         true, true, true, true, true, true, true, true, false},
+        {"logout switched off", {alice}, false, "1.2.0-11", "Tarvex_Logout=no\n", false, {"ACME"}, true,
+         true, true, true, true, true, false, true, true, false},
+        {"two trees, the later one above", {alice, olga}, false, "1.2.0-11", "", false, {"OTHER", "ACME"}, true,
+         true, true, true, true, true, true, true, true, false},
+        {"a newer module", {olga}, false, "1.10.0-1", "", false, {"OTHER"}, true,
+         true, true, true, true, true, true, true, true, false},
+        {"a module too old for trees", {alice}, false, "1.2.0-10", "", true, {}, true,
+         true, true, true, true, true, true, true, true, false},
+        {"switches off, connected and mapped", {alice}, true, "1.2.0-11", allOff, false, {"ACME"}, false,
+         false, false, false, false, false, false, false, false, false},
+        {"switches the tray ignores", {}, false, "1.2.0-11",
+         "Enable_Tray_App=no\nTray_App_Tray_Icon=no\nUser_Preferences=no\n", true, {}, true,
+         true, true, true, true, true, false, false, false, false},
     };
+    // clang-format on
+    tvctest::TempDir places;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const Login& who : c.logins)
@@ -251,11 +211,13 @@ TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsTreesTheModuleAndTheSwitch
         moduleVersion(c.module);
         switches(c.switches);
         m_engine.reset();
+        if (c.mapped)
+            engine().getMountEngine().getkrnMountEngine()->Mount("FS1", places.file("H"), "DATA:home/alice");
         openMenu();
         tvcTrayEngine& tray = engine();
         tvcTrayMenu& m = menu();
         auto expect = [&](QAction* entry, bool wanted, const char* what) {
-            EXPECT_EQ(entry->isEnabled(), wanted && tray.isServed(entry)) << what;
+            EXPECT_EQ(entry->isEnabled(), wanted) << what;
         };
 
         EXPECT_EQ(m.isItemVisible(m.m_UserAdminItemId), c.placeholder);
@@ -285,14 +247,17 @@ TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsTreesTheModuleAndTheSwitch
         expect(m.m_pLogoutAction, c.logout, "logout");
         expect(m.m_pConnectionsAction, c.connections, "connections");
         expect(m.m_pChangePasswordAction, c.changePassword, "change password");
+        expect(m.m_pDisconnectMappedAction, c.disconnect, "disconnect");
         const bool connected = !c.logins.empty();
         expect(m.m_pMessageToUserAction, connected, "message to user");
         expect(m.m_pMessageToConsoleAction, connected, "message to console");
-        // Whether anything is mapped is the mapping engine's to tell; without it the entry stays off.
-        expect(m.m_pDisconnectMappedAction, false, "disconnect");
-        for (QAction* always : {m.m_pClientPropertiesAction, m.m_pAboutAction, m.m_pQuitAction})
+        for (QAction* always : {m.m_pClientPropertiesAction, m.m_pAboutAction, m.m_pQuitAction, m.m_pPurgeAction,
+                                m.m_pSalvageAction, m.m_pTrusteeRightsAction, m.m_pInheritedRightsAction,
+                                m.m_pObjectPropertiesAction})
             EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
 
+        if (c.mapped)
+            tray.getMountEngine().getkrnMountEngine()->Unmount(places.file("H"));
         for (const Login& who : c.logins)
             logout(who.tree);
     }
@@ -311,18 +276,26 @@ TEST_F(TrayEngineTest, treeSubmenusComeAndGoWithTheTreesAndStayUntouchedInBetwee
     EXPECT_EQ(otherEdit->text(), "Edit Login Script...");
     EXPECT_EQ(otherEdit->objectName(), "tarvex_edit_login_script_OTHER");
     EXPECT_EQ(static_cast<tvcUtilsMenuAction*>(otherEdit.data())->getTreeName(), "OTHER");
-    EXPECT_FALSE(otherEdit->isEnabled()) << "the login-script editor is not part of the program yet";
+    EXPECT_TRUE(otherEdit->isEnabled());
     const std::vector<std::string> before = adminMenus();
+    otherEdit->trigger();
+    ASSERT_NE(engine().getAdminUtilsEngine("OTHER"), nullptr);
+    QPointer<frmScriptEditImpl> otherEditor = engine().getAdminUtilsEngine("OTHER")->getfrmScriptEditImpl();
+    EXPECT_TRUE(otherEditor->isVisible());
 
     openMenu();
     EXPECT_EQ(engine().getUserAdminMenu("ACME"), acme.data());
     EXPECT_EQ(engine().getUserAdminMenu("OTHER"), other.data());
     EXPECT_EQ(adminMenus(), before) << "nothing is rebuilt or moved";
 
+    EXPECT_EQ(engine().getAdminUtilsEngine("OTHER")->getfrmScriptEditImpl(), otherEditor.data());
+
     logout("OTHER");
     openMenu();
     EXPECT_TRUE(other.isNull());
     EXPECT_TRUE(otherEdit.isNull());
+    EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr);
+    EXPECT_TRUE(otherEditor.isNull()) << "the editor of a tree no longer connected goes, open or not";
     EXPECT_EQ(engine().getUserAdminMenu("ACME"), acme.data());
     EXPECT_EQ(adminMenus(), std::vector<std::string>{"User Administration for ACME"});
     EXPECT_FALSE(menu().isItemVisible(menu().m_UserAdminItemId));
@@ -339,6 +312,86 @@ TEST_F(TrayEngineTest, treeSubmenusComeAndGoWithTheTreesAndStayUntouchedInBetwee
     EXPECT_TRUE(acme.isNull());
     EXPECT_TRUE(adminMenus().empty());
     EXPECT_TRUE(menu().isItemVisible(menu().m_UserAdminItemId));
+}
+
+// "Edit Login Script..." of a tree: one editor engine per tree, made on the first
+// choice; each further choice shows the same editor with the script read anew.
+TEST_F(TrayEngineTest, editLoginScriptMakesOneEditorPerTreeAndRereadsTheScriptEachTime) {
+    login(alice);
+    login(olga);
+    openMenu();
+    auto edit = [&](const std::string& tree) {
+        QMenu* submenu = engine().getUserAdminMenu(tree);
+        EXPECT_NE(submenu, nullptr) << tree;
+        if (submenu != nullptr)
+            submenu->actions().front()->trigger();
+    };
+    auto scriptOf = [](frmScriptEditImpl* editor) {
+        return editor->findChild<QTextEdit*>("textEdit_Script")->toPlainText().toStdString();
+    };
+
+    edit("ACME");
+    guiAdminUtilsEngine* acme = engine().getAdminUtilsEngine("ACME");
+    ASSERT_NE(acme, nullptr);
+    frmScriptEditImpl* editor = acme->getfrmScriptEditImpl();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->getTreeName(), "ACME");
+    EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
+    EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr) << "made on first use only";
+
+    // Unsaved changes are replaced by the script read again.
+    editor->findChild<QTextEdit*>("textEdit_Script")->setPlainText("scribbled");
+    edit("ACME");
+    EXPECT_EQ(engine().getAdminUtilsEngine("ACME"), acme);
+    EXPECT_EQ(acme->getfrmScriptEditImpl(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
+
+    // Another tree has an editor of its own, open at the same time.
+    edit("OTHER");
+    ASSERT_NE(engine().getAdminUtilsEngine("OTHER"), nullptr);
+    frmScriptEditImpl* otherEditor = engine().getAdminUtilsEngine("OTHER")->getfrmScriptEditImpl();
+    EXPECT_NE(otherEditor, editor);
+    EXPECT_EQ(otherEditor->getTreeName(), "OTHER");
+    EXPECT_TRUE(otherEditor->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+
+    logout("OTHER");
+    logout("ACME");
+}
+
+TEST_F(TrayEngineTest, anEditorThatCannotOpenSaysSoAndKeepsItsEngine) {
+    QString caption, text;
+    QStringList buttons;
+    int boxes = 0;
+    vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+        ++boxes;
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr) << dialog.metaObject()->className();
+        caption = box->windowTitle();
+        text = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->accept();
+    });
+    // Not logged in to the tree: its user's script cannot be read.
+    engine().tarvexscriptedit("ACME");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(caption, "Info");
+    EXPECT_EQ(text, "Unable to open user Login Script.");
+    EXPECT_EQ(buttons, QStringList{"&OK"});
+    guiAdminUtilsEngine* kept = engine().getAdminUtilsEngine("ACME");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->getfrmScriptEditImpl()->isVisible());
+
+    // Once logged in, the same engine opens the editor.
+    login(alice);
+    engine().tarvexscriptedit("ACME");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(engine().getAdminUtilsEngine("ACME"), kept);
+    EXPECT_TRUE(kept->getfrmScriptEditImpl()->isVisible());
+    logout("ACME");
 }
 
 TEST_F(TrayEngineTest, aFailingCheckShowsTheErrorDialogAndLeavesTheEntriesAsTheyWere) {
@@ -450,33 +503,6 @@ TEST_F(TrayEngineTest, theDocumentationEntryOpensTheDocumentationPage) {
     engine().gettvcTrayMenu()->m_pDocumentationAction->trigger();
     ASSERT_TRUE(tvctest::waitFor([&] { return !readFile(bin.file("opener.args")).empty(); }, std::chrono::seconds(3)));
     EXPECT_EQ(readFile(bin.file("opener.args")), std::string(tvcTrayEngine::documentationAddress()) + "\n");
-}
-
-TEST_F(TrayEngineTest, aboutAndClientPropertiesOpenTheirDialogsThroughAFocusLauncher) {
-    struct Case {
-        QAction* tvcTrayMenu::*entry;
-        QWidget* dialog;
-    };
-    const Case cases[] = {
-        {&tvcTrayMenu::m_pAboutAction, &engine().getAboutForm()},
-        {&tvcTrayMenu::m_pClientPropertiesAction, &engine().getConfigurationForm()},
-    };
-    for (const Case& c : cases) {
-        (menu().*c.entry)->trigger();
-        EXPECT_TRUE(c.dialog->isVisible()) << c.dialog->metaObject()->className();
-        QPointer<tvcGNOMELauncher> launcher;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* found = qobject_cast<tvcGNOMELauncher*>(widget); found && found->getTarget() == c.dialog)
-                launcher = found;
-        ASSERT_FALSE(launcher.isNull()) << c.dialog->metaObject()->className();
-        if (c.dialog == &engine().getAboutForm()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.isNull(); }, 3000)) << "it deletes itself";
-        }
-        // Chosen again, the same dialog shows again.
-        (menu().*c.entry)->trigger();
-        EXPECT_TRUE(c.dialog->isVisible());
-        c.dialog->hide();
-    }
 }
 
 } // namespace

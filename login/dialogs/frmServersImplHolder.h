@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tvcConventions.h"
+
+class frmServersImpl;
+
+// Reaches the server picker that a GUI login engine keeps.
+#pragma push_macro("TVC_REVISION")
+#undef TVC_REVISION
+#define TVC_REVISION "$Revision: 2982 $"
+TVC_HOLDER(frmServersImpl);
+#pragma pop_macro("TVC_REVISION")

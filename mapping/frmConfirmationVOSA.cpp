@@ -1,0 +1,19 @@
+#include "frmConfirmationVOSA.h"
+
+#include "ui_frmConfirmationVOSA.h"
+
+frmConfirmationVOSA::frmConfirmationVOSA(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::frmConfirmationVOSA>()) {
+    ui->setupUi(this);
+    if (name != nullptr)
+        setObjectName(QString::fromUtf8(name));
+    setModal(modal);
+    languageChange();
+    connect(ui->PushButton_OK_Cancel, &QPushButton::clicked, this, [this] { onPushButton_OK_Cancel(); });
+}
+
+frmConfirmationVOSA::~frmConfirmationVOSA() = default;
+
+void frmConfirmationVOSA::languageChange() {
+    ui->retranslateUi(this);
+}

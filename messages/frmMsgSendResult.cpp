@@ -1,0 +1,18 @@
+#include "frmMsgSendResult.h"
+
+#include "ui_frmMsgSendResult.h"
+
+frmMsgSendResult::frmMsgSendResult(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSendResult>()) {
+    ui->setupUi(this);
+    setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSendResult"));
+    setModal(modal);
+    languageChange();
+    connect(ui->PushButton_Ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmMsgSendResult::~frmMsgSendResult() = default;
+
+void frmMsgSendResult::languageChange() {
+    ui->retranslateUi(this);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "bcpConnection2.h"
+#include "bcpNetwork.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace BFS {
+
+// An entry path of a connection's server ("VOL:dir\sub", "VOL:dir/sub", "VOL:", "VOL:\";
+// either separator, mixed too) looked up in the simulated network: the volume it names
+// and its volume-relative path in the stored form ("dir/sub", "" for the root). The
+// volume's files are real files, found ignoring letter case as the server compares names.
+class tvcEntryPath {
+public:
+    // Throws E, named after origin: INVALID_CONNECTION when the connection is not open,
+    // REQUEST_TIMED_OUT when its server does not answer, NO_RIGHTS when the connection is
+    // not authenticated, INVALID_PATH for a text without a volume, an unknown volume or a
+    // path that climbs out of its volume with "..".
+    template <class E>
+    static tvcEntryPath resolve(const BCP::bcpConnection2& connection, const std::string& text, const char* origin) {
+        int code = 0;
+        std::string description;
+        std::optional<tvcEntryPath> path = lookup(connection, text, &code, &description);
+        if (!path)
+            BCP::bcpNetwork::raise<E>(origin, code, description, __FILE__, __LINE__);
+        return *path;
+    }
+
+    std::int64_t getServerId() const { return m_serverId; }
+    const std::string& getServerName() const { return m_serverName; }
+    std::int64_t getVolumeId() const { return m_volumeId; }
+    int getVolumeNumber() const { return m_volumeNumber; }
+    const std::string& getVolumeName() const { return m_volumeName; }
+    // Volume-relative, '/'-separated, "" for the volume root.
+    const std::string& getPath() const { return m_path; }
+    bool isRoot() const { return m_path.empty(); }
+    // The last name of the path ("" for the root).
+    std::string getName() const;
+    // "VOL:dir/sub" with the stored volume spelling.
+    std::string toString() const;
+    tvcEntryPath child(const std::string& name) const;
+    tvcEntryPath parent() const;
+
+    // The folder that holds the volume's files.
+    std::string getVolumeRoot() const;
+    // The real file or folder of the entry, each name matched ignoring case; none when it does not exist.
+    std::optional<std::string> findHostPath() const;
+    bool exists() const { return findHostPath().has_value(); }
+    bool isDirectory() const;
+
+private:
+    static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text,
+                                              int* code, std::string* description);
+
+    std::int64_t m_serverId = 0;
+    std::string m_serverName;
+    std::int64_t m_volumeId = 0;
+    int m_volumeNumber = 0;
+    std::string m_volumeName;
+    std::string m_path;
+};
+
+} // namespace BFS

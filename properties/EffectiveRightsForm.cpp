@@ -1,0 +1,20 @@
+#include "EffectiveRightsForm.h"
+
+#include "ui_EffectiveRightsForm.h"
+
+EffectiveRightsForm::EffectiveRightsForm(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::EffectiveRightsForm>()) {
+    ui->setupUi(this);
+    if (name != nullptr)
+        setObjectName(QString::fromUtf8(name));
+    setModal(modal);
+    languageChange();
+    resize(QSize(310, 319).expandedTo(minimumSizeHint()));
+    connect(ui->PushButton_Close, &QPushButton::clicked, this, &EffectiveRightsForm::PushButton_Close_clicked);
+}
+
+EffectiveRightsForm::~EffectiveRightsForm() = default;
+
+void EffectiveRightsForm::languageChange() {
+    ui->retranslateUi(this);
+}

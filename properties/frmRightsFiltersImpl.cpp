@@ -1,0 +1,347 @@
+#include "frmRightsFiltersImpl.h"
+
+#include "guiTEPropertyEngine.h"
+#include "krnTEPropertyEngine.h"
+#include "tvcBrowsePictures.h"
+#include "tvcPictures.h"
+#include "tvcTr.h"
+#include "ui_frmRightsFilters.h"
+#include "vkMessageBox.h"
+#include "vkModal.h"
+#include "vkSemaphoreCheckBox.h"
+#include "vkTrusteeListViewItem.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+// The filter boxes with their texts and the bits they stand for.
+struct FilterBox {
+    vkSemaphoreCheckBox* Ui::frmRightsFilters::*box;
+    const char* text;
+    std::uint16_t bit;
+};
+const FilterBox kFilterBoxes[] = {
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Read, "Rea&d", absRights::Read},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Erase, "&Erase", absRights::Erase},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Modify, "&Modify", absRights::Modify},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_AccessControl, "Access C&ontrol", absRights::AccessControl},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Write, "&Write", absRights::Write},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Create, "Crea&te", absRights::Create},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_FileScan, "&File Scan", absRights::FileScan},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Supervisor, "Super&visor", absRights::Supervisor},
+};
+
+// The trustee flags and the rights bits they stand for.
+const std::pair<int, std::uint16_t> kFlagBits[] = {
+    {absTrusteeEntry::Supervisor, absRights::Supervisor}, {absTrusteeEntry::Read, absRights::Read},
+    {absTrusteeEntry::Write, absRights::Write},           {absTrusteeEntry::Erase, absRights::Erase},
+    {absTrusteeEntry::Create, absRights::Create},         {absTrusteeEntry::Modify, absRights::Modify},
+    {absTrusteeEntry::FileScan, absRights::FileScan},     {absTrusteeEntry::AccessControl, absRights::AccessControl},
+};
+
+} // namespace
+
+frmRightsFiltersImpl::frmRightsFiltersImpl(guiTEPropertyEngine* anEngine)
+    : frmRightsFilters(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine), guiExceptionProcessor(this),
+      m_ContextMenu(std::make_unique<QMenu>()), m_EffectiveRightsForm(nullptr) {
+    m_ContextMenu->addAction(tvcTr("Current Effective Rights"), this, &frmRightsFiltersImpl::showRightsForm);
+    m_ContextMenu->addSeparator();
+    m_ContextMenu->addAction(tvcTr("Properties"), this, &frmRightsFiltersImpl::showMsgBox);
+    vkTrusteeListView* list = ui->vkTrusteeListView_Trustees;
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& position) {
+        listViewMenuRequested(list->itemAt(position), list->viewport()->mapToGlobal(position),
+                              list->columnAt(position.x()));
+    });
+
+    setFixedSize(size());
+    setWindowIcon(tvcPictures::windowIcon());
+    ui->PixmapLabel_TarvexLogoSmall->setPixmap(tvcBrowsePictures::logo());
+
+    list->setShowVolumePath(true);
+    list->setSortingEnabled(false);
+
+    for (const FilterBox& filter : kFilterBoxes) {
+        QCheckBox* box = (ui.get()->*filter.box)->checkBox();
+        box->setText(tvcTr(filter.text));
+        connect(box, &QCheckBox::clicked, this, &frmRightsFiltersImpl::checkAllButtonsState);
+    }
+    connect(list, &QTreeWidget::itemSelectionChanged, this, &frmRightsFiltersImpl::onTrusteeView_selectionChanged);
+    connect(list, &vkTrusteeListView::trusteeEntryChanged, this, [this] { m_TrusteesEdited = true; });
+    connect(list, &vkTrusteeListView::trusteeEntryChanged, this, &frmRightsFiltersImpl::onTrusteesChanged);
+    for (const FilterBox& filter : kFilterBoxes) {
+        QCheckBox* box = (ui.get()->*filter.box)->checkBox();
+        connect(box, &QCheckBox::clicked, this, [this] { m_FilterEdited = true; });
+        connect(box, &QCheckBox::clicked, this, &frmRightsFiltersImpl::onTrusteesChanged);
+    }
+
+    checkAllButtonsState();
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        box->setChecked(true);
+}
+
+frmRightsFiltersImpl::~frmRightsFiltersImpl() = default;
+
+krnTEPropertyEngine* frmRightsFiltersImpl::engine() const {
+    return getguiTEPropertyEngine()->getkrnTEPropertyEngine();
+}
+
+QList<vkSemaphoreCheckBox*> frmRightsFiltersImpl::filterBoxes() const {
+    QList<vkSemaphoreCheckBox*> boxes;
+    for (const FilterBox& filter : kFilterBoxes)
+        boxes << ui.get()->*filter.box;
+    return boxes;
+}
+
+void frmRightsFiltersImpl::setVisible(bool visible) {
+    frmRightsFilters::setVisible(visible);
+    if (!visible)
+        return;
+    // Everything shown is read again, so nothing of an earlier opening counts as edited.
+    m_FilterEdited = false;
+    m_TrusteesEdited = false;
+    setChanged(false);
+    Guarded([this] { reloadRights(); });
+}
+
+void frmRightsFiltersImpl::reloadRights() {
+    if (engine()->hasAccessControlRight())
+        enableEditing();
+    reloadTrustees();
+    loadFilterRights();
+    updateViewButtonText();
+    updateApplyButton();
+    if (!engine()->hasAccessControlRight())
+        disableEditing();
+}
+
+void frmRightsFiltersImpl::reloadTrustees() {
+    try {
+        krnTEPropertyEngine* krn = engine();
+        ui->vkTrusteeListView_Trustees->setTrusteeEntries(m_BelowMode ? krn->getBelowTrustees()
+                                                                      : krn->getAboveTrustees());
+        m_TrusteesLoaded = true;
+        m_TrusteesEdited = false;
+    } catch (const bcpException& e) {
+        // Rows of another entry or of a partial read must never be stored.
+        ui->vkTrusteeListView_Trustees->clear();
+        m_TrusteesLoaded = false;
+        m_TrusteesEdited = false;
+        ProcessException(e);
+    }
+}
+
+void frmRightsFiltersImpl::loadFilterRights() {
+    setFilterRights(engine()->getInheritedRightsMask());
+    m_FilterEdited = false;
+}
+
+void frmRightsFiltersImpl::setFilterRights(const absRights& aRights) {
+    m_FilterRights = aRights;
+    for (const FilterBox& filter : kFilterBoxes)
+        (ui.get()->*filter.box)->setChecked(aRights.getFlag(filter.bit));
+    checkAllButtonsState();
+}
+
+absRights frmRightsFiltersImpl::getFilterRights() {
+    absRights rights(m_FilterRights.getMask());
+    for (const FilterBox& filter : kFilterBoxes)
+        rights.setFlag(filter.bit, (ui.get()->*filter.box)->isChecked());
+    m_FilterRights = rights;
+    return rights;
+}
+
+void frmRightsFiltersImpl::setBelowMode(bool aBelow) {
+    if (m_BelowMode == aBelow)
+        return;
+    m_BelowMode = aBelow;
+    reloadTrustees();
+    updateViewButtonText();
+}
+
+void frmRightsFiltersImpl::setChanged(bool aChanged) {
+    if (m_Changed == aChanged)
+        return;
+    m_Changed = aChanged;
+    updateApplyButton();
+}
+
+void frmRightsFiltersImpl::updateApplyButton() {
+    ui->PushButton_Apply->setEnabled(m_Changed);
+}
+
+void frmRightsFiltersImpl::updateViewButtonText() {
+    ui->PushButton_View->setText(m_BelowMode ? tvcTr("View Inherited Trustees Above Directory")
+                                             : tvcTr("View Trustees Below Directory"));
+}
+
+void frmRightsFiltersImpl::enableEditing() {
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        box->setEnabled(true);
+    ui->PushButton_SetAll->setEnabled(true);
+    ui->PushButton_ClearAll->setEnabled(true);
+}
+
+void frmRightsFiltersImpl::disableEditing() {
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        box->setEnabled(false);
+    ui->PushButton_SetAll->setEnabled(false);
+    ui->PushButton_ClearAll->setEnabled(false);
+    ui->PushButton_Remove->setEnabled(false);
+    ui->PushButton_Apply->setEnabled(false);
+}
+
+void frmRightsFiltersImpl::checkAllButtonsState() {
+    int checked = 0;
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        checked += box->isChecked() ? 1 : 0;
+    ui->PushButton_SetAll->setEnabled(checked != static_cast<int>(std::size(kFilterBoxes)));
+    ui->PushButton_ClearAll->setEnabled(checked != 0);
+}
+
+// --- Slots ---
+
+bool frmRightsFiltersImpl::storeChanges() {
+    try {
+        krnTEPropertyEngine* krn = engine();
+        if (m_FilterEdited) {
+            krn->setInheritedRightsMask(getFilterRights());
+            m_FilterEdited = false;
+        }
+        if (m_TrusteesEdited && m_TrusteesLoaded) {
+            const auto trustees = ui->vkTrusteeListView_Trustees->getTrusteeEntries();
+            if (m_BelowMode)
+                krn->setBelowTrustees(trustees);
+            else
+                krn->setAboveTrustees(trustees);
+            m_TrusteesEdited = false;
+        }
+        return true;
+    } catch (const bcpException& e) {
+        ProcessException(e);
+        return false;
+    }
+}
+
+void frmRightsFiltersImpl::onPushButton_Apply_Clicked() {
+    if (!storeChanges())
+        return;
+    Guarded([this] {
+        reloadRights();
+        setChanged(false);
+    });
+}
+
+void frmRightsFiltersImpl::onPushButton_Cancel_Clicked() {
+    hide();
+}
+
+void frmRightsFiltersImpl::markFilterEdited() {
+    m_FilterEdited = true;
+    setChanged(true);
+}
+
+void frmRightsFiltersImpl::onPushButton_ClearAll_Clicked() {
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        box->setChecked(false);
+    checkAllButtonsState();
+    markFilterEdited();
+}
+
+void frmRightsFiltersImpl::onPushButton_SetAll_Clicked() {
+    for (vkSemaphoreCheckBox* box : filterBoxes())
+        box->setChecked(true);
+    checkAllButtonsState();
+    markFilterEdited();
+}
+
+void frmRightsFiltersImpl::onPushButton_OK_Clicked() {
+    if (m_Changed)
+        onPushButton_Apply_Clicked();
+    hide();
+}
+
+void frmRightsFiltersImpl::onPushButton_Remove_Clicked() {
+    // Top to bottom: the selection in display order.
+    QList<QTreeWidgetItem*> selected;
+    QTreeWidget* list = ui->vkTrusteeListView_Trustees;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->isSelected())
+            selected << list->topLevelItem(i);
+    for (QTreeWidgetItem* item : selected) {
+        delete item;
+        m_TrusteesEdited = true;
+        setChanged(true);
+    }
+}
+
+void frmRightsFiltersImpl::onPushButton_View_Clicked() {
+    if (m_Changed) {
+        vkMessageBox question(QMessageBox::Warning, tvcTr("Warning"), tvcTr("Trustees have been changed. Apply changes ?"),
+                              this);
+        auto* yes = static_cast<QPushButton*>(question.addAnswer(tvcTr("&Yes"), 1));
+        question.addAnswer(tvcTr("&No"), 0);
+        question.setDefaultButton(yes);
+        if (question.ask(0) == 1) {
+            onPushButton_Apply_Clicked();
+        } else {
+            m_FilterEdited = false;
+            m_TrusteesEdited = false;
+            setChanged(false);
+        }
+    }
+    setBelowMode(!m_BelowMode);
+}
+
+void frmRightsFiltersImpl::onTrusteeView_selectionChanged() {
+    // Asks the server only when a row is selected; a failure is shown, never passed on.
+    Guarded([this] {
+        const bool anySelected = !ui->vkTrusteeListView_Trustees->selectedItems().isEmpty();
+        ui->PushButton_Remove->setEnabled(anySelected && engine()->hasAccessControlRight());
+    });
+}
+
+void frmRightsFiltersImpl::onTrusteesChanged() {
+    setChanged(true);
+}
+
+void frmRightsFiltersImpl::listViewMenuRequested(QTreeWidgetItem*, const QPoint& aPosition, int) {
+    TVC_TRACE_METHOD();
+    if (ui->vkTrusteeListView_Trustees->currentItem() == nullptr)
+        return;
+    m_ContextMenu->popup(aPosition);
+}
+
+void frmRightsFiltersImpl::showRightsForm() {
+    TVC_TRACE_METHOD();
+    auto* current = static_cast<vkTrusteeListViewItem*>(ui->vkTrusteeListView_Trustees->currentItem());
+    if (current == nullptr)
+        return;
+    Guarded([this, current] {
+        absTrusteeEntry entry = current->getTrusteeEntry();
+        const absRights rights = engine()->getEffectiveRights(entry.getVolumePath());
+        for (const auto& [flag, bit] : kFlagBits)
+            entry.checkFlag(flag, rights.getFlag(bit));
+        m_EffectiveRightsForm.setTrusteeEntry(entry);
+        vkModal::exec(m_EffectiveRightsForm);
+    });
+}
+
+void frmRightsFiltersImpl::showMsgBox() {
+    TVC_TRACE_METHOD();
+    auto* current = static_cast<vkTrusteeListViewItem*>(ui->vkTrusteeListView_Trustees->currentItem());
+    if (current == nullptr)
+        return;
+    Guarded([this, current] {
+        const absTrusteeEntry entry = current->getTrusteeEntry();
+        // The filter at a level is changed with the Access Control right there.
+        const bool mayModify = engine()->getEffectiveRights(entry.getVolumePath()).getFlag(absRights::AccessControl);
+        const QString verdict = mayModify ? tvcTr("You have rights to modify Inherited rights at this level.")
+                                          : tvcTr("You haven't rights to modify Inherited rights at this level.");
+        const QString message = tvcTr("User:") + QString::fromStdString(entry.getUserName()) + tvcTr("\nPath:") +
+                                QString::fromStdString(entry.getVolumePath()) + QStringLiteral("\n\n") + verdict;
+        vkMessageBox::inform(this, QMessageBox::Warning, tvcTr("Tarvex Properties"), message);
+    });
+}

@@ -1,0 +1,210 @@
+// The trustee operations of the business property engine: the entry's own
+// trustees, those of the entry and every directory above it, and those of the
+// entry's whole subtree, each with the rights the user may change marked.
+#include "krnTEPropertyEngine.h"
+
+#include "CTrace.h"
+#include "tvcDirectory.h"
+#include "tvcNSEntryInfo.h"
+#include "tvcStringUtils.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// Without Access Control no right of a row may be changed.
+void disableAllFlags(absTrusteeEntry& anEntry) {
+    for (int flag = 0; flag < absTrusteeEntry::FlagCount; ++flag)
+        anEntry.enableFlag(flag, false);
+}
+
+} // namespace
+
+krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getLocalTrustees() {
+    TVC_TRACE_METHOD();
+    TrusteeList trustees;
+    {
+        BFS::tvcDirectory directory(m_Connection.get());
+        trustees = directory.getTrusteeEntryList(makeFullEntryPath());
+    }
+    if (!hasAccessControlRight())
+        for (absTrusteeEntry& entry : trustees)
+            disableAllFlags(entry);
+    const bool supervisor = hasSupervisorRight();
+    for (absTrusteeEntry& entry : trustees)
+        entry.enableFlag(absTrusteeEntry::Supervisor, supervisor);
+    return trustees;
+}
+
+void krnTEPropertyEngine::setLocalTrustees(TrusteeList aTrustees, bool aCombine) {
+    TVC_TRACE_METHOD();
+    BFS::tvcDirectory directory(m_Connection.get());
+    directory.setTrusteeEntryList(aCombine ? m_EntryPath : makeFullEntryPath(), aTrustees);
+}
+
+std::vector<std::string> krnTEPropertyEngine::aboveLevels() const {
+    std::vector<std::string> levels;
+    // "VOL:\" is the volume root itself, which the walk ends at anyway: list it once.
+    std::string remaining = m_Path == "\\" ? std::string() : m_Path;
+    while (!remaining.empty()) {
+        levels.push_back(m_VolumeName + ":" + remaining);
+        // The separator before the last name (the trailing one does not count).
+        const std::string::size_type from = remaining.size() >= 2 ? remaining.size() - 2 : 0;
+        const std::string::size_type separator = remaining.find_last_of("/\\", from);
+        if (separator != std::string::npos && separator > 0)
+            remaining.erase(separator + 1);
+        else
+            remaining.clear();
+    }
+    levels.push_back(m_VolumeName + ":");
+    return levels;
+}
+
+krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getAboveTrustees() {
+    TVC_TRACE_METHOD();
+    m_AboveLevelsRead.clear();
+    TrusteeList trustees;
+    {
+        BFS::tvcDirectory directory(m_Connection.get());
+        for (const std::string& level : aboveLevels()) {
+            TrusteeList rows = directory.getTrusteeEntryList(level);
+            m_AboveLevelsRead[ConvertToUpper(level)] = signatureOf(rows);
+            trustees.splice(trustees.end(), rows);
+        }
+    }
+    // A row lies at its own level: what the user may change there decides,
+    // for the Supervisor flag as for the others.
+    std::map<std::string, absRights> rightsAt;
+    for (absTrusteeEntry& entry : trustees) {
+        const std::string key = ConvertToUpper(entry.getVolumePath());
+        auto found = rightsAt.find(key);
+        if (found == rightsAt.end())
+            found = rightsAt.emplace(key, getEffectiveRights(entry.getVolumePath())).first;
+        if (!found->second.getFlag(absRights::AccessControl))
+            disableAllFlags(entry);
+        entry.enableFlag(absTrusteeEntry::Supervisor, found->second.getFlag(absRights::Supervisor));
+    }
+    return trustees;
+}
+
+void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
+    TVC_TRACE_METHOD();
+    BFS::tvcDirectory directory(m_Connection.get());
+    for (const std::string& level : aboveLevels()) {
+        const TrusteeList rows = extractTrusteesFor(level, aTrustees);
+        if (!wasRead(m_AboveLevelsRead, level))
+            CTrace::Warning("Trustees of [%s] were not read; left as they are", level.c_str());
+        else if (changedSinceRead(m_AboveLevelsRead, level, rows))
+            directory.setTrusteeEntryList(level, rows);
+    }
+}
+
+krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getBelowTrustees() {
+    TVC_TRACE_METHOD();
+    m_BelowLevelsRead.clear();
+    TrusteeList trustees = getTrusteesForDirTree(makeFullEntryPath());
+    if (!hasAccessControlRight())
+        for (absTrusteeEntry& entry : trustees)
+            disableAllFlags(entry);
+    const bool supervisor = hasSupervisorRight();
+    for (absTrusteeEntry& entry : trustees)
+        entry.enableFlag(absTrusteeEntry::Supervisor, supervisor);
+    return trustees;
+}
+
+void krnTEPropertyEngine::setBelowTrustees(TrusteeList aTrustees) {
+    TVC_TRACE_METHOD();
+    setTrusteesForDirTree(makeFullEntryPath(), aTrustees);
+}
+
+krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getTrusteesForDirTree(const std::string& aPath) {
+    TVC_TRACE_METHOD();
+    CTrace::Debug("Directory [%s]", aPath.c_str());
+    TrusteeList trustees;
+    try {
+        BFS::tvcDirectory directory(m_Connection.get());
+        trustees = directory.getTrusteeEntryList(aPath);
+        m_BelowLevelsRead[ConvertToUpper(aPath)] = signatureOf(trustees);
+        if (directory.getNSEntryInfo(aPath).isDirectory()) {
+            directory.AllocateTemporary(aPath, 0);
+            const absDirectoryList subdirectories = directory.getDirectoryList();
+            directory.Deallocate();
+            for (const absDirectory& subdirectory : subdirectories) {
+                try {
+                    trustees.splice(trustees.end(),
+                                    getTrusteesForDirTree(aPath + subdirectory.getDirectoryName() + "\\"));
+                } catch (const bcpException& e) {
+                    tvcTraceException(e);
+                }
+            }
+        }
+    } catch (const bcpException& e) {
+        // What was gathered so far is the answer; the levels not read are never written back.
+        tvcTraceException(e);
+    }
+    return trustees;
+}
+
+void krnTEPropertyEngine::setTrusteesForDirTree(const std::string& aPath, TrusteeList aTrustees) {
+    TVC_TRACE_METHOD();
+    if (!wasRead(m_BelowLevelsRead, aPath)) {
+        // A level the last read did not get: its trustees, and those below it, stay as they are.
+        CTrace::Warning("Trustees of [%s] were not read; left as they are", aPath.c_str());
+        return;
+    }
+    BFS::tvcDirectory directory(m_Connection.get());
+    const BFS::tvcNSEntryInfo info = directory.getNSEntryInfo(aPath);
+    const TrusteeList rows = extractTrusteesFor(aPath, aTrustees);
+    if (changedSinceRead(m_BelowLevelsRead, aPath, rows))
+        directory.setTrusteeEntryList(aPath, rows);
+    if (!info.isDirectory())
+        return;
+    directory.AllocateTemporary(aPath, 0);
+    const absDirectoryList subdirectories = directory.getDirectoryList();
+    directory.Deallocate();
+    for (const absDirectory& subdirectory : subdirectories) {
+        try {
+            setTrusteesForDirTree(aPath + subdirectory.getDirectoryName() + "\\", aTrustees);
+        } catch (const bcpException& e) {
+            tvcTraceException(e);
+        }
+    }
+}
+
+krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::extractTrusteesFor(const std::string& aPath,
+                                                                         TrusteeList aTrustees) {
+    const std::string wanted = ConvertToUpper(aPath);
+    TrusteeList found;
+    for (const absTrusteeEntry& entry : aTrustees)
+        if (ConvertToUpper(entry.getVolumePath()) == wanted)
+            found.push_back(entry);
+    return found;
+}
+
+std::string krnTEPropertyEngine::signatureOf(const TrusteeList& aTrustees) {
+    std::vector<std::string> rows;
+    for (const absTrusteeEntry& entry : aTrustees)
+        rows.push_back(std::to_string(entry.getObjectID()) + "|" + ConvertToUpper(entry.getUserName()) + "|" +
+                       std::to_string(entry.getRightsMask()));
+    std::sort(rows.begin(), rows.end());
+    std::string signature;
+    for (const std::string& row : rows)
+        signature += row + "\n";
+    return signature;
+}
+
+bool krnTEPropertyEngine::wasRead(const LevelsRead& aLevels, const std::string& aPath) {
+    return aLevels.count(ConvertToUpper(aPath)) != 0;
+}
+
+bool krnTEPropertyEngine::changedSinceRead(const LevelsRead& aLevels, const std::string& aPath,
+                                           const TrusteeList& aRows) {
+    const auto read = aLevels.find(ConvertToUpper(aPath));
+    return read != aLevels.end() && read->second != signatureOf(aRows);
+}
+
+void krnTEPropertyEngine::forgetLevelsRead() {
+    m_AboveLevelsRead.clear();
+    m_BelowLevelsRead.clear();
+}

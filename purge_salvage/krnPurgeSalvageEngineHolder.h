@@ -1,0 +1,7 @@
+#pragma once
+
+#include "tvcConventions.h"
+
+class krnPurgeSalvageEngine;
+
+TVC_HOLDER(krnPurgeSalvageEngine);

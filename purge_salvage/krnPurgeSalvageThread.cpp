@@ -1,0 +1,360 @@
+#include "krnPurgeSalvageThread.h"
+
+#include "krnPurgeSalvageEngine.h"
+#include "queuePurgeSalvageExceptionItem.h"
+#include "tvcDirectory.h"
+#include "tvcTr.h"
+
+namespace {
+
+// The code the library reports for a deleted file that is no longer there.
+constexpr int kInvalidPath = 0x899C;
+// ... and for a name that is taken in the directory.
+constexpr int kNameExists = 0x89FE;
+
+int lowCode(const bcpException& e) {
+    return e.getCode() & 0xFFFF;
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+    return directory + "\\" + name;
+}
+
+} // namespace
+
+krnPurgeSalvageThread::krnPurgeSalvageThread(krnPurgeSalvageEngine* engine) : krnPurgeSalvageEngineHolder(engine) {
+    TVC_TRACE_METHOD();
+}
+
+krnPurgeSalvageThread::~krnPurgeSalvageThread() {
+    TVC_TRACE_METHOD();
+    if (isRunning()) {
+        setCanceled(true);
+        setAnswer(AnswerAbort);
+        Resume();
+    }
+    Join();
+}
+
+void krnPurgeSalvageThread::PurgeAllFiles() {
+    TVC_TRACE_METHOD();
+    Start(OperationPurgeAll);
+}
+
+void krnPurgeSalvageThread::PurgeFiles(const std::list<BFS::tvcDeletedInfo>& files) {
+    TVC_TRACE_METHOD();
+    setFileList(files);
+    Start(OperationPurgeFiles);
+}
+
+void krnPurgeSalvageThread::PurgeSubdirectories() {
+    TVC_TRACE_METHOD();
+    Start(OperationPurgeSubdirectories);
+}
+
+void krnPurgeSalvageThread::SalvageFiles(const std::list<BFS::tvcDeletedInfo>& files) {
+    TVC_TRACE_METHOD();
+    setFileList(files);
+    Start(OperationSalvageFiles);
+}
+
+void krnPurgeSalvageThread::SalvageAllFiles() {
+    TVC_TRACE_METHOD();
+    Start(OperationSalvageAll);
+}
+
+void krnPurgeSalvageThread::Start(int operation) {
+    setOperation(operation);
+    Startup();
+}
+
+bool krnPurgeSalvageThread::hasMessages() {
+    return !m_Queue.empty();
+}
+
+queuePurgeSalvageItem* krnPurgeSalvageThread::frontMessage() {
+    return m_Queue.front();
+}
+
+std::unique_ptr<queuePurgeSalvageItem> krnPurgeSalvageThread::popMessage() {
+    return m_Queue.pop();
+}
+
+// The answer travels under the condition mutex, like the suspended flag it goes with.
+void krnPurgeSalvageThread::setAnswer(int answer) {
+    m_CondMutex.Lock();
+    m_Answer = answer;
+    m_CondMutex.Unlock();
+}
+
+void krnPurgeSalvageThread::setNewFileName(const std::string& name) {
+    m_CondMutex.Lock();
+    m_NewFileName = name;
+    m_CondMutex.Unlock();
+}
+
+int krnPurgeSalvageThread::getAnswer() {
+    m_CondMutex.Lock();
+    const int answer = m_Answer;
+    m_CondMutex.Unlock();
+    return answer;
+}
+
+std::string krnPurgeSalvageThread::getNewFileName() {
+    m_CondMutex.Lock();
+    std::string name = m_NewFileName;
+    m_CondMutex.Unlock();
+    return name;
+}
+
+void krnPurgeSalvageThread::Resume() {
+    m_CondMutex.Lock();
+    m_bSuspended = false;
+    m_CondMutex.Signal();
+    m_CondMutex.Unlock();
+}
+
+void krnPurgeSalvageThread::Suspend() {
+    m_CondMutex.Lock();
+    while (m_bSuspended)
+        m_CondMutex.Wait();
+    m_CondMutex.Unlock();
+}
+
+void krnPurgeSalvageThread::setCanceled(bool canceled) {
+    m_CancelMutex.Enter();
+    m_bCanceled = canceled;
+    m_CancelMutex.Leave();
+}
+
+bool krnPurgeSalvageThread::isCanceled() {
+    m_CancelMutex.Enter();
+    const bool canceled = m_bCanceled;
+    m_CancelMutex.Leave();
+    return canceled;
+}
+
+int krnPurgeSalvageThread::ask(int type, const std::string& text) {
+    // The flag is up before the question is out, so an answer that comes before the wait is not lost.
+    m_CondMutex.Lock();
+    m_bSuspended = true;
+    m_CondMutex.Unlock();
+    post(type, text);
+    Suspend();
+    return getAnswer();
+}
+
+void krnPurgeSalvageThread::post(int type, const std::string& text) {
+    m_Queue.push(std::make_unique<queuePurgeSalvageItem>(type, text));
+}
+
+bool krnPurgeSalvageThread::postEnd(const std::string& text) {
+    post(MessageEnd, text);
+    return true;
+}
+
+bool krnPurgeSalvageThread::postEnd(const bcpException& exception, const std::string& text) {
+    m_Queue.push(std::make_unique<queuePurgeSalvageExceptionItem>(MessageEnd, exception, text));
+    return true;
+}
+
+bool krnPurgeSalvageThread::postCanceled() {
+    return postEnd(tvcTrUtf8("Operation was canceled"));
+}
+
+void krnPurgeSalvageThread::Process() {
+    m_Queue.clear();
+    setCanceled(false);
+    try {
+        switch (getOperation()) {
+        case OperationPurgeAll:
+            threadPurgeAll();
+            break;
+        case OperationPurgeFiles:
+            threadPurgeFiles(getFileList());
+            break;
+        case OperationPurgeSubdirectories:
+            threadPurgeSubdirectory();
+            break;
+        case OperationSalvageFiles:
+            threadSalvageFiles(getFileList());
+            break;
+        case OperationSalvageAll:
+            threadSalvageAll();
+            break;
+        default:
+            postEnd(tvcTrUtf8("UNKNOWN OPERATION"));
+            break;
+        }
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+    }
+}
+
+bool krnPurgeSalvageThread::threadPurgeAll() {
+    TVC_TRACE_METHOD();
+    krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
+    std::list<BFS::tvcDeletedInfo> files;
+    try {
+        post(MessageListing, tvcTrUtf8("Getting list of ") + engine->getPath() + tvcTrUtf8(" files"));
+        files = engine->getDeletedFileList();
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+        return postEnd(e, tvcTrUtf8("Purge Exception"));
+    }
+    return threadPurgeFiles(files);
+}
+
+bool krnPurgeSalvageThread::threadPurgeFiles(const std::list<BFS::tvcDeletedInfo>& files) {
+    TVC_TRACE_METHOD();
+    krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
+    const std::string directory = engine->getPath();
+    for (const BFS::tvcDeletedInfo& file : files) {
+        const std::string path = joined(directory, file.getFileName());
+        for (;;) {
+            if (isCanceled())
+                return postCanceled();
+            try {
+                post(MessagePurging, tvcTrUtf8("Purging ") + path);
+                engine->purgeDeletedFile(file);
+                post(MessagePurged, path + tvcTrUtf8(" purged"));
+                break;
+            } catch (const bcpException& e) {
+                tvcTraceException(e);
+                // Already gone: someone purged or salvaged it meanwhile, which is what was asked for.
+                if (lowCode(e) == kInvalidPath)
+                    break;
+                const int answer = ask(MessageFileError, path);
+                if (answer == AnswerSkip)
+                    break;
+                if (answer == AnswerAbort)
+                    return postCanceled();
+            }
+        }
+    }
+    return postEnd(tvcTrUtf8("Operation finished"));
+}
+
+bool krnPurgeSalvageThread::threadPurgeSubdirectory() {
+    TVC_TRACE_METHOD();
+    if (threadPurgeFolder(getkrnPurgeSalvageEngine()->getPath()))
+        return true;
+    return postEnd(tvcTrUtf8("Operation finished"));
+}
+
+bool krnPurgeSalvageThread::threadPurgeFolder(const std::string& directory) {
+    TVC_TRACE_METHOD();
+    if (isCanceled())
+        return postCanceled();
+    absDirectoryList subdirectories;
+    try {
+        BFS::tvcDirectory handle;
+        handle.setbcpConnection2(getkrnPurgeSalvageEngine()->getConnection());
+        handle.AllocateTemporary(directory, 0);
+        post(MessageListing, tvcTrUtf8("Getting list of ") + directory + tvcTrUtf8(" files"));
+        const std::list<BFS::tvcDeletedInfo> files = handle.getDeletedFiles(false);
+        for (const BFS::tvcDeletedInfo& file : files) {
+            const std::string path = joined(directory, file.getFileName());
+            for (;;) {
+                if (isCanceled())
+                    return postCanceled();
+                try {
+                    post(MessagePurging, tvcTrUtf8("Purging ") + path);
+                    handle.PurgeDeletedFile(file);
+                    post(MessagePurged, path + tvcTrUtf8(" purged"));
+                    break;
+                } catch (const bcpException& e) {
+                    tvcTraceException(e);
+                    const int answer = ask(MessageFileError, file.getFileName());
+                    if (answer == AnswerSkip)
+                        break;
+                    if (answer == AnswerAbort)
+                        return postCanceled();
+                }
+            }
+        }
+        post(MessageListing, tvcTrUtf8("Getting list of folders in ") + directory);
+        subdirectories = handle.getDirectoryList();
+        // One directory allocated at a time: this one goes before the descent.
+        handle.Deallocate();
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+        return postEnd(e, tvcTrUtf8("Purge subdirectory exception"));
+    }
+    for (const absDirectory& subdirectory : subdirectories) {
+        if (isCanceled())
+            return postCanceled();
+        const std::string path = joined(directory, subdirectory.getDirectoryName());
+        CTrace::Debug("PURGING : [%s] ", path.c_str());
+        if (threadPurgeFolder(path))
+            return true;
+    }
+    return false;
+}
+
+bool krnPurgeSalvageThread::threadSalvageAll() {
+    TVC_TRACE_METHOD();
+    krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
+    std::list<BFS::tvcDeletedInfo> files;
+    try {
+        post(MessageListing, tvcTrUtf8("Getting list of ") + engine->getPath() + tvcTrUtf8(" files"));
+        files = engine->getDeletedFileList();
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+        return postEnd(e, tvcTrUtf8("SALVAGE Exception"));
+    }
+    return threadSalvageFiles(files);
+}
+
+bool krnPurgeSalvageThread::threadSalvageFiles(const std::list<BFS::tvcDeletedInfo>& files) {
+    TVC_TRACE_METHOD();
+    krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
+    const std::string directory = engine->getPath();
+    for (const BFS::tvcDeletedInfo& file : files) {
+        const std::string& ownName = file.getFileName();
+        // The rename mark belongs to this file only: a fresh one for each file.
+        bool renamed = false;
+        std::string newName;
+        bool done = false;
+        while (!done) {
+            if (isCanceled())
+                return postCanceled();
+            try {
+                post(MessageSalvaging, tvcTrUtf8("Salvaging ") + joined(directory, ownName));
+                bool skipped = false;
+                while (engine->isFileExists(joined(directory, renamed ? newName : ownName))) {
+                    const int answer = ask(MessageNameClash, ownName);
+                    if (answer == AnswerAbort)
+                        return postCanceled();
+                    if (answer == AnswerSkip) {
+                        skipped = true;
+                        break;
+                    }
+                    if (answer == AnswerRename) {
+                        renamed = true;
+                        newName = getNewFileName();
+                    }
+                }
+                if (!skipped) {
+                    // A failed salvage is a question like any other failure of the file, so it is
+                    // never reported as salvaged: a name taken meanwhile is a name clash.
+                    engine->salvageDeletedFile(file, renamed ? newName : std::string());
+                    post(MessageSalvaged, joined(directory, ownName) + tvcTrUtf8(" salvaged"));
+                }
+                done = true;
+            } catch (const bcpException& e) {
+                tvcTraceException(e);
+                const int answer = ask(lowCode(e) == kNameExists ? MessageNameClash : MessageFileError, ownName);
+                if (answer == AnswerAbort)
+                    return postCanceled();
+                if (answer == AnswerSkip)
+                    done = true;
+                else if (answer == AnswerRename) {
+                    renamed = true;
+                    newName = getNewFileName();
+                }
+            }
+        }
+    }
+    return postEnd(tvcTrUtf8("Operation finished"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "tvcConventions.h"
+
+class krnPurgeSalvageThread;
+
+TVC_HOLDER(krnPurgeSalvageThread);

@@ -1,0 +1,126 @@
+// The attribute stream under the login-script editor: opening, reading and
+// writing the "Login Script" value through the directory and file libraries.
+#include "bfsErrorCodes.h"
+#include "loginTestSupport.h"
+#include "qdsContext.h"
+#include "qdsErrorCodes.h"
+#include "tvcFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class LoginScriptStream : public ::testing::Test {
+protected:
+    LoginScriptStream() {
+        context.setTree("ACME");
+        context.Login("alice.Sales.Acme", "alice-pw");
+    }
+    std::uint32_t open(int mode, const std::string& user = "alice.Sales.Acme") {
+        std::uint32_t handle = 0;
+        context.OpenStream(user, "Login Script", mode, &handle);
+        return handle;
+    }
+    std::string readAll(std::uint32_t handle, std::uint32_t piece) {
+        BFS::tvcFile file(handle);
+        std::string bytes;
+        std::vector<char> buffer(piece);
+        for (std::uint32_t read = 1; read != 0;) {
+            file.ReadFile(piece, &read, buffer.data());
+            bytes.append(buffer.data(), read);
+        }
+        return bytes;
+    }
+    template <class F> int codeOf(F f) {
+        try {
+            f();
+        } catch (const bcpException& e) {
+            return e.getCode();
+        }
+        return 0;
+    }
+
+    tvctest::LoginWorkstation station;
+    QDS::qdsContext context{QDS::qdsContext::CONTENT_MANAGE};
+};
+
+TEST_F(LoginScriptStream, writesLandAtTheEndOfTheLastAndTheSizeCutsOrExtends) {
+    {
+        BFS::tvcFile file(open(2));
+        file.WriteFile(3, "abc");
+        file.WriteFile(2, "de");
+        file.SetFileSize(5);
+    }
+    EXPECT_EQ(readAll(open(1), 2), "abcde");
+    {
+        BFS::tvcFile file(open(2));
+        file.WriteFile(1, "X");
+        file.SetFileSize(3);
+    }
+    EXPECT_EQ(readAll(open(1), 512), "Xbc");
+    {
+        BFS::tvcFile file(open(2));
+        file.SetFileSize(5);
+    }
+    EXPECT_EQ(readAll(open(1), 512), std::string("Xbc\0\0", 5));
+}
+
+TEST_F(LoginScriptStream, misuseIsRefusedWithItsCode) {
+    struct Case {
+        const char* what;
+        int code;
+        std::function<void()> call;
+    };
+    char buffer[8];
+    std::uint32_t read = 0;
+    const std::vector<Case> cases = {
+        {"read a write stream", BFS::NO_RIGHTS, [&] { BFS::tvcFile(open(2)).ReadFile(8, &read, buffer); }},
+        {"write a read stream", BFS::NO_RIGHTS, [&] { BFS::tvcFile(open(1)).WriteFile(1, "x"); }},
+        {"use a closed handle", BFS::INVALID_FILE_HANDLE,
+         [&] {
+             BFS::tvcFile file(open(1));
+             file.CloseFile();
+             file.ReadFile(8, &read, buffer);
+         }},
+        {"no such mode", QDS::INVALID_REQUEST, [&] { open(3); }},
+        {"unknown object", QDS::NO_SUCH_ENTRY, [&] { open(1, "nobody.Sales.Acme"); }},
+        {"no value yet", QDS::NO_SUCH_VALUE, [&] { open(1, "bob.Sales.Acme"); }},
+        {"not logged in", QDS::NOT_LOGGED_IN,
+         [&] {
+             context.Logout();
+             open(1);
+         }},
+    };
+    station.net().store().exec("DELETE FROM attributes WHERE name = 'Login Script' AND object_id = (SELECT id FROM "
+                               "objects WHERE full_name = 'bob.Sales.Acme')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(codeOf(c.call), c.code);
+    }
+}
+
+TEST_F(LoginScriptStream, aModifyRequestGivesTheObjectAnEmptyStreamValue) {
+    station.net().store().exec("DELETE FROM attributes WHERE name = 'Login Script' AND object_id = (SELECT id FROM "
+                               "objects WHERE full_name = 'alice.Sales.Acme')");
+    ASSERT_EQ(codeOf([&] { open(2); }), QDS::NO_SUCH_VALUE);
+    QDS::qdsContext::RequestBuffer* request = context.AllocateBuffer(4096);
+    context.InitBuffer(QDS::qdsContext::DSV_MODIFY_ENTRY, request);
+    context.PutChanges(request, QDS::qdsContext::DS_OVERWRITE_VALUE, "Login Script");
+    context.PutAttrVal(request, QDS::qdsContext::SYN_STREAM, nullptr);
+    context.ModifyObject("alice.Sales.Acme", nullptr, false, request);
+    context.FreeBuffer(request);
+    EXPECT_EQ(readAll(open(1), 512), "");
+
+    // A request that does not fit its buffer is refused before anything is sent.
+    QDS::qdsContext::RequestBuffer* small = context.AllocateBuffer(16);
+    context.InitBuffer(QDS::qdsContext::DSV_MODIFY_ENTRY, small);
+    EXPECT_EQ(codeOf([&] { context.PutChanges(small, QDS::qdsContext::DS_OVERWRITE_VALUE, "A much too long name"); }),
+              QDS::INSUFFICIENT_BUFFER);
+    context.FreeBuffer(small);
+    EXPECT_EQ(codeOf([&] { context.InitBuffer(QDS::qdsContext::DSV_MODIFY_ENTRY, small); }), QDS::INVALID_REQUEST);
+}
+
+} // namespace

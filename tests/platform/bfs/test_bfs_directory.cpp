@@ -1,0 +1,324 @@
+#include "BCP.h"
+#include "bfsErrorCodes.h"
+#include "simnetFixture.h"
+#include "tvcAttributes.h"
+#include "tvcDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// FS1/DATA with deleted files at three levels, a file of 0 bytes and a deleted
+// file whose name is taken again by a live file.
+const char* const kNetwork = R"JSON({
+  "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [
+      { "name": "Acme", "class": "Organization" },
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+      { "name": "SYS", "number": 0 },
+      { "name": "DATA", "number": 1,
+        "files": [
+          { "path": "docs/clash.txt", "content": "live" },
+          { "path": "docs/Beta", "directory": true },
+          { "path": "docs/alpha/deep", "directory": true },
+          { "path": "docs/alpha/keep.txt", "content": "k" } ],
+        "deleted": [
+          { "path": "docs/a.txt", "content": "first bytes", "deleted_by": "alice.Acme", "owner": "alice.Acme",
+            "deleted": 1700000000 },
+          { "path": "docs/empty.txt", "content": "", "deleted": 1700000100 },
+          { "path": "docs/clash.txt", "content": "old clash", "deleted": 1700000200 },
+          { "path": "docs/alpha/b.txt", "content": "second" },
+          { "path": "docs/alpha/deep/c.txt", "content": "third" } ] } ] } ]
+})JSON";
+
+template <class F> int codeOf(F call) {
+    try {
+        call();
+    } catch (const bcpException& e) {
+        return e.getCode() & 0xFFFF;
+    }
+    return 0;
+}
+
+std::vector<std::string> namesOf(const std::list<BFS::tvcDeletedInfo>& files) {
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back(file.getFileName());
+    return names;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+class BfsDirectory : public ::testing::Test {
+protected:
+    BfsDirectory() : m_net(kNetwork) {
+        m_connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        m_connection.LoginToFileServer("alice.Acme", "alice-pw");
+    }
+
+    BFS::tvcDeletedInfo deleted(const std::string& directory, const std::string& name) {
+        BFS::tvcDirectory dir(m_connection);
+        dir.AllocateTemporary(directory, 0);
+        for (const auto& file : dir.getDeletedFiles(false))
+            if (file.getFileName() == name)
+                return file;
+        ADD_FAILURE() << name << " is not listed in " << directory;
+        return {};
+    }
+    long long deletedRows(const std::string& name) {
+        return m_net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = ?1", {name}).integer();
+    }
+    std::string volumeFile(const std::string& path) const { return m_net.volumeRoot("FS1", "DATA") + "/" + path; }
+
+    tvctest::SimNet m_net;
+    BCP::bcpConnection2 m_connection{0, 0};
+};
+
+TEST_F(BfsDirectory, listsTheDeletedFilesOfTheDirectoryWhateverTheSeparatorsAndCase) {
+    for (const std::string path : {"DATA:docs", "DATA:docs\\", "data:/DOCS/", "DATA:\\docs", "DATA:alpha/../docs"}) {
+        SCOPED_TRACE(path);
+        BFS::tvcDirectory dir(m_connection);
+        if (path.find("..") != std::string::npos) {
+            EXPECT_EQ(codeOf([&] { dir.AllocateTemporary(path, 0); }), BFS::INVALID_PATH);
+            continue;
+        }
+        dir.AllocateTemporary(path, 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(true)), (std::vector<std::string>{"a.txt", "clash.txt"}));
+    }
+}
+
+TEST_F(BfsDirectory, aDeletedFileRecordCarriesWhatTheServerKept) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    const auto alice = static_cast<std::uint32_t>(
+        m_net.store().scalar("SELECT id FROM objects WHERE full_name = 'alice.Acme'").integer());
+    EXPECT_EQ(file.getFileSize(), 11);
+    EXPECT_EQ(file.getOwnerID(), alice);
+    EXPECT_EQ(file.getDeletorID(), alice);
+    EXPECT_EQ(file.getDirectory(), "docs");
+    EXPECT_EQ(file.getVolumeNumber(), 1);
+    EXPECT_EQ(file.getDeletedDateAndTime().toString(), absDateTime::fromTime(1700000000).toString());
+    EXPECT_TRUE(file.getDeletedDateAndTime().getDate().isAvailable());
+    EXPECT_FALSE(file.getLastArchiveDateAndTime().getDate().isAvailable());
+}
+
+TEST_F(BfsDirectory, purgeDropsRecordAndBytesForGood) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    const std::string bytes = m_net.store().salvagePath("FS1", "DATA", file.getSequence());
+    ASSERT_TRUE(exists(bytes));
+
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.PurgeDeletedFile(file);
+    EXPECT_EQ(deletedRows("a.txt"), 0);
+    EXPECT_FALSE(exists(bytes));
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    // Gone means gone: a second purge or a salvage of the same record finds nothing.
+    EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, ""); }), BFS::INVALID_PATH);
+    EXPECT_FALSE(exists(volumeFile("docs/a.txt")));
+}
+
+TEST_F(BfsDirectory, aRecordOfAnotherDirectoryIsNotTouched) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs/alpha", "b.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, ""); }), BFS::INVALID_PATH);
+    EXPECT_EQ(deletedRows("b.txt"), 1);
+    EXPECT_FALSE(exists(volumeFile("docs/b.txt")));
+}
+
+TEST_F(BfsDirectory, salvageRestoresBytesAndOwnerUnderTheOwnOrANewName) {
+    struct Case {
+        std::string newName;
+        std::string restoredAs;
+    };
+    for (const Case& c : {Case{"", "a.txt"}, Case{"renamed.txt", "renamed.txt"}, Case{"Zürich.txt", "Zürich.txt"}}) {
+        SCOPED_TRACE(c.restoredAs);
+        tvctest::SimNet net(kNetwork);
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LoginToFileServer("alice.Acme", "alice-pw");
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        BFS::tvcDeletedInfo file = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(file.getFileName(), "a.txt");
+        const std::string bytes = net.store().salvagePath("FS1", "DATA", file.getSequence());
+
+        dir.RecoverDeletedFile(file, c.newName);
+        const std::string restored = net.volumeRoot("FS1", "DATA") + "/docs/" + c.restoredAs;
+        EXPECT_EQ(tvctest::readFile(restored), "first bytes");
+        EXPECT_FALSE(exists(bytes));
+        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = 'a.txt'").integer(), 0);
+        EXPECT_EQ(net.store()
+                      .scalar("SELECT e.owner_id = o.id FROM entries e, objects o WHERE o.full_name = 'alice.Acme' "
+                              "AND e.path = ?1",
+                              {"docs/" + c.restoredAs})
+                      .integer(),
+                  1);
+        EXPECT_TRUE(dir.GetPathEntry("DATA:docs\\" + c.restoredAs));
+    }
+}
+
+TEST_F(BfsDirectory, salvageOntoATakenNameIsANameClashAndChangesNothing) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "clash.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    // The live name is matched ignoring case, as the server compares names.
+    for (const std::string name : {"", "CLASH.TXT", "Beta"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, name); }), BFS::FILE_NAME_EXISTS);
+    }
+    EXPECT_EQ(tvctest::readFile(volumeFile("docs/clash.txt")), "live");
+    EXPECT_EQ(deletedRows("clash.txt"), 1);
+    EXPECT_TRUE(exists(m_net.store().salvagePath("FS1", "DATA", file.getSequence())));
+}
+
+TEST_F(BfsDirectory, aNewNameMustBeAPlainNameOfTheDirectory) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    for (const std::string name : {".", "..", "..\\..\\x.txt", "../x.txt", "alpha/x.txt", "SYS:x.txt", "a\\b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, name); }), BFS::INVALID_NAME);
+    }
+    EXPECT_EQ(deletedRows("a.txt"), 1);
+    EXPECT_FALSE(exists(volumeFile("x.txt")));
+    EXPECT_FALSE(exists(volumeFile("docs/alpha/x.txt")));
+}
+
+TEST_F(BfsDirectory, listsSubdirectoriesByName) {
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    std::vector<std::string> names;
+    for (const auto& sub : dir.getDirectoryList())
+        names.push_back(sub.getDirectoryName());
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta"}));
+    dir.AllocateTemporary("DATA:docs/alpha/deep", 0);
+    EXPECT_TRUE(dir.getDirectoryList().empty());
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"c.txt"}));
+}
+
+TEST_F(BfsDirectory, pathEntryExistsTable) {
+    struct Case {
+        const char* path;
+        bool exists;
+    };
+    BFS::tvcDirectory dir(m_connection);
+    for (const Case& c : {Case{"DATA:", true}, Case{"DATA:\\", true}, Case{"DATA:docs\\clash.txt", true},
+                          Case{"data:DOCS/CLASH.TXT", true}, Case{"DATA:docs/alpha\\deep", true},
+                          Case{"DATA:docs\\a.txt", false}, Case{"DATA:nowhere/x", false}, Case{"SYS:", true}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dir.GetPathEntry(c.path), c.exists);
+    }
+    EXPECT_FALSE(dir.isAllocated());
+}
+
+TEST_F(BfsDirectory, failuresCarryTheirCodes) {
+    struct Case {
+        const char* what;
+        std::function<void(BFS::tvcDirectory&)> call;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"list unallocated", [](BFS::tvcDirectory& d) { d.getDeletedFiles(false); }, BFS::INVALID_DIRECTORY_HANDLE},
+        {"subdirs unallocated", [](BFS::tvcDirectory& d) { d.getDirectoryList(); }, BFS::INVALID_DIRECTORY_HANDLE},
+        {"allocate a file", [](BFS::tvcDirectory& d) { d.AllocateTemporary("DATA:docs/clash.txt", 0); },
+         BFS::INVALID_PATH},
+        {"allocate a missing dir", [](BFS::tvcDirectory& d) { d.AllocateTemporary("DATA:none", 0); },
+         BFS::INVALID_PATH},
+        {"unknown volume", [](BFS::tvcDirectory& d) { d.GetPathEntry("VOL9:docs"); }, BFS::INVALID_PATH},
+        {"no volume", [](BFS::tvcDirectory& d) { d.GetPathEntry("docs/a.txt"); }, BFS::INVALID_PATH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BFS::tvcDirectory dir(m_connection);
+        try {
+            c.call(dir);
+            ADD_FAILURE() << "no exception";
+        } catch (const BFS::tvcDirectory::Exception& e) {
+            EXPECT_EQ(e.getCode(), c.code);
+        }
+        EXPECT_FALSE(dir.isAllocated());
+    }
+}
+
+TEST_F(BfsDirectory, theConnectionDecidesWhetherAnythingCanBeDone) {
+    BFS::tvcDirectory loose;
+    EXPECT_EQ(codeOf([&] { loose.AllocateTemporary("DATA:docs", 0); }), BFS::INVALID_CONNECTION);
+    loose.setbcpConnection2(&m_connection);
+    loose.AllocateTemporary("DATA:docs", 0);
+    EXPECT_EQ(loose.getDeletedFiles(false).size(), 3u);
+
+    BCP::bcpConnection2 anonymous(0, 0);
+    anonymous.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    m_connection.LogoutFromFileServer();
+    BFS::tvcDirectory unauthenticated(anonymous);
+    EXPECT_EQ(codeOf([&] { unauthenticated.AllocateTemporary("DATA:docs", 0); }), BFS::NO_RIGHTS);
+    EXPECT_EQ(codeOf([&] { loose.getDeletedFiles(false); }), BFS::NO_RIGHTS);
+}
+
+TEST_F(BfsDirectory, aServerThatStopsAnsweringFailsTheNextCall) {
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    m_net.store().exec("UPDATE servers SET reachable = 0 WHERE name = 'FS1'");
+    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), BFS::REQUEST_TIMED_OUT);
+}
+
+TEST_F(BfsDirectory, anInjectedFailureHitsOnlyTheNextCallOfItsOperation) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    m_net.store().addFault("PurgeDeletedFile", 0x8996);
+    EXPECT_EQ(dir.getDeletedFiles(false).size(), 3u);
+    EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), 0x8996);
+    EXPECT_EQ(deletedRows("a.txt"), 1);
+    dir.PurgeDeletedFile(file);
+    EXPECT_EQ(deletedRows("a.txt"), 0);
+}
+
+TEST(BfsAttributes, eachTestReadsItsOwnBit) {
+    struct Case {
+        std::uint32_t bit;
+        bool (BFS::tvcAttributes::*test)() const;
+    };
+    const std::vector<Case> cases = {
+        {0x1, &BFS::tvcAttributes::isReadOnlyAttribute},
+        {0x2, &BFS::tvcAttributes::isHiddenAttribute},
+        {0x20, &BFS::tvcAttributes::isNeedsArchivedAttribute},
+        {0x80, &BFS::tvcAttributes::isShareableAttribute},
+        {0x1000, &BFS::tvcAttributes::isTransactionalAttribute},
+        {0x10000, &BFS::tvcAttributes::isImmediatePurgeAttribute},
+        {0x20000, &BFS::tvcAttributes::isRenameInhibitAttribute},
+        {0x40000, &BFS::tvcAttributes::isDeleteInhibitAttribute},
+        {0x80000, &BFS::tvcAttributes::isCopyInhibitAttribute},
+        {0x2000000, &BFS::tvcAttributes::isImmediateCompressAttribute},
+        {0x8000000, &BFS::tvcAttributes::isDontCompressAttribute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bit);
+        BFS::tvcAttributes attributes;
+        attributes.setData(0xFFFFFFFFu & ~c.bit);
+        EXPECT_FALSE((attributes.*c.test)());
+        attributes.setAttribute(c.bit, true);
+        EXPECT_TRUE((attributes.*c.test)());
+        EXPECT_EQ(attributes.getData(), 0xFFFFFFFFu);
+        attributes.setData(0);
+        attributes.setAttribute(c.bit, true);
+        EXPECT_EQ(attributes.getData(), c.bit);
+        attributes.setAttribute(c.bit, false);
+        EXPECT_EQ(attributes.getData(), 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,441 @@
+// The property dialog against the simulated network: which pages an entry
+// gets, what the user's rights enable, attributes and trustees stored by
+// Apply, and the placeholder when no page is left.
+#include "frmBREPropertyImpl.h"
+#include "frmPropertiesEmptyImpl.h"
+#include "krnTEPropertyEngine.h"
+#include "propertyTestSupport.h"
+#include "tvcNSEntryInfo.h"
+#include "vkBDAPTreeView.h"
+#include "vkTreeViewRootItem.h"
+#include "vkTrusteeListView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using tvctest::child;
+using tvctest::PropertyWorkstation;
+
+// A second business engine on the same network: what the server holds now.
+struct ServerView {
+    krnTEPropertyEngine krn;
+    explicit ServerView(const std::string& entryPath) {
+        krn.setServerName("FS1");
+        krn.setEntryPath(entryPath);
+    }
+};
+
+const absTrusteeEntry* findTrustee(const std::list<absTrusteeEntry>& trustees, const std::string& nameStart) {
+    for (const absTrusteeEntry& entry : trustees)
+        if (entry.getUserName().rfind(nameStart, 0) == 0)
+            return &entry;
+    return nullptr;
+}
+
+// Opens the tree along the names (below its root) and returns the last item.
+QTreeWidgetItem* openTreePath(vkBDAPTreeView* view, const QStringList& names) {
+    QTreeWidgetItem* item = view->getRootItem();
+    for (const QString& name : names) {
+        view->setOpen(item, true);
+        QTreeWidgetItem* found = nullptr;
+        for (int i = 0; i < item->childCount() && found == nullptr; ++i)
+            if (item->child(i)->text(0) == name)
+                found = item->child(i);
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " below " << item->text(0).toStdString();
+        if (found == nullptr)
+            return nullptr;
+        item = found;
+    }
+    return item;
+}
+
+std::vector<bool> enabledStates(const QList<QWidget*>& widgets) {
+    std::vector<bool> states;
+    for (QWidget* widget : widgets)
+        states.push_back(widget->isEnabled());
+    return states;
+}
+
+// --- Pages per entry kind ---
+
+TEST(PropertyDialogPages, eachEntryKindKeepsItsPagesAndCaption) {
+    struct Case {
+        const char* entryPath;
+        QStringList tabs;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"DATA:public/readme.txt", {"File Information", "Tarvex Rights"}, "readme.txt Properties"},
+        {"DATA:public", {"Folder Information", "Tarvex Rights"}, "public Properties"},
+        {"DATA:home\\alice", {"Folder Information", "Tarvex Rights"}, "alice Properties"},
+        {"DATA:", {"Volume Statistics", "Volume Information"}, "Volume Properties"},
+        {"DATA:\\", {"Volume Statistics", "Volume Information"}, "Volume Properties"},
+        {"DATA:public*DATA:sales", {"Folder Information", "Tarvex Rights"}, "public,... Properties"},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.open(c.entryPath);
+        EXPECT_EQ(tvctest::tabTitles(dialog), c.tabs) << c.entryPath;
+        EXPECT_EQ(dialog->windowTitle(), c.caption) << c.entryPath;
+        EXPECT_TRUE(dialog->isVisible()) << c.entryPath;
+        EXPECT_FALSE(dialog->placeholder()->isVisible()) << c.entryPath;
+        EXPECT_EQ(child<QCheckBox>(dialog, "CheckBox_CombineMultipleTrustees")->isEnabled(),
+                  std::string(c.entryPath).find('*') != std::string::npos)
+            << c.entryPath;
+    }
+}
+
+TEST(PropertyDialogPages, aFreshDialogHasTheVolumePagesAndTheRightsPage) {
+    PropertyWorkstation station;
+    frmBREPropertyImpl* dialog = station.engine().getPropertyForm();
+    EXPECT_EQ(tvctest::tabTitles(dialog), (QStringList{"Volume Statistics", "Volume Information", "Tarvex Rights"}));
+    EXPECT_EQ(dialog->windowTitle(), "[UNDEFINED] Properties");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(station.engine().getPropertyForm(), dialog) << "the engine keeps one dialog";
+}
+
+TEST(PropertyDialogPages, rightsOnlyModeKeepsOnlyTheRightsPageAndReadsNoEffectiveRights) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public/readme.txt", true);
+    EXPECT_EQ(tvctest::tabTitles(dialog), QStringList{"Tarvex Rights"});
+    EXPECT_EQ(dialog->windowTitle(), "Tarvex Services");
+    EXPECT_TRUE(dialog->isRightsOnlyMode());
+    for (const char* label : {"TextLabel_ER_Read_Rights", "TextLabel_ER_Supervisor_Rights"})
+        EXPECT_FALSE(child<QLabel>(dialog, label)->isEnabled()) << label;
+
+    // The mode stays for the next entry, a volume included.
+    station.open("DATA:");
+    EXPECT_EQ(tvctest::tabTitles(dialog), QStringList{"Tarvex Rights"});
+}
+
+TEST(PropertyDialogPages, withNoPageLeftThePlaceholderNamesTheWholeEntryPath) {
+    struct Case {
+        const char* entryPath;
+        bool rightsOnly;
+        bool rightsPageOption;
+        QString caption;
+        QString nameLabel;
+    };
+    const Case cases[] = {
+        {"DATA:public*DATA:sales", false, false, "Entry Properties", "Entry Name:"},
+        {"DATA:", false, false, "Volume Properties", "Volume Name:"},
+        {"DATA:public/readme.txt", true, false, "Entry Properties", "Entry Name:"},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        station.setPageOptions(false, c.rightsPageOption, false, false);
+        frmBREPropertyImpl* dialog = station.open(c.entryPath, c.rightsOnly);
+        frmPropertiesEmptyImpl* placeholder = dialog->placeholder();
+        EXPECT_TRUE(dialog->noPageLeft()) << c.entryPath;
+        EXPECT_FALSE(dialog->isVisible()) << c.entryPath;
+        ASSERT_TRUE(placeholder->isVisible()) << c.entryPath;
+        EXPECT_EQ(placeholder->windowTitle(), c.caption) << c.entryPath;
+        EXPECT_EQ(child<QLabel>(placeholder, "TextLabel_Path")->text(), c.nameLabel) << c.entryPath;
+        EXPECT_EQ(child<QLabel>(placeholder, "TextLabel_InfoValue")->text(), QString(c.entryPath)) << c.entryPath;
+
+        child<QPushButton>(placeholder, "PushButton_Ok")->click();
+        EXPECT_FALSE(placeholder->isVisible()) << c.entryPath;
+    }
+}
+
+TEST(PropertyDialogPages, eachPageOptionRemovesItsPages) {
+    struct Case {
+        bool fileFolder, rights, volumeInformation, volumeStatistics;
+        const char* entryPath;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {false, true, true, true, "DATA:public", {"Tarvex Rights"}},
+        {true, false, true, true, "DATA:public", {"Folder Information"}},
+        {true, true, false, true, "DATA:", {"Volume Statistics"}},
+        {true, true, true, false, "DATA:", {"Volume Information"}},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        station.setPageOptions(c.fileFolder, c.rights, c.volumeInformation, c.volumeStatistics);
+        EXPECT_EQ(tvctest::tabTitles(station.open(c.entryPath)), c.tabs) << c.entryPath;
+    }
+}
+
+// --- What the user's rights enable ---
+
+TEST(PropertyDialogRights, theUsersRightsOnTheEntryEnableTheWidgets) {
+    struct Case {
+        const char* user;
+        const char* entryPath;
+        bool modify, accessControl, supervisor;
+        // Read, Write, Erase, Create, Modify, File Scan, Access Control, Supervisor
+        std::vector<bool> effectiveRights;
+    };
+    const Case cases[] = {
+        {"admin", "DATA:public", true, true, true, {true, true, true, true, true, true, true, true}},
+        {"alice", "DATA:home/alice", true, false, false, {true, true, true, true, true, true, false, false}},
+        {"alice", "DATA:public", false, false, false, {true, false, false, false, false, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        if (std::string(c.user) == "admin")
+            station.loginAdmin();
+        else
+            station.loginAlice();
+        frmBREPropertyImpl* dialog = station.open(c.entryPath);
+        const std::string what = std::string(c.user) + " on " + c.entryPath;
+
+        for (const char* box : {"CheckBox_ReadOnly_Folder", "CheckBox_DeleteInhibit_Folder", "CheckBox_ReadOnly_File",
+                                "CheckBox_CopyInhibit_File"})
+            EXPECT_EQ(child<QCheckBox>(dialog, box)->isEnabled(), c.modify) << what << " " << box;
+        EXPECT_EQ(child<vkBDAPTreeView>(dialog, "BDAPTreeView")->isEnabled(), c.accessControl) << what;
+        EXPECT_EQ(child<QPushButton>(dialog, "PushButton_SpaceRestrictions")->isEnabled(), c.supervisor) << what;
+        if (!c.accessControl) {
+            EXPECT_FALSE(child<QPushButton>(dialog, "PushButton_Add")->isEnabled()) << what;
+            EXPECT_FALSE(child<QPushButton>(dialog, "PushButton_Remove")->isEnabled()) << what;
+        }
+        EXPECT_TRUE(child<QPushButton>(dialog, "PushButton_RightsFilters")->isEnabled()) << what;
+
+        const QList<QWidget*> labels = {
+            child<QLabel>(dialog, "TextLabel_ER_Read_Rights"),     child<QLabel>(dialog, "TextLabel_ER_Write_Rights"),
+            child<QLabel>(dialog, "TextLabel_ER_Erase_Rights"),    child<QLabel>(dialog, "TextLabel_ER_Create_Rights"),
+            child<QLabel>(dialog, "TextLabel_ER_Modify_Rights"),   child<QLabel>(dialog, "TextLabel_ER_FileScan_Rights"),
+            child<QLabel>(dialog, "TextLabel_ER_AccessControl_Rights"),
+            child<QLabel>(dialog, "TextLabel_ER_Supervisor_Rights")};
+        EXPECT_EQ(enabledStates(labels), c.effectiveRights) << what;
+    }
+}
+
+TEST(PropertyDialogRights, rightsWithoutAccessControlShowTheTrusteesButCannotChangeThem) {
+    PropertyWorkstation station;
+    station.loginAlice();
+    frmBREPropertyImpl* dialog = station.open("DATA:public", true);
+    auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(child<QPushButton>(dialog, "PushButton_Remove")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(dialog, "PushButton_Add")->isEnabled());
+    for (const absTrusteeEntry& entry : list->getTrusteeEntries())
+        for (int flag = 0; flag < absTrusteeEntry::FlagCount; ++flag)
+            EXPECT_FALSE(entry.isFlagEnabled(flag)) << entry.getUserName() << " flag " << flag;
+}
+
+// --- Attributes ---
+
+std::uint32_t serverAttributes(const std::string& entryPath) {
+    ServerView server(entryPath);
+    return server.krn.getEntryInfo().getAttributes().getData();
+}
+
+TEST(PropertyDialogAttributes, aClickedBoxIsStoredByApplyAndBitsWithoutABoxStay) {
+    struct Case {
+        const char* entryPath;
+        const char* box;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {
+        {"DATA:public/readme.txt", "CheckBox_Hidden_File", 0x2},
+        {"DATA:public/readme.txt", "CheckBox_CopyInhibit_File", 0x80000},
+        {"DATA:public", "CheckBox_Archive_Folder", 0x20},
+        {"DATA:public", "CheckBox_DontCompress_Folder", 0x8000000},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        // The system bit has no box on either page.
+        station.krn().setServerName("FS1");
+        station.krn().setEntryPath(c.entryPath);
+        station.krn().setAttributes(0x4);
+        frmBREPropertyImpl* dialog = station.open(c.entryPath);
+        auto* apply = child<QPushButton>(dialog, "PushButton_Apply");
+        EXPECT_FALSE(apply->isEnabled()) << c.box;
+
+        child<QCheckBox>(dialog, c.box)->click();
+        EXPECT_TRUE(apply->isEnabled()) << c.box;
+        apply->click();
+
+        EXPECT_EQ(serverAttributes(c.entryPath), 0x4u | c.bit) << c.box;
+        EXPECT_FALSE(apply->isEnabled()) << c.box;
+        EXPECT_TRUE(child<QCheckBox>(dialog, c.box)->isChecked()) << c.box << " after the refresh";
+    }
+}
+
+TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked) {
+    struct Step {
+        const char* box; // clicked
+        bool renameChecked, renameEnabled;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t start;
+        std::vector<Step> steps;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {
+        {"filling never locks; any click does; unchecking read-only frees them",
+         0x1,
+         {{nullptr, false, true}, {"CheckBox_Hidden_File", true, false}, {"CheckBox_ReadOnly_File", false, true}},
+         0x2},
+        {"unchecking read-only right after a refresh keeps the inhibit boxes",
+         0x60001,
+         {{"CheckBox_ReadOnly_File", true, true}},
+         0x60000},
+    };
+    for (const Case& c : cases) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        station.krn().setServerName("FS1");
+        station.krn().setEntryPath("DATA:public/readme.txt");
+        station.krn().setAttributes(c.start);
+        frmBREPropertyImpl* dialog = station.open("DATA:public/readme.txt");
+        auto* rename = child<QCheckBox>(dialog, "CheckBox_RenameInhibit_File");
+        auto* remove = child<QCheckBox>(dialog, "CheckBox_DeleteInhibit_File");
+        for (const Step& step : c.steps) {
+            if (step.box != nullptr)
+                child<QCheckBox>(dialog, step.box)->click();
+            const std::string what = std::string(c.name) + ", after " + (step.box ? step.box : "the refresh");
+            EXPECT_EQ(rename->isChecked(), step.renameChecked) << what;
+            EXPECT_EQ(rename->isEnabled(), step.renameEnabled) << what;
+            EXPECT_EQ(remove->isChecked(), rename->isChecked()) << what;
+            EXPECT_EQ(remove->isEnabled(), rename->isEnabled()) << what;
+        }
+        child<QPushButton>(dialog, "PushButton_Apply")->click();
+        EXPECT_EQ(serverAttributes("DATA:public/readme.txt"), c.stored) << c.name;
+    }
+}
+
+TEST(PropertyDialogAttributes, theFilePageShowsTheEntrysInformation) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public/readme.txt");
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SelectedFile_Value")->text(), "readme.txt");
+    // "Read me" is seven bytes.
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SizeValue_File")->text(), "0.0 KB (7 bytes)");
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_ArchivedValue_File")->text(), "Never Archived");
+    EXPECT_NE(child<QLabel>(dialog, "TextLabel_OwnerValue_File")->text(), "[UNDEFINED]");
+    EXPECT_FALSE(dialog->isDirectory());
+
+    ServerView server("DATA:public/readme.txt");
+    const BFS::tvcNSEntryInfo info = server.krn.getEntryInfo();
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_OwnerValue_File")->text().toStdString(),
+              server.krn.getNameByID(static_cast<int>(info.getCreatorID())));
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_CreatedValue_File")->text(),
+              frmBREPropertyImpl::formatDateTime(&info.getCreationDate(), &info.getCreationTime()));
+}
+
+// --- Trustees ---
+
+TEST(PropertyDialogTrustees, addFromTheTreeRemoveAndApplyStoreTheList) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public");
+    auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
+    auto* tree = child<vkBDAPTreeView>(dialog, "BDAPTreeView");
+    auto* add = child<QPushButton>(dialog, "PushButton_Add");
+    auto* remove = child<QPushButton>(dialog, "PushButton_Remove");
+    auto* apply = child<QPushButton>(dialog, "PushButton_Apply");
+
+    const absTrusteeEntry* team = findTrustee(list->getTrusteeEntries(), "Team");
+    ASSERT_NE(team, nullptr);
+
+    // Only users, groups, organizational units and organizations can be added.
+    tree->getRootItem()->setSelected(true);
+    EXPECT_FALSE(add->isEnabled()) << "the root";
+    QTreeWidgetItem* sales = openTreePath(tree, {"Acme", "Sales"});
+    ASSERT_NE(sales, nullptr);
+    tree->clearSelection();
+    sales->setSelected(true);
+    EXPECT_TRUE(add->isEnabled()) << "an organizational unit";
+    QTreeWidgetItem* alice = openTreePath(tree, {"Acme", "Sales", "alice"});
+    ASSERT_NE(alice, nullptr);
+    tree->clearSelection();
+    alice->setSelected(true);
+    ASSERT_TRUE(add->isEnabled()) << "a user";
+
+    const int before = list->topLevelItemCount();
+    add->click();
+    EXPECT_EQ(list->topLevelItemCount(), before + 1);
+    EXPECT_TRUE(apply->isEnabled());
+    add->click();
+    EXPECT_EQ(list->topLevelItemCount(), before + 1) << "the same object is added once";
+
+    const absTrusteeEntry* added = findTrustee(list->getTrusteeEntries(), "alice");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->isFlagChecked(absTrusteeEntry::Read));
+    EXPECT_TRUE(added->isFlagChecked(absTrusteeEntry::FileScan));
+    EXPECT_FALSE(added->isFlagChecked(absTrusteeEntry::Write));
+    EXPECT_TRUE(added->isFlagEnabled(absTrusteeEntry::Supervisor)) << "the administrator holds Supervisor";
+
+    // Remove the group.
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith("Team"))
+            list->topLevelItem(i)->setSelected(true);
+    EXPECT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_EQ(findTrustee(list->getTrusteeEntries(), "Team"), nullptr);
+
+    apply->click();
+    EXPECT_FALSE(apply->isEnabled());
+    ServerView server("DATA:public");
+    const auto stored = server.krn.getLocalTrustees();
+    const absTrusteeEntry* storedAlice = findTrustee(stored, "alice");
+    ASSERT_NE(storedAlice, nullptr);
+    EXPECT_EQ(storedAlice->getRightsMask(), absRights::Read | absRights::FileScan);
+    EXPECT_EQ(findTrustee(stored, "Team"), nullptr);
+    // The dialog shows what the server holds now.
+    EXPECT_NE(findTrustee(list->getTrusteeEntries(), "alice"), nullptr);
+}
+
+TEST(PropertyDialogTrustees, combineWritesTheListForEveryEntryOfThePath) {
+    for (const bool combine : {true, false}) {
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.open("DATA:public*DATA:sales");
+        auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
+        // A right toggled in the list is a change like any other.
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        auto* combineBox = child<QCheckBox>(dialog, "CheckBox_CombineMultipleTrustees");
+        ASSERT_TRUE(combineBox->isEnabled());
+        combineBox->setChecked(combine);
+        list->onClicked(list->topLevelItem(0), 3);
+        EXPECT_TRUE(child<QPushButton>(dialog, "PushButton_Apply")->isEnabled());
+        child<QPushButton>(dialog, "PushButton_Apply")->click();
+
+        ServerView sales("DATA:sales");
+        const auto salesTrustees = sales.krn.getLocalTrustees();
+        EXPECT_EQ(findTrustee(salesTrustees, "Team") != nullptr, combine) << "combine " << combine;
+        ServerView publicDir("DATA:public");
+        const absTrusteeEntry* team = findTrustee(publicDir.krn.getLocalTrustees(), "Team");
+        ASSERT_NE(team, nullptr);
+        EXPECT_TRUE(team->isFlagChecked(absTrusteeEntry::Write)) << "combine " << combine;
+    }
+}
+
+// --- Space restriction on the folder page ---
+
+TEST(PropertyDialogSpace, theFolderPageShowsTheDirectoryRestriction) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public");
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SpaceRestriction")->text(), "Unlimited");
+
+    station.krn().modifySpaceRestriction(absSpaceRestriction::limitedTo(3073260));
+    dialog->reinitSpaceRestriction();
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SpaceRestriction")->text(), "2.9 GB (3 073 260 KB)");
+
+    station.krn().modifySpaceRestriction(absSpaceRestriction::theFullRestriction());
+    dialog->reinitSpaceRestriction();
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SpaceRestriction")->text(), "Full restriction");
+    EXPECT_FALSE(child<QLabel>(dialog, "TextLabel_AvailableSpace")->text().isEmpty());
+}
+
+} // namespace

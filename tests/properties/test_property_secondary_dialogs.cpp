@@ -1,0 +1,377 @@
+// The inherited rights and filters, effective rights, space restriction and
+// placeholder dialogs, each on the property engine of the simulated network.
+#include "frmBREPropertyImpl.h"
+#include "frmEffectiveRightsImpl.h"
+#include "frmPropertiesEmptyImpl.h"
+#include "frmRightsFiltersImpl.h"
+#include "frmSpaceRestrictionsImpl.h"
+#include "krnTEPropertyEngine.h"
+#include "propertyTestSupport.h"
+#include "vkMessageBox.h"
+#include "vkModal.h"
+#include "vkSemaphoreCheckBox.h"
+#include "vkTrusteeListView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tvctest::child;
+using tvctest::PropertyWorkstation;
+
+const char* const kFilterBoxes[] = {"vkSemaphoreCheckBox_Read",      "vkSemaphoreCheckBox_Erase",
+                                    "vkSemaphoreCheckBox_Modify",    "vkSemaphoreCheckBox_AccessControl",
+                                    "vkSemaphoreCheckBox_Write",     "vkSemaphoreCheckBox_Create",
+                                    "vkSemaphoreCheckBox_FileScan",  "vkSemaphoreCheckBox_Supervisor"};
+
+std::uint16_t storedFilter(const std::string& entryPath) {
+    krnTEPropertyEngine krn;
+    krn.setServerName("FS1");
+    krn.setEntryPath(entryPath);
+    return krn.getInheritedRightsMask().getMask();
+}
+
+// Presses the message box's button with that text.
+vkModal::Answer pressButton(const QString& text, QString* shownText = nullptr) {
+    return [text, shownText](QDialog& dialog) {
+        if (shownText != nullptr)
+            *shownText = static_cast<QMessageBox&>(dialog).text();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        dialog.reject();
+    };
+}
+
+class RightsFiltersTest : public ::testing::Test {
+protected:
+    PropertyWorkstation station;
+    frmRightsFiltersImpl* dialog = nullptr;
+
+    // What the tray's inherited-rights entry does.
+    void open(const std::string& entryPath) {
+        dialog = station.engine().getRightsFiltersForm();
+        station.krn().setServerName("FS1");
+        station.krn().setEntryPath(entryPath);
+        station.engine().showRightsFiltersForm();
+    }
+    vkSemaphoreCheckBox* box(const char* name) { return child<vkSemaphoreCheckBox>(dialog, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(dialog, name); }
+    vkTrusteeListView* list() { return child<vkTrusteeListView>(dialog, "vkTrusteeListView_Trustees"); }
+};
+
+TEST_F(RightsFiltersTest, aClickedFilterBoxIsStoredByApply) {
+    station.loginAdmin();
+    open("DATA:public");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Inherited Rights and Filters");
+    EXPECT_EQ(button("PushButton_View")->text(), "View Trustees Below Directory");
+    // Nothing filtered yet: every box checked, so only Clear All has something to do.
+    for (const char* name : kFilterBoxes)
+        EXPECT_TRUE(box(name)->isChecked()) << name;
+    EXPECT_FALSE(button("PushButton_SetAll")->isEnabled());
+    EXPECT_TRUE(button("PushButton_ClearAll")->isEnabled());
+    EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+
+    box("vkSemaphoreCheckBox_Write")->checkBox()->click();
+    EXPECT_TRUE(button("PushButton_SetAll")->isEnabled());
+    EXPECT_TRUE(button("PushButton_Apply")->isEnabled());
+    button("PushButton_Apply")->click();
+
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights & ~absRights::Write);
+    EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+    EXPECT_FALSE(box("vkSemaphoreCheckBox_Write")->isChecked()) << "reloaded from the server";
+}
+
+TEST_F(RightsFiltersTest, setAllAndClearAllFollowTheBoxes) {
+    station.loginAdmin();
+    open("DATA:public");
+    button("PushButton_ClearAll")->click();
+    for (const char* name : kFilterBoxes)
+        EXPECT_FALSE(box(name)->isChecked()) << name;
+    EXPECT_TRUE(button("PushButton_SetAll")->isEnabled());
+    EXPECT_FALSE(button("PushButton_ClearAll")->isEnabled());
+    box("vkSemaphoreCheckBox_Supervisor")->checkBox()->click();
+    EXPECT_TRUE(button("PushButton_ClearAll")->isEnabled());
+    button("PushButton_SetAll")->click();
+    EXPECT_FALSE(button("PushButton_SetAll")->isEnabled());
+    button("PushButton_Ok")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights);
+}
+
+TEST_F(RightsFiltersTest, theAboveViewNamesEachTrusteesLevelAndViewSwitchesAfterAsking) {
+    station.loginAdmin();
+    open("DATA:public");
+    QStringList rows;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i)
+        rows << list()->topLevelItem(i)->text(0);
+    EXPECT_TRUE(rows.filter(" - [").size() == rows.size()) << rows.join('|').toStdString();
+    EXPECT_FALSE(rows.filter(QRegularExpression("^Team.* - \\[DATA:public")).isEmpty()) << rows.join('|').toStdString();
+    EXPECT_FALSE(rows.filter(QRegularExpression("^admin.* - \\[DATA:")).isEmpty()) << rows.join('|').toStdString();
+
+    // An unstored change is asked about first; No drops it.
+    box("vkSemaphoreCheckBox_Read")->checkBox()->click();
+    QString question;
+    {
+        vkModal::ScopedAnswer answer(pressButton("&No", &question));
+        button("PushButton_View")->click();
+    }
+    EXPECT_EQ(question, "Trustees have been changed. Apply changes ?");
+    EXPECT_TRUE(dialog->isBelowMode());
+    EXPECT_EQ(button("PushButton_View")->text(), "View Inherited Trustees Above Directory");
+    EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
+}
+
+TEST_F(RightsFiltersTest, withoutAccessControlTheFilterCanOnlyBeLookedAt) {
+    station.loginAlice();
+    open("DATA:public");
+    for (const char* name : kFilterBoxes)
+        EXPECT_FALSE(box(name)->isEnabled()) << name;
+    for (const char* name : {"PushButton_SetAll", "PushButton_ClearAll", "PushButton_Remove", "PushButton_Apply"})
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+    ASSERT_GT(list()->topLevelItemCount(), 0);
+    list()->topLevelItem(0)->setSelected(true);
+    EXPECT_FALSE(button("PushButton_Remove")->isEnabled());
+}
+
+TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheUsersRightsAtTheRowsPathAndChangeNoRow) {
+    station.loginAlice();
+    open("DATA:home/alice");
+    int row = -1;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i)
+        if (list()->topLevelItem(i)->text(0).startsWith("alice"))
+            row = i;
+    ASSERT_GE(row, 0);
+    list()->setCurrentItem(list()->topLevelItem(row));
+    const auto before = list()->getTrusteeEntries();
+
+    std::vector<bool> shown;
+    QString trustee, path;
+    {
+        vkModal::ScopedAnswer answer([&](QDialog& modal) {
+            auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
+            ASSERT_NE(rights, nullptr);
+            for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
+                                     "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
+                                     "checkBox_AccessControl"}) {
+                shown.push_back(child<QCheckBox>(rights, name)->isChecked());
+                EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
+            }
+            trustee = child<QLabel>(rights, "textLabel_TrusteeName")->text();
+            path = child<QLabel>(rights, "textLabel_PathName")->text();
+            child<QPushButton>(rights, "PushButton_Close")->click();
+        });
+        dialog->showRightsForm();
+    }
+    // Alice holds RWCEMF in her home.
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, true, true, false}));
+    EXPECT_TRUE(trustee.startsWith("alice"));
+    EXPECT_TRUE(path.startsWith("DATA:home")) << path.toStdString();
+    EXPECT_EQ(list()->getTrusteeEntries().size(), before.size());
+    EXPECT_EQ(list()->getTrusteeEntries().front().getRightsMask(), before.front().getRightsMask());
+}
+
+TEST_F(RightsFiltersTest, propertiesTellWhetherTheUserMayChangeTheFilterAtTheRowsLevel) {
+    struct Case {
+        bool admin;
+        const char* verdict;
+    };
+    for (const Case& c : {Case{true, "You have rights to modify Inherited rights at this level."},
+                          Case{false, "You haven't rights to modify Inherited rights at this level."}}) {
+        PropertyWorkstation fresh;
+        c.admin ? fresh.loginAdmin() : fresh.loginAlice();
+        frmRightsFiltersImpl* rights = fresh.engine().getRightsFiltersForm();
+        fresh.krn().setServerName("FS1");
+        fresh.krn().setEntryPath("DATA:public");
+        fresh.engine().showRightsFiltersForm();
+        auto* view = child<vkTrusteeListView>(rights, "vkTrusteeListView_Trustees");
+        ASSERT_GT(view->topLevelItemCount(), 0);
+        view->setCurrentItem(view->topLevelItem(0));
+        const absTrusteeEntry entry = view->getTrusteeEntries().front();
+        QString message;
+        {
+            vkModal::ScopedAnswer answer(pressButton("&OK", &message));
+            rights->showMsgBox();
+        }
+        EXPECT_EQ(message, QString::fromStdString("User:" + entry.getUserName() + "\nPath:" + entry.getVolumePath() +
+                                                  "\n\n" + c.verdict));
+    }
+}
+
+// --- Space restriction dialog ---
+
+class SpaceRestrictionTest : public ::testing::Test {
+protected:
+    PropertyWorkstation station;
+    frmBREPropertyImpl* properties = nullptr;
+    frmSpaceRestrictionsImpl* dialog = nullptr;
+
+    void SetUp() override {
+        station.loginAdmin();
+        properties = station.open("DATA:public");
+        openRestrictions();
+    }
+    void openRestrictions() {
+        child<QPushButton>(properties, "PushButton_SpaceRestrictions")->click();
+        dialog = station.engine().getSpaceRestrictionsForm();
+        ASSERT_TRUE(dialog->isVisible());
+    }
+    QLineEdit* input() { return child<QLineEdit>(dialog, "LineEdit_InputR"); }
+    QRadioButton* radio(const char* name) { return child<QRadioButton>(dialog, name); }
+    void ok() { child<QPushButton>(dialog, "PushButton_OK")->click(); }
+    absSpaceRestriction stored() {
+        krnTEPropertyEngine krn;
+        krn.setServerName("FS1");
+        krn.setEntryPath("DATA:public");
+        absSpaceRestriction restriction;
+        krn.obtainSpaceRestriction(restriction);
+        return restriction;
+    }
+    QString shownOnFolderPage() { return child<QLabel>(properties, "TextLabel_SpaceRestriction")->text(); }
+};
+
+TEST_F(SpaceRestrictionTest, aSpecifiedRestrictionIsStoredAndShownOnTheFolderPage) {
+    EXPECT_EQ(dialog->windowTitle(), "Tarvex Directory Space Restrictions");
+    EXPECT_TRUE(radio("radioButton_NoR")->isChecked());
+    EXPECT_FALSE(input()->isEnabled());
+    EXPECT_EQ(input()->text(), "No Restriction");
+
+    radio("radioButton_InputR")->click();
+    EXPECT_TRUE(input()->isEnabled());
+    input()->setText("2048");
+    ok();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(stored().isUnlimited());
+    EXPECT_EQ(stored().getMaxInKb(), 2048.0);
+    EXPECT_EQ(shownOnFolderPage(), "2.0 MB (2 048 KB)");
+
+    // The next showing reads it back.
+    openRestrictions();
+    EXPECT_TRUE(radio("radioButton_InputR")->isChecked());
+    EXPECT_EQ(input()->text(), "2048");
+    radio("radioButton_FullR")->click();
+    EXPECT_EQ(input()->text(), "Full Restriction");
+    EXPECT_FALSE(input()->isEnabled());
+    radio("radioButton_InputR")->click();
+    EXPECT_EQ(input()->text(), "2048") << "the restriction last shown";
+}
+
+TEST_F(SpaceRestrictionTest, noAndFullRestrictionIgnoreTheTypedText) {
+    struct Case {
+        const char* radio;
+        bool unlimited, full;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"radioButton_FullR", false, true, "Full restriction"},
+                          Case{"radioButton_NoR", true, false, "Unlimited"}}) {
+        openRestrictions();
+        radio("radioButton_InputR")->click();
+        input()->setText("999");
+        radio(c.radio)->click();
+        ok();
+        EXPECT_EQ(stored().isUnlimited(), c.unlimited) << c.radio;
+        EXPECT_EQ(stored().isFullyLimited(), c.full) << c.radio;
+        EXPECT_EQ(shownOnFolderPage(), c.shown) << c.radio;
+    }
+}
+
+TEST_F(SpaceRestrictionTest, aRestrictionThatIsNoUsableNumberIsRefusedAndNothingIsSent) {
+    for (const char* typed : {"", "abc", "12kb", "-5", "nan", "inf"}) {
+        radio("radioButton_InputR")->click();
+        input()->setText(typed);
+        tvctest::ErrorDialogWatch errors;
+        ok();
+        EXPECT_EQ(errors.shown().count, 1) << '"' << typed << '"';
+        EXPECT_EQ(errors.shown().description, "Restriction must be a number") << typed;
+        EXPECT_EQ(errors.shown().code, 0) << typed;
+        EXPECT_TRUE(dialog->isVisible()) << typed;
+        EXPECT_EQ(input()->text(), QString(typed)) << "the input stays as it was";
+        EXPECT_TRUE(stored().isUnlimited()) << typed;
+    }
+    // Zero and fractions are numbers; the server keeps whole kilobytes.
+    for (const char* typed : {"0", "2.5"}) {
+        radio("radioButton_InputR")->click();
+        input()->setText(typed);
+        tvctest::ErrorDialogWatch errors;
+        ok();
+        EXPECT_EQ(errors.shown().count, 0) << typed;
+        EXPECT_FALSE(dialog->isVisible()) << typed;
+        EXPECT_FALSE(stored().isUnlimited()) << typed;
+        EXPECT_NEAR(stored().getMaxInKb(), QString(typed).toDouble(), 0.5) << typed;
+        openRestrictions();
+    }
+}
+
+TEST_F(SpaceRestrictionTest, cancelSendsNothing) {
+    radio("radioButton_FullR")->click();
+    child<QPushButton>(dialog, "PushButton_Cancel")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(stored().isUnlimited());
+    openRestrictions();
+    EXPECT_TRUE(radio("radioButton_NoR")->isChecked());
+}
+
+// --- Effective rights and placeholder dialogs on their own ---
+
+TEST(EffectiveRightsDialog, showsTheEntryReadOnlyAndReplacesEverythingOnTheNextEntry) {
+    frmEffectiveRightsImpl dialog(nullptr);
+    absTrusteeEntry all;
+    all.setUserName("J\xC3\xBCrgen");
+    all.setVolumePath("DATA:\xC3\xA4rger");
+    all.setRightsMask(absRights::AllRights | absRights::Supervisor);
+    dialog.setTrusteeEntry(all);
+    const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 8);
+    for (QCheckBox* box : boxes) {
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(child<QLabel>(&dialog, "textLabel_TrusteeName")->text(), QString::fromUtf8("J\xC3\xBCrgen"));
+    EXPECT_EQ(child<QLabel>(&dialog, "textLabel_PathName")->text(), QString::fromUtf8("DATA:\xC3\xA4rger"));
+
+    absTrusteeEntry none;
+    dialog.setTrusteeEntry(none);
+    for (QCheckBox* box : boxes)
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_TRUE(child<QLabel>(&dialog, "textLabel_TrusteeName")->text().isEmpty());
+    EXPECT_EQ(dialog.getTrusteeEntry().getRightsMask(), 0);
+    EXPECT_EQ(dialog.windowTitle(), "Current Effective Rights");
+}
+
+TEST(PlaceholderDialog, entryAndVolumeModeReplaceEveryText) {
+    frmPropertiesEmptyImpl dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Volume Properties");
+    EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_Path")->text(), "Volume name:");
+    struct Case {
+        bool volume;
+        const char* name;
+        const char *caption, *information, *label;
+    };
+    for (const Case& c : {Case{false, "VOL:dir\\sub", "Entry Properties", "Information about entry", "Entry Name:"},
+                          Case{true, "VOL:", "Volume Properties", "Information about volume", "Volume Name:"},
+                          Case{false, "A:x*B:<b>y</b>", "Entry Properties", "Information about entry", "Entry Name:"}}) {
+        c.volume ? dialog.setVolumeMode(c.name) : dialog.setEntryMode(c.name);
+        EXPECT_EQ(dialog.windowTitle(), c.caption) << c.name;
+        EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_Information")->text(), c.information) << c.name;
+        EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_Path")->text(), c.label) << c.name;
+        EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_InfoValue")->text(), QString(c.name)) << c.name;
+        EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_InfoValue")->textFormat(), Qt::PlainText) << c.name;
+    }
+    dialog.show();
+    child<QPushButton>(&dialog, "PushButton_Ok")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the user cannot resize it";
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "purgeSalvageTestSupport.h"
+
+#include "queuePurgeSalvageExceptionItem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace pstest {
+
+const char* const kNetwork = R"JSON({
+  "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [
+      { "name": "Acme", "class": "Organization" },
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+      { "name": "SYS", "number": 0 },
+      { "name": "DATA", "number": 1,
+        "files": [
+          { "path": "docs/clash.txt", "content": "live" },
+          { "path": "docs/Beta", "directory": true },
+          { "path": "docs/alpha/deep", "directory": true },
+          { "path": "docs/alpha/keep.txt", "content": "k" } ],
+        "deleted": [
+          { "path": "docs/a.txt", "content": "first bytes", "deleted_by": "alice.Acme", "owner": "alice.Acme",
+            "deleted": 1700000000 },
+          { "path": "docs/empty.txt", "content": "", "deleted": 1700000100 },
+          { "path": "docs/clash.txt", "content": "old clash", "deleted": 1700000200 },
+          { "path": "docs/alpha/b.txt", "content": "second" },
+          { "path": "docs/alpha/deep/c.txt", "content": "third" } ] } ] } ]
+})JSON";
+
+Workbench::Workbench(const std::string& directory, const char* network) : net(network) {
+    login.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    login.LoginToFileServer("alice.Acme", "alice-pw");
+    engine.setPath(directory);
+    engine.setServerName("FS1");
+    thread = std::make_unique<krnPurgeSalvageThread>(&engine);
+}
+
+std::vector<Message> Workbench::drain(const Answerer& answerer) {
+    std::vector<Message> messages;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::unique_ptr<queuePurgeSalvageItem> item = thread->popMessage();
+        if (!item) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        Message message{item->getType(), item->getText()};
+        if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(item.get())) {
+            message.carriesException = true;
+            message.exceptionCode = failure->getException().getCode() & 0xFFFF;
+        }
+        messages.push_back(message);
+        if (message.type == krnPurgeSalvageThread::MessageFileError ||
+            message.type == krnPurgeSalvageThread::MessageNameClash) {
+            const Reply reply = answerer ? answerer(message) : Reply{};
+            thread->setAnswer(reply.answer);
+            thread->setNewFileName(reply.newName);
+            thread->Resume();
+        }
+        if (message.type == krnPurgeSalvageThread::MessageEnd) {
+            thread->Join();
+            // Nothing may follow the end message.
+            EXPECT_FALSE(thread->hasMessages());
+            return messages;
+        }
+    }
+    ADD_FAILURE() << "the worker posted no end message";
+    return messages;
+}
+
+std::vector<Message> Workbench::run(const std::function<void()>& start, const Answerer& answerer) {
+    start();
+    return drain(answerer);
+}
+
+long long Workbench::deletedCount(const std::string& name) {
+    return net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = ?1", {name}).integer();
+}
+
+std::string Workbench::volumeFile(const std::string& path) const {
+    return net.volumeRoot("FS1", "DATA") + "/" + path;
+}
+
+std::list<BFS::tvcDeletedInfo> Workbench::listed(bool includeZeroSize) {
+    const bool option = engine.isDoNotShowZeroSize();
+    engine.setDoNotShowZeroSize(!includeZeroSize);
+    std::list<BFS::tvcDeletedInfo> files = engine.getDeletedFileList();
+    engine.setDoNotShowZeroSize(option);
+    return files;
+}
+
+} // namespace pstest

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BCP.h"
+#include "krnPurgeSalvageEngine.h"
+#include "krnPurgeSalvageThread.h"
+#include "simnetFixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pstest {
+
+// FS1/DATA with deleted files at three levels of docs/, one of 0 bytes, and one
+// (clash.txt) whose name a live file has taken again.
+extern const char* const kNetwork;
+
+struct Message {
+    Message(int type_ = 0, std::string text_ = {}) : type(type_), text(std::move(text_)) {}
+    int type = 0;
+    std::string text;
+    bool carriesException = false;
+    int exceptionCode = 0;
+    bool operator==(const Message& other) const { return type == other.type && text == other.text; }
+};
+
+// What the test answers to a question of the worker: the answer code and, for a
+// rename, the new name.
+struct Reply {
+    Reply(int answer_ = krnPurgeSalvageThread::AnswerSkip, std::string newName_ = {})
+        : answer(answer_), newName(std::move(newName_)) {}
+    int answer;
+    std::string newName;
+};
+using Answerer = std::function<Reply(const Message&)>;
+
+// A simulated network with alice logged in to FS1, an engine on `directory` and a worker.
+class Workbench {
+public:
+    explicit Workbench(const std::string& directory = "DATA:docs", const char* network = kNetwork);
+
+    // Drains the worker like the dialog does (without a display) until its end message,
+    // answering questions with the answerer; fails the test when no end comes within
+    // a few seconds.
+    std::vector<Message> drain(const Answerer& answerer = {});
+    // Starts an operation with start() and drains it.
+    std::vector<Message> run(const std::function<void()>& start, const Answerer& answerer = {});
+
+    long long deletedCount(const std::string& name);
+    std::string volumeFile(const std::string& path) const;
+    std::list<BFS::tvcDeletedInfo> listed(bool includeZeroSize = true);
+
+    tvctest::SimNet net;
+    BCP::bcpConnection2 login{0, 0};
+    krnPurgeSalvageEngine engine;
+    std::unique_ptr<krnPurgeSalvageThread> thread;
+};
+
+} // namespace pstest

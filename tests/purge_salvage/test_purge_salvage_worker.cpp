@@ -1,0 +1,351 @@
+// The worker's message protocol against the simulated network: what it posts for
+// each operation, how it reacts to each answer, and that the network changes.
+#include "purgeSalvageTestSupport.h"
+#include "tvcDirectory.h"
+#include "tvcTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using pstest::Message;
+using pstest::Reply;
+using pstest::Workbench;
+using T = krnPurgeSalvageThread;
+
+Message M(int type, const std::string& text) {
+    return Message{type, text};
+}
+
+const Message kFinished = M(T::MessageEnd, "Operation finished");
+const Message kCanceled = M(T::MessageEnd, "Operation was canceled");
+
+BFS::tvcDeletedInfo record(Workbench& bench, const std::string& name) {
+    for (const auto& file : bench.listed())
+        if (file.getFileName() == name)
+            return file;
+    ADD_FAILURE() << name << " is not listed";
+    return {};
+}
+
+TEST(PurgeSalvageWorker, purgeAllHonoursTheZeroSizeOptionAndPurgesForReal) {
+    struct Case {
+        bool leaveOutZeroSize;
+        std::vector<Message> expected;
+        long long emptyLeft;
+    };
+    const std::vector<Case> cases = {
+        {true,
+         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+          M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+          M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished},
+         1},
+        {false,
+         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+          M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
+          M(T::MessagePurged, "DATA:docs\\empty.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+          M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaveOutZeroSize);
+        Workbench bench;
+        bench.engine.setDoNotShowZeroSize(c.leaveOutZeroSize);
+        EXPECT_EQ(bench.run([&] { bench.thread->PurgeAllFiles(); }), c.expected);
+        EXPECT_EQ(bench.deletedCount("a.txt"), 0);
+        EXPECT_EQ(bench.deletedCount("clash.txt"), 0);
+        EXPECT_EQ(bench.deletedCount("empty.txt"), c.emptyLeft);
+        // The files of the subdirectories are not this operation's business.
+        EXPECT_EQ(bench.deletedCount("b.txt"), 1);
+    }
+}
+
+TEST(PurgeSalvageWorker, purgeSubdirectoriesWalksDepthFirstAndIncludesEmptyFiles) {
+    Workbench bench;
+    bench.engine.setDoNotShowZeroSize(true);
+    const std::vector<Message> expected = {
+        M(T::MessageListing, "Getting list of DATA:docs files"),
+        M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+        M(T::MessagePurged, "DATA:docs\\a.txt purged"),
+        M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
+        M(T::MessagePurged, "DATA:docs\\empty.txt purged"),
+        M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+        M(T::MessagePurged, "DATA:docs\\clash.txt purged"),
+        M(T::MessageListing, "Getting list of folders in DATA:docs"),
+        M(T::MessageListing, "Getting list of DATA:docs\\alpha files"),
+        M(T::MessagePurging, "Purging DATA:docs\\alpha\\b.txt"),
+        M(T::MessagePurged, "DATA:docs\\alpha\\b.txt purged"),
+        M(T::MessageListing, "Getting list of folders in DATA:docs\\alpha"),
+        M(T::MessageListing, "Getting list of DATA:docs\\alpha\\deep files"),
+        M(T::MessagePurging, "Purging DATA:docs\\alpha\\deep\\c.txt"),
+        M(T::MessagePurged, "DATA:docs\\alpha\\deep\\c.txt purged"),
+        M(T::MessageListing, "Getting list of folders in DATA:docs\\alpha\\deep"),
+        M(T::MessageListing, "Getting list of DATA:docs\\Beta files"),
+        M(T::MessageListing, "Getting list of folders in DATA:docs\\Beta"),
+        kFinished,
+    };
+    EXPECT_EQ(bench.run([&] { bench.thread->PurgeSubdirectories(); }), expected);
+    EXPECT_EQ(bench.net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer(), 0);
+    // The live files are untouched.
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/alpha/keep.txt")), "k");
+}
+
+TEST(PurgeSalvageWorker, anEmptyListOrAnUnknownOperationPostsOnlyTheEndMessage) {
+    Workbench bench;
+    EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles({}); }), std::vector<Message>{kFinished});
+    EXPECT_EQ(bench.run([&] { bench.thread->SalvageFiles({}); }), std::vector<Message>{kFinished});
+    EXPECT_EQ(bench.run([&] { bench.thread->Start(42); }),
+              std::vector<Message>{M(T::MessageEnd, "UNKNOWN OPERATION")});
+}
+
+TEST(PurgeSalvageWorker, aFailingPurgeAsksAndFollowsTheAnswer) {
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<Message> expected;
+        long long aLeft;
+        long long clashLeft;
+    };
+    const Message purgingA = M(T::MessagePurging, "Purging DATA:docs\\a.txt");
+    const Message purgedA = M(T::MessagePurged, "DATA:docs\\a.txt purged");
+    const Message errorA = M(T::MessageFileError, "DATA:docs\\a.txt");
+    const Message purgingC = M(T::MessagePurging, "Purging DATA:docs\\clash.txt");
+    const Message purgedC = M(T::MessagePurged, "DATA:docs\\clash.txt purged");
+    const std::vector<Case> cases = {
+        {"retry", T::AnswerRetry, {purgingA, errorA, purgingA, purgedA, purgingC, purgedC, kFinished}, 0, 0},
+        {"rename acts as retry", T::AnswerRename, {purgingA, errorA, purgingA, purgedA, purgingC, purgedC, kFinished},
+         0, 0},
+        {"skip", T::AnswerSkip, {purgingA, errorA, purgingC, purgedC, kFinished}, 1, 0},
+        {"abort", T::AnswerAbort, {purgingA, errorA, kCanceled}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        const std::list<BFS::tvcDeletedInfo> files = bench.listed(false);
+        // The server refuses the first purge for a reason the model has no state for.
+        bench.net.store().addFault("PurgeDeletedFile", 0x8996);
+        EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles(files); }, [&](const Message&) { return Reply{c.answer}; }),
+                  c.expected);
+        EXPECT_EQ(bench.deletedCount("a.txt"), c.aLeft);
+        EXPECT_EQ(bench.deletedCount("clash.txt"), c.clashLeft);
+    }
+}
+
+TEST(PurgeSalvageWorker, aFileAlreadyGoneIsPassedOverInTheFileLoopButAskedAboutInTheTreeWalk) {
+    Workbench bench;
+    const std::list<BFS::tvcDeletedInfo> stale = bench.listed(false);
+    bench.engine.purgeDeletedFile(stale.front()); // a.txt goes before the run reaches it
+    EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles(stale); }),
+              (std::vector<Message>{M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+                                    M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+                                    M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished}));
+
+    Workbench walk("DATA:docs/alpha/deep");
+    walk.net.store().addFault("PurgeDeletedFile", 0x899C);
+    const std::vector<Message> messages =
+        walk.run([&] { walk.thread->PurgeSubdirectories(); }, [](const Message&) { return Reply{T::AnswerSkip}; });
+    EXPECT_EQ(messages, (std::vector<Message>{M(T::MessageListing, "Getting list of DATA:docs/alpha/deep files"),
+                                              M(T::MessagePurging, "Purging DATA:docs/alpha/deep\\c.txt"),
+                                              M(T::MessageFileError, "c.txt"),
+                                              M(T::MessageListing, "Getting list of folders in DATA:docs/alpha/deep"),
+                                              kFinished}));
+}
+
+// Queues failures for the next calls of an operation: remarks let a call through, the last code fails it.
+void failNthCall(Workbench& bench, const std::string& operation, int n, int code) {
+    for (int i = 1; i < n; ++i)
+        bench.net.store().addFault(operation, 0x8800);
+    bench.net.store().addFault(operation, code);
+}
+
+TEST(PurgeSalvageWorker, abortDeepInTheTreeWalkEndsTheWholeRun) {
+    Workbench bench;
+    // a, empty and clash of docs and b of docs/alpha go; c of docs/alpha/deep fails.
+    failNthCall(bench, "PurgeDeletedFile", 5, 0x8996);
+    const std::vector<Message> messages = bench.run([&] { bench.thread->PurgeSubdirectories(); },
+                                                    [&](const Message& m) {
+                                                        EXPECT_EQ(m.text, "c.txt");
+                                                        return Reply{T::AnswerAbort};
+                                                    });
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], M(T::MessageFileError, "c.txt"));
+    EXPECT_EQ(messages.back(), kCanceled);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const Message& m) { return m.type == T::MessageEnd; }),
+              1);
+    EXPECT_EQ(bench.deletedCount("b.txt"), 0);
+    EXPECT_EQ(bench.deletedCount("c.txt"), 1);
+}
+
+TEST(PurgeSalvageWorker, aListingThatFailsEndsTheRunWithTheException) {
+    struct Case {
+        const char* name;
+        std::function<void(krnPurgeSalvageThread&)> start;
+        const char* endText;
+    };
+    const std::vector<Case> cases = {
+        {"purge all", [](krnPurgeSalvageThread& t) { t.PurgeAllFiles(); }, "Purge Exception"},
+        {"salvage all", [](krnPurgeSalvageThread& t) { t.SalvageAllFiles(); }, "SALVAGE Exception"},
+        {"tree walk", [](krnPurgeSalvageThread& t) { t.PurgeSubdirectories(); }, "Purge subdirectory exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench("DATA:docs/Beta");
+        // The directory goes away between choosing it and running the operation.
+        tvctest::removeTree(bench.volumeFile("docs/Beta"));
+        const std::vector<Message> messages = bench.run([&] { c.start(*bench.thread); });
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), M(T::MessageEnd, c.endText));
+        EXPECT_TRUE(messages.back().carriesException);
+        EXPECT_EQ(messages.back().exceptionCode, 0x899C);
+    }
+}
+
+TEST(PurgeSalvageWorker, salvageAskedAboutAClashRenamesUntilTheNameIsFree) {
+    Workbench bench;
+    const BFS::tvcDeletedInfo clash = record(bench, "clash.txt");
+    std::vector<std::string> offered = {"CLASH.TXT", "restored.txt"};
+    const std::vector<Message> messages = bench.run([&] { bench.thread->SalvageFiles({clash}); },
+                                                    [&](const Message&) {
+                                                        Reply reply{T::AnswerRename, offered.front()};
+                                                        offered.erase(offered.begin());
+                                                        return reply;
+                                                    });
+    // The second clash still names the file itself, not the taken new name.
+    EXPECT_EQ(messages, (std::vector<Message>{M(T::MessageSalvaging, "Salvaging DATA:docs\\clash.txt"),
+                                              M(T::MessageNameClash, "clash.txt"), M(T::MessageNameClash, "clash.txt"),
+                                              M(T::MessageSalvaged, "DATA:docs\\clash.txt salvaged"), kFinished}));
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/restored.txt")), "old clash");
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/clash.txt")), "live");
+    EXPECT_EQ(bench.deletedCount("clash.txt"), 0);
+}
+
+TEST(PurgeSalvageWorker, theRenameMarkBelongsToOneFile) {
+    Workbench bench;
+    const std::list<BFS::tvcDeletedInfo> files = {record(bench, "clash.txt"), record(bench, "a.txt")};
+    int asked = 0;
+    const std::vector<Message> messages = bench.run([&] { bench.thread->SalvageFiles(files); },
+                                                    [&](const Message&) {
+                                                        // Rename to another taken name, then give up on the file.
+                                                        return ++asked == 1 ? Reply{T::AnswerRename, "Beta"}
+                                                                            : Reply{T::AnswerSkip};
+                                                    });
+    EXPECT_EQ(messages, (std::vector<Message>{M(T::MessageSalvaging, "Salvaging DATA:docs\\clash.txt"),
+                                              M(T::MessageNameClash, "clash.txt"), M(T::MessageNameClash, "clash.txt"),
+                                              M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"),
+                                              M(T::MessageSalvaged, "DATA:docs\\a.txt salvaged"), kFinished}));
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/a.txt")), "first bytes");
+    EXPECT_EQ(bench.deletedCount("clash.txt"), 1);
+}
+
+TEST(PurgeSalvageWorker, aFailedSalvageIsAQuestionNotASuccess) {
+    struct Case {
+        const char* name;
+        int code;
+        int questionType;
+        Reply reply;
+        std::vector<Message> tail;
+        const char* restoredAs; // nullptr: nothing restored
+    };
+    const Message salvaged = M(T::MessageSalvaged, "DATA:docs\\a.txt salvaged");
+    const std::vector<Case> cases = {
+        {"clash rename", 0x89FE, T::MessageNameClash, {T::AnswerRename, "other.txt"}, {salvaged, kFinished},
+         "other.txt"},
+        {"error retry", 0x8996, T::MessageFileError, {T::AnswerRetry}, {salvaged, kFinished}, "a.txt"},
+        {"error skip", 0x8996, T::MessageFileError, {T::AnswerSkip}, {kFinished}, nullptr},
+        {"error abort", 0x8996, T::MessageFileError, {T::AnswerAbort}, {kCanceled}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        const BFS::tvcDeletedInfo file = record(bench, "a.txt");
+        bench.net.store().addFault("RecoverDeletedFile", c.code);
+        std::vector<Message> expected = {M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"),
+                                         M(c.questionType, "a.txt")};
+        if (c.reply.answer == T::AnswerRetry || c.reply.answer == T::AnswerRename)
+            expected.push_back(M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"));
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(bench.run([&] { bench.thread->SalvageFiles({file}); }, [&](const Message&) { return c.reply; }),
+                  expected);
+        if (c.restoredAs)
+            EXPECT_EQ(tvctest::readFile(bench.volumeFile(std::string("docs/") + c.restoredAs)), "first bytes");
+        else
+            EXPECT_EQ(bench.deletedCount("a.txt"), 1);
+    }
+}
+
+TEST(PurgeSalvageWorker, salvageAllRestoresWhatItListsAndLeavesZeroSizeFilesWhileTheOptionIsOn) {
+    Workbench bench;
+    bench.engine.setDoNotShowZeroSize(true);
+    const std::vector<Message> messages =
+        bench.run([&] { bench.thread->SalvageAllFiles(); }, [](const Message&) { return Reply{T::AnswerSkip}; });
+    EXPECT_EQ(messages, (std::vector<Message>{M(T::MessageListing, "Getting list of DATA:docs files"),
+                                              M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"),
+                                              M(T::MessageSalvaged, "DATA:docs\\a.txt salvaged"),
+                                              M(T::MessageSalvaging, "Salvaging DATA:docs\\clash.txt"),
+                                              M(T::MessageNameClash, "clash.txt"), kFinished}));
+    EXPECT_EQ(bench.deletedCount("empty.txt"), 1);
+    EXPECT_FALSE(tvctest::pathExists(bench.volumeFile("docs/empty.txt")));
+}
+
+TEST(PurgeSalvageWorker, cancelTakesEffectAtTheNextTestAndARunClearsAnOldCancel) {
+    // A cancel left over from before the run does not stop it.
+    {
+        Workbench bench;
+        bench.thread->setCanceled(true);
+        const std::vector<Message> messages = bench.run([&] { bench.thread->PurgeAllFiles(); });
+        EXPECT_EQ(messages.back(), kFinished);
+        EXPECT_EQ(bench.deletedCount("a.txt"), 0);
+    }
+    // A cancel while the worker waits acts only after the answer: the retry finds it first.
+    {
+        Workbench bench;
+        const std::list<BFS::tvcDeletedInfo> files = bench.listed(false);
+        bench.net.store().addFault("PurgeDeletedFile", 0x8996);
+        const std::vector<Message> messages = bench.run([&] { bench.thread->PurgeFiles(files); },
+                                                        [&](const Message&) {
+                                                            bench.thread->setCanceled(true);
+                                                            return Reply{T::AnswerRetry};
+                                                        });
+        EXPECT_EQ(messages, (std::vector<Message>{M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+                                                  M(T::MessageFileError, "DATA:docs\\a.txt"), kCanceled}));
+        EXPECT_EQ(bench.deletedCount("a.txt"), 1);
+        EXPECT_EQ(bench.deletedCount("clash.txt"), 1);
+    }
+}
+
+TEST(PurgeSalvageWorker, anAnswerGivenBeforeTheWorkerWaitsIsNotLost) {
+    // The drain answers the moment it sees the question, often before the worker
+    // has begun to wait; a lost wake-up would hang the run (and fail the drain).
+    Workbench bench;
+    for (int round = 0; round < 25; ++round) {
+        const std::list<BFS::tvcDeletedInfo> files = bench.listed(false);
+        bench.net.store().addFault("PurgeDeletedFile", 0x8996);
+        const std::vector<Message> messages =
+            bench.run([&] { bench.thread->PurgeFiles(files); }, [](const Message&) { return Reply{T::AnswerSkip}; });
+        ASSERT_EQ(messages.back(), kFinished);
+    }
+}
+
+TEST(PurgeSalvageWorker, destroyingTheWorkerDuringAQuestionStopsTheRun) {
+    Workbench bench;
+    const std::list<BFS::tvcDeletedInfo> files = bench.listed(false);
+    bench.net.store().addFault("PurgeDeletedFile", 0x8996);
+    bench.thread->PurgeFiles(files);
+    for (;;) {
+        if (!bench.thread->hasMessages())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (bench.thread->frontMessage()->getType() == T::MessageFileError)
+            break;
+        else
+            bench.thread->popMessage();
+    }
+    bench.thread.reset(); // returns only once the worker has ended
+    EXPECT_EQ(bench.deletedCount("a.txt"), 1);
+    EXPECT_EQ(bench.deletedCount("clash.txt"), 1);
+}
+
+} // namespace
