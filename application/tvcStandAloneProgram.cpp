@@ -13,7 +13,8 @@ tvcAuthorSwitch::tvcAuthorSwitch(TCLAP::CmdLine& commandLine)
       m_pSwitch(std::make_unique<TCLAP::SwitchArg>("", "author", tvcTrUtf8("Show author information"), commandLine,
                                                    false, m_pVisitor.get())) {}
 
-int tvcRunStandAlone(TCLAP::CmdLine& commandLine, int argc, char** argv, const tvcStandAloneBody& body) {
+int tvcRunStandAlone(TCLAP::CmdLine& commandLine, int argc, char** argv, const tvcStandAloneBody& body,
+                     const tvcStandAloneHandler& handled) {
     int result = 0;
     commandLine.setExceptionHandling(false);
     try {
@@ -24,7 +25,8 @@ int tvcRunStandAlone(TCLAP::CmdLine& commandLine, int argc, char** argv, const t
             BCP::InitUbiq ubiq;
             body(program, result);
         } catch (const bcpException& e) {
-            program.ProcessException(e);
+            if (!handled || !handled(e))
+                program.ProcessException(e);
         }
     } catch (const TCLAP::ArgException& e) {
         const std::string line = tvcTrUtf8("error: ") + e.error() + tvcTrUtf8(" for arg ") + e.argId() + "\n";

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class bcpException;
 class qtTVCApplication2;
 
 // The frame that every stand-alone tool shares around its own steps: it parses
@@ -16,10 +17,13 @@ class qtTVCApplication2;
 // An argument error is one "error: ... for arg ..." line on standard error and
 // status 0, before any window exists; the parser's help and version output and
 // --author end the process with status 0 the same way. An exception that
-// reaches the frame is shown in the error dialog. The body builds the engines
-// and the main dialog and stores what Run returned in `result`.
+// reaches the frame is shown in the error dialog, unless the tool's own
+// handler answers that it has dealt with it. The body builds the engines and
+// the main dialog and stores what Run returned in `result`.
 using tvcStandAloneBody = std::function<void(qtTVCApplication2& program, int& result)>;
-int tvcRunStandAlone(TCLAP::CmdLine& commandLine, int argc, char** argv, const tvcStandAloneBody& body);
+using tvcStandAloneHandler = std::function<bool(const bcpException& e)>;
+int tvcRunStandAlone(TCLAP::CmdLine& commandLine, int argc, char** argv, const tvcStandAloneBody& body,
+                     const tvcStandAloneHandler& handled = {});
 
 // The --author switch of a tool, built on the tool's parser.
 class tvcAuthorSwitch {

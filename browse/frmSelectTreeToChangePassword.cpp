@@ -2,40 +2,11 @@
 
 #include "ConnectionsView.h"
 #include "absTree.h"
+#include "frmChangePassImpl.h"
 #include "guiLoginEngine.h"
 #include "tvcTr.h"
 
-#include <type_traits>
 #include <typeinfo>
-#include <utility>
-
-#if __has_include("frmChangePassImpl.h")
-#include "frmChangePassImpl.h"
-#endif
-
-namespace {
-
-// Whether the login engine keeps a change-password dialog (it gains one as that family grows).
-template <class Engine, class = void> struct KeepsChangePasswordDialog : std::false_type {};
-template <class Engine>
-struct KeepsChangePasswordDialog<Engine, std::void_t<decltype(std::declval<Engine&>().getfrmChangePassImpl()),
-                                                     decltype(std::declval<Engine&>().showChangePassForm())>>
-    : std::true_type {};
-
-// Hands the tree to the engine's change-password dialog and opens it.
-template <class Engine> void openChangePassword(Engine& engine, const absTree& tree) {
-    if constexpr (KeepsChangePasswordDialog<Engine>::value) {
-        engine.getfrmChangePassImpl()->setTree(tree);
-        engine.showChangePassForm();
-    } else {
-        (void)engine;
-        (void)tree;
-        tvc::conventions::throwTraced(
-            bcpException(tvcTrUtf8("The change-password dialog is not available"), 0, __FILE__, __LINE__, "Undefined"));
-    }
-}
-
-} // namespace
 
 frmSelectTreeToChangePassword::frmSelectTreeToChangePassword(guiLoginEngine* engine) : guiLoginEngineHolder(engine) {
     TVC_TRACE_METHOD();
@@ -57,8 +28,9 @@ void frmSelectTreeToChangePassword::onAction() {
         if (record == nullptr)
             return;
         if (typeid(*record) == typeid(absTree)) {
-            const absTree tree = static_cast<const absTree&>(*record);
-            openChangePassword(*getguiLoginEngine(), tree);
+            guiLoginEngine* engine = getguiLoginEngine();
+            engine->getfrmChangePassImpl()->setTree(static_cast<const absTree&>(*record));
+            engine->showChangePassForm();
         }
         hide();
     } catch (const bcpException& e) {

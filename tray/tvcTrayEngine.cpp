@@ -106,6 +106,8 @@ void tvcTrayEngine::Init() {
     for (const auto& c : choosers)
         c.chooser->setScanServers(true);
 
+    m_PurgeEngine.setConfirm(&m_PurgeSalvageConfirm);
+    m_SalvageEngine.setConfirm(&m_PurgeSalvageConfirm);
     m_pPurgeThread = std::make_unique<krnPurgeSalvageThread>(&m_PurgeEngine);
     m_pSalvageThread = std::make_unique<krnPurgeSalvageThread>(&m_SalvageEngine);
     m_pPurgeForm = std::make_unique<frmPurge>(m_pPurgeThread.get());

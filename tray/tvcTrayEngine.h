@@ -9,6 +9,7 @@
 #include "guiMountEngine.h"
 #include "guiOptionsEngineHolder.h"
 #include "guiTEPropertyEngine.h"
+#include "guiConfirm.h"
 #include "krnPurgeSalvageEngine.h"
 #include "tvcConventions.h"
 #include "tvcTrayIcon.h"
@@ -151,6 +152,9 @@ private:
     frmSelectBRDirBaseImpl m_InheritedRightsPathForm;
     frmSelectBRDirBaseImpl m_TrusteeRightsPathForm;
     frmSelectBRDirBaseImpl m_ObjectPropertiesPathForm;
+    // Asks the user about a file that cannot be purged or salvaged, so that a
+    // failure is never passed over silently.
+    guiConfirm m_PurgeSalvageConfirm;
     krnPurgeSalvageEngine m_PurgeEngine;
     krnPurgeSalvageEngine m_SalvageEngine;
     // Made by Init on the engines above; Terminate deletes each dialog before its worker.

@@ -7,6 +7,7 @@
 #include "browseTestSupport.h"
 #include "frmAllConnections.h"
 #include "frmAllConnectionsHolder.h"
+#include "frmChangePassImpl.h"
 #include "frmMountImpl.h"
 #include "frmSelectMountConnection.h"
 #include "frmSelectSendToConsoleConnectionHolder.h"
@@ -21,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -183,6 +185,15 @@ TEST(TreeChooser, listsTreesOnlyUnderItsOwnCaption) {
     chooser.show();
     EXPECT_EQ(rows(chooser), QStringList({"*ACME", "*GLOBEX"}));
     EXPECT_TRUE(button(chooser, "pushButton_Primary")->isVisible());
+
+    // The chosen tree goes to the login engine's change-password dialog, which opens on it.
+    select(chooser, "*GLOBEX");
+    QTest::mouseClick(button(chooser, "PushButton_Action"), Qt::LeftButton);
+    frmChangePassImpl* change = login.engine.getfrmChangePassImpl();
+    EXPECT_TRUE(change->isVisible());
+    EXPECT_EQ(change->getTree().getTreeName(), "GLOBEX");
+    EXPECT_FALSE(chooser.isVisible());
+    change->hide();
 }
 
 TEST(ConnectionsDialogHolders, anEmptyHolderAssertsNamingItsMember) {

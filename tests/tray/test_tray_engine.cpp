@@ -87,6 +87,9 @@ TEST_F(TrayEngineTest, constructionMakesOneOfEachShowsNothingAndResetsTheUsersTr
     EXPECT_NE(tray.getPurgeThread(), tray.getSalvageThread());
     EXPECT_EQ(tray.getPurgeThread()->getkrnPurgeSalvageEngine(), &tray.getPurgeEngine());
     EXPECT_EQ(tray.getSalvageThread()->getkrnPurgeSalvageEngine(), &tray.getSalvageEngine());
+    // A file that cannot be purged or salvaged is asked about, never skipped in silence.
+    EXPECT_TRUE(tray.getPurgeEngine().isConfirmAttached());
+    EXPECT_TRUE(tray.getSalvageEngine().isConfirmAttached());
     ASSERT_NE(tray.getPurgeForm(), nullptr);
     ASSERT_NE(tray.getSalvageForm(), nullptr);
     EXPECT_EQ(tray.getPurgeForm()->getkrnPurgeSalvageThread(), tray.getPurgeThread());
