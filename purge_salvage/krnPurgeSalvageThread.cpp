@@ -205,32 +205,39 @@ bool krnPurgeSalvageThread::threadPurgeAll() {
     return threadPurgeFiles(files);
 }
 
+template <class Purge>
+bool krnPurgeSalvageThread::purgeFile(const std::string& path, const std::string& askedName, bool goneIsDone,
+                                      Purge&& purge) {
+    for (;;) {
+        if (isCanceled())
+            return false;
+        try {
+            post(MessagePurging, tvcTrUtf8("Purging ") + path);
+            purge();
+            post(MessagePurged, path + tvcTrUtf8(" purged"));
+            return true;
+        } catch (const bcpException& e) {
+            tvcTraceException(e);
+            if (goneIsDone && lowCode(e) == kInvalidPath)
+                return true;
+            const int answer = ask(MessageFileError, askedName);
+            if (answer == AnswerSkip)
+                return true;
+            if (answer == AnswerAbort)
+                return false;
+        }
+    }
+}
+
 bool krnPurgeSalvageThread::threadPurgeFiles(const std::list<BFS::tvcDeletedInfo>& files) {
     TVC_TRACE_METHOD();
     krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
     const std::string directory = engine->getPath();
     for (const BFS::tvcDeletedInfo& file : files) {
         const std::string path = joined(directory, file.getFileName());
-        for (;;) {
-            if (isCanceled())
-                return postCanceled();
-            try {
-                post(MessagePurging, tvcTrUtf8("Purging ") + path);
-                engine->purgeDeletedFile(file);
-                post(MessagePurged, path + tvcTrUtf8(" purged"));
-                break;
-            } catch (const bcpException& e) {
-                tvcTraceException(e);
-                // Already gone: someone purged or salvaged it meanwhile, which is what was asked for.
-                if (lowCode(e) == kInvalidPath)
-                    break;
-                const int answer = ask(MessageFileError, path);
-                if (answer == AnswerSkip)
-                    break;
-                if (answer == AnswerAbort)
-                    return postCanceled();
-            }
-        }
+        // Already gone: someone purged or salvaged it meanwhile, which is what was asked for.
+        if (!purgeFile(path, path, true, [&] { engine->purgeDeletedFile(file); }))
+            return postCanceled();
     }
     return postEnd(tvcTrUtf8("Operation finished"));
 }
@@ -255,23 +262,8 @@ bool krnPurgeSalvageThread::threadPurgeFolder(const std::string& directory) {
         const std::list<BFS::tvcDeletedInfo> files = handle.getDeletedFiles(false);
         for (const BFS::tvcDeletedInfo& file : files) {
             const std::string path = joined(directory, file.getFileName());
-            for (;;) {
-                if (isCanceled())
-                    return postCanceled();
-                try {
-                    post(MessagePurging, tvcTrUtf8("Purging ") + path);
-                    handle.PurgeDeletedFile(file);
-                    post(MessagePurged, path + tvcTrUtf8(" purged"));
-                    break;
-                } catch (const bcpException& e) {
-                    tvcTraceException(e);
-                    const int answer = ask(MessageFileError, file.getFileName());
-                    if (answer == AnswerSkip)
-                        break;
-                    if (answer == AnswerAbort)
-                        return postCanceled();
-                }
-            }
+            if (!purgeFile(path, file.getFileName(), false, [&] { handle.PurgeDeletedFile(file); }))
+                return postCanceled();
         }
         post(MessageListing, tvcTrUtf8("Getting list of folders in ") + directory);
         subdirectories = handle.getDirectoryList();

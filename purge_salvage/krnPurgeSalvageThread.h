@@ -83,6 +83,10 @@ private:
     bool threadPurgeFolder(const std::string& directory);
     bool threadSalvageFiles(const std::list<BFS::tvcDeletedInfo>& files);
     bool threadSalvageAll();
+    // Purges one file, asking what to do while it fails; false once the run is cancelled.
+    // With goneIsDone a file that is no longer there counts as purged.
+    template <class Purge>
+    bool purgeFile(const std::string& path, const std::string& askedName, bool goneIsDone, Purge&& purge);
 
     // Posts a question and waits for the answer, which it returns.
     int ask(int type, const std::string& text);
