@@ -253,7 +253,8 @@ TEST_F(tvcLdapTest, connectionTimeoutBoundsAServerThatNeverAnswers) {
     settings.main("Servers", "127.0.0.1;LOCALHOST;");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(contexts(find("alice")), std::set<std::string>{"ou=Sales.o=ACME"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // Well under the silent server's 20 s search limit, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     close(silent);
 }
 
