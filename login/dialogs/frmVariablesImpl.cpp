@@ -61,13 +61,15 @@ void frmVariablesImpl::setVisible(bool visible) {
 
 void frmVariablesImpl::PushButton_Ok_Clicked() {
     TVC_TRACE_METHOD();
-    absLoginScript& script = getguiLoginEngine()->getfrmLoginImpl()->getLoginObject().getLoginScript();
-    // UTF-8 like every other text of the login request, so no character is lost.
-    script.setVariable2(getVariable2().toStdString());
-    script.setVariable3(getVariable3().toStdString());
-    script.setVariable4(getVariable4().toStdString());
-    script.setVariable5(getVariable5().toStdString());
-    close();
+    Guarded([this] {
+        absLoginScript& script = getguiLoginEngine()->getfrmLoginImpl()->getLoginObject().getLoginScript();
+        // UTF-8 like every other text of the login request, so no character is lost.
+        script.setVariable2(getVariable2().toStdString());
+        script.setVariable3(getVariable3().toStdString());
+        script.setVariable4(getVariable4().toStdString());
+        script.setVariable5(getVariable5().toStdString());
+        close();
+    });
 }
 
 void frmVariablesImpl::PushButton_Cancel_Clicked() {
