@@ -239,6 +239,17 @@ j_click() {
     sleep 0.3
 }
 
+# A drop-down list or other pop-up of the programs: a visible override-redirect
+# window other than a menu of the tray ($J_POPUP).
+j_popup() {
+    J_POPUP="$(xdotool search --onlyvisible --name '' 2> /dev/null | while read -r w; do
+        [ "$w" = "${J_DOCK:-}" ] && continue
+        xprop -id "$w" WM_CLASS 2> /dev/null | grep -q '"tvc_tray"\|"gbr' || continue
+        xwininfo -id "$w" 2> /dev/null | grep -q 'Override Redirect State: yes' && echo "$w"
+    done | tail -n 1)"
+    [ -n "$J_POPUP" ]
+}
+
 # --- The tray menu ----------------------------------------------------------
 
 # Opens the tray menu with a click on the icon, as a person does.
@@ -269,6 +280,34 @@ j_menu() {
     fi
     j_shot "menu-$name"
     j_key "${!#}"
+}
+
+# Logs in from the tray menu's login dialog with typed tree and context:
+# j_tray_login USER PASSWORD TREE CONTEXT
+j_tray_login() {
+    j_menu login l
+    local login
+    login="$(j_activate "Tarvex Login")"
+    j_advanced "$login"
+    j_key alt+t ctrl+a
+    j_type "$3"
+    j_key alt+c ctrl+a
+    j_type "$4"
+    j_key alt+u ctrl+a
+    j_type "$1"
+    j_key alt+p ctrl+a
+    j_type "$2"
+    j_shot "login-$1"
+    j_key alt+k
+    j_gone "Tarvex Login" 20
+}
+
+# Opens the login dialog's advanced part unless it is open (the dialog is then taller).
+j_advanced() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    if [ "$HEIGHT" -lt 300 ]; then
+        j_key alt+a
+    fi
 }
 
 # --- Assertions on the workstation -------------------------------------------
