@@ -250,6 +250,16 @@ j_popup() {
     [ -n "$J_POPUP" ]
 }
 
+# The text of the clipboard, as a person would paste it.
+j_clipboard() {
+    "$J_BUILD/tests/journeys/journey_clipboard"
+}
+
+# Milliseconds since the epoch.
+j_now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
 # --- The tray menu ----------------------------------------------------------
 
 # Opens the tray menu with a click on the icon, as a person does.
