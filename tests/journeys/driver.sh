@@ -71,6 +71,9 @@ j_shot() {
 j_fail() {
     j_log "FAILED: $*"
     j_shot failed
+    echo "windows shown: $(xdotool search --onlyvisible --name . 2> /dev/null | while read -r w; do
+        printf '"%s" ' "$(xdotool getwindowname "$w")"
+    done)" >&2
     echo "journey $J_NAME failed: $* (screenshots in $J_SHOTS)" >&2
     exit 1
 }
@@ -133,7 +136,7 @@ j_start_workstation() {
     export LANG=C.UTF-8
     unset LANGUAGE LC_ALL SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
     cd "$HOME"
-    j_simnet create "$J_SOURCE/data/sample-network.json" > /dev/null
+    j_simnet create "${J_DESCRIPTION:-$J_SOURCE/data/sample-network.json}" > /dev/null
     j_as "$J_ROOT/opt/tarvex/tvc/bin/tvxfsd" --daemon
     j_until 5 test -s "$J_ROOT/var/opt/tarvex/run/tvxfsd.pid" || j_fail "the daemon did not start"
 }
@@ -159,6 +162,19 @@ j_start_tray() {
 j_tray_docked() {
     J_DOCK="$(xdotool search --classname tvcdock 2> /dev/null | head -n 1 || true)"
     [ -n "$J_DOCK" ] && xwininfo -id "$J_DOCK" | grep -q IsViewable
+}
+
+# A copy of the sample network for a journey that needs a little more in it
+# ($J_DESCRIPTION); the caller edits it before j_start.
+j_description() {
+    J_DESCRIPTION="$J_TMP/network.json"
+    cp "$J_SOURCE/data/sample-network.json" "$J_DESCRIPTION"
+    chmod 644 "$J_DESCRIPTION"
+}
+
+# A query on the simulated network's store (read as the workstation's user).
+j_store() {
+    j_as sqlite3 -batch -separator $'\t' "$J_ROOT/var/opt/tarvex/simnet/network.db" "$1"
 }
 
 # Everything a journey needs before its first step.
