@@ -276,6 +276,33 @@ j_now_ms() {
     echo $(($(date +%s%N) / 1000000))
 }
 
+# Chooses a path in a remote directory chooser (title $1): a click on its
+# first row gives its tree the focus, then each name ($2...) is typed to find
+# it among the open rows and opened with Right; Ok takes the last one.
+j_remote_choose() {
+    local title="$1" chooser
+    shift
+    chooser="$(j_activate "$title")"
+    j_click "$chooser" 0 0 90 97
+    local name
+    for name in "$@"; do
+        sleep 0.5
+        j_type "$name"
+        [ "$name" = "${!#}" ] || j_key Right
+    done
+    j_shot "chose-${!#}"
+    j_key alt+o
+    j_gone "$title"
+}
+
+# The number of dark pixels (text, check marks) in a rectangle of a window:
+# j_dark WINDOW X Y WIDTH HEIGHT
+j_dark() {
+    import -display "$DISPLAY" -window "$1" "$J_TMP/window.png" 2> /dev/null
+    convert "$J_TMP/window.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 40% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
 # --- The tray menu ----------------------------------------------------------
 
 # Opens the tray menu with a click on the icon, as a person does.

@@ -16,13 +16,7 @@ map="$(j_activate "Tarvex Map Directory")"
 # The remote chooser is the second "..." button: location, its button, name, remote path, its button.
 j_key Tab Tab Tab Tab
 j_key space
-j_activate "Select Tarvex Directory" > /dev/null
-j_key Home Right
-sleep 0.5
-j_type DATA
-j_shot remote-chooser
-j_key alt+o
-j_gone "Select Tarvex Directory"
+j_remote_choose "Select Tarvex Directory" ACME-FS1 DATA
 
 # The name field: its list opens with a click on its arrow (at the dialog's
 # right edge, in the second row of the upper frame); the second entry is a free

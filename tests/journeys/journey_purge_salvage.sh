@@ -16,24 +16,9 @@ home="$J_ROOT/var/opt/tarvex/simnet/volumes/ACME-FS1/USERS/home/alice"
 deleted="SELECT d.name FROM deleted_files d JOIN volumes v ON v.id = d.volume_id WHERE v.name = 'USERS' AND d.directory = 'home/alice' ORDER BY d.name"
 [ "$(j_store "$deleted" | tr '\n' ' ')" = "old-notes.txt scratch.txt " ] || j_fail "unexpected deleted files: $(j_store "$deleted")"
 
-# Opens ACME-FS1, USERS, home, alice in a remote chooser, typing each name to find it.
-choose_alice_home() {
-    j_key Home Right
-    local name
-    for name in USERS home alice; do
-        sleep 0.5
-        j_type "$name"
-        [ "$name" = alice ] || j_key Right
-    done
-    j_shot "$1"
-    j_key alt+o
-}
-
 # Utilities (seventh enabled entry), then "Salvage Deleted Files" (fourth).
 j_menu salvage Down Down Down Down Down Down Down Right Down Down Down Return
-j_activate "Select folder to salvage" > /dev/null
-choose_alice_home salvage-folder
-j_gone "Select folder to salvage"
+j_remote_choose "Select folder to salvage" ACME-FS1 USERS home alice
 salvage="$(j_activate "Salvage Tarvex Directory Files")"
 j_type old-notes
 j_shot salvage-list
@@ -49,9 +34,7 @@ j_gone "Salvage Tarvex Directory Files"
 
 # "Purge Deleted Files" (fifth of Utilities).
 j_menu purge Down Down Down Down Down Down Down Right Down Down Down Down Return
-j_activate "Select folder to purge" > /dev/null
-choose_alice_home purge-folder
-j_gone "Select folder to purge"
+j_remote_choose "Select folder to purge" ACME-FS1 USERS home alice
 purge="$(j_activate "Purge Tarvex Directory Files")"
 j_type scratch
 j_shot purge-list
