@@ -335,8 +335,9 @@ j_menu() {
     j_key "${!#}"
 }
 
-# Logs in from the tray menu's login dialog with typed tree and context:
-# j_tray_login USER PASSWORD TREE CONTEXT
+# Logs in from the tray menu's login dialog with typed tree and context and
+# waits for the dialog to close, unless "ask" follows (a question comes first):
+# j_tray_login USER PASSWORD TREE CONTEXT [ask]
 j_tray_login() {
     j_menu login l
     local login
@@ -352,7 +353,7 @@ j_tray_login() {
     j_type "$2"
     j_shot "login-$1"
     j_key alt+k
-    j_gone "Tarvex Login" 20
+    [ "${5:-}" = ask ] || j_gone "Tarvex Login" 20
 }
 
 # Opens the login dialog's advanced part unless it is open (the dialog is then taller).
