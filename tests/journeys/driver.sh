@@ -336,7 +336,9 @@ j_menu() {
 }
 
 # Logs in from the tray menu's login dialog with typed tree and context and
-# waits for the dialog to close, unless "ask" follows (a question comes first):
+# waits for the dialog to close, unless "ask" follows (a question comes first);
+# with J_SERVER set, the server field is filled in too (an empty tree then
+# makes a login to that server alone):
 # j_tray_login USER PASSWORD TREE CONTEXT [ask]
 j_tray_login() {
     j_menu login l
@@ -344,9 +346,11 @@ j_tray_login() {
     login="$(j_activate "Tarvex Login")"
     j_advanced "$login"
     j_key alt+t ctrl+a
-    j_type "$3"
+    if [ -n "$3" ]; then j_type "$3"; else j_key BackSpace; fi
     j_key alt+c ctrl+a
     j_type "$4"
+    j_key alt+v ctrl+a
+    if [ -n "${J_SERVER:-}" ]; then j_type "$J_SERVER"; else j_key BackSpace; fi
     j_key alt+u ctrl+a
     j_type "$1"
     j_key alt+p ctrl+a
