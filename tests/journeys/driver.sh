@@ -51,9 +51,13 @@ j_cleanup() {
     for pid in "${J_PIDS[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    if [ "$status" -ne 0 ] && [ -s "$J_TMP/tray.log" ]; then
-        echo "--- the tray's output:" >&2
-        tail -n 40 "$J_TMP/tray.log" >&2
+    if [ "$status" -ne 0 ]; then
+        local err
+        for err in "$J_TMP"/*.err; do
+            [ -s "$err" ] || continue
+            echo "--- the standard error of $(basename "$err" .err):" >&2
+            tail -n 20 "$err" >&2
+        done
     fi
     rm -rf -- "$J_TMP"
     exit "$status"
@@ -141,14 +145,31 @@ j_start_workstation() {
     j_until 5 test -s "$J_ROOT/var/opt/tarvex/run/tvxfsd.pid" || j_fail "the daemon did not start"
 }
 
-# Starts a program of this build as the workstation's user, in the background;
-# its output goes to $J_TMP/<name>.log. Prints nothing; $J_LAST_PID is its pid.
+# Starts a program of this build as the workstation's user, in the background:
+# $J_LAST_PID is its pid, $J_LAST_OUT the file of its standard output (its
+# standard error goes next to it, with .err for .out).
+J_RUNS=0
 j_launch() {
     local name="$1"
     shift
-    j_as "$J_BUILD/programs/$name" "$@" >> "$J_TMP/$name.log" 2>&1 &
+    J_RUNS=$((J_RUNS + 1))
+    J_LAST_OUT="$J_TMP/$name.$J_RUNS.out"
+    j_as "$J_BUILD/programs/$name" "$@" > "$J_LAST_OUT" 2> "${J_LAST_OUT%.out}.err" &
     J_LAST_PID=$!
     J_PIDS+=("$J_LAST_PID")
+}
+
+# Waits for a program started with j_launch to end; its exit status is then
+# in $J_STATUS (called in this shell, not in a command substitution, which
+# cannot wait for this shell's children).
+j_wait_program() {
+    j_until "${2:-15}" j_ended "$1" || j_fail "the program (pid $1) did not end"
+    J_STATUS=0
+    wait "$1" || J_STATUS=$?
+}
+
+j_ended() {
+    ! kill -0 "$1" 2> /dev/null
 }
 
 # The tray program, docked in trayer.
