@@ -41,6 +41,8 @@ j_log() {
 j_cleanup() {
     local status=$?
     local pid
+    trap - USR1
+    kill "$J_WATCHDOG" 2> /dev/null || true
     [ -n "$J_TRAY_PID" ] && kill "$J_TRAY_PID" 2>/dev/null || true
     for pid in "${J_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
@@ -63,6 +65,22 @@ j_cleanup() {
     exit "$status"
 }
 trap j_cleanup EXIT
+
+# A journey that takes too long ends itself, with a screenshot and its
+# programs and daemon stopped, before the test runner would kill it without a
+# word (JOURNEY_SECONDS, below the test's time limit).
+j_watchdog() {
+    j_fail "the journey took more than ${JOURNEY_SECONDS:-240} s"
+}
+trap j_watchdog USR1
+(
+    trap 'kill "$nap" 2> /dev/null; exit 0' TERM
+    sleep "${JOURNEY_SECONDS:-240}" &
+    nap=$!
+    wait "$nap"
+    kill -USR1 $$ 2> /dev/null
+) > /dev/null 2>&1 &
+J_WATCHDOG=$!
 
 # Saves a picture of the whole screen as the next step.
 j_shot() {
