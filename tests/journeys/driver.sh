@@ -22,6 +22,8 @@ J_SIMNET="$J_BUILD/platform/tools/simnet/simnet"
 J_STEP=0
 J_PIDS=()
 J_TRAY_PID=""
+J_ROOT=""
+J_OWN_DISPLAY=""
 
 rm -rf -- "$J_SHOTS"
 mkdir -p "$J_SHOTS"
@@ -47,7 +49,7 @@ j_cleanup() {
     for pid in "${J_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    if [ -s "$J_ROOT/var/opt/tarvex/run/tvxfsd.pid" ]; then
+    if [ -n "$J_ROOT" ] && [ -s "$J_ROOT/var/opt/tarvex/run/tvxfsd.pid" ]; then
         kill "$(cat "$J_ROOT/var/opt/tarvex/run/tvxfsd.pid")" 2>/dev/null || true
     fi
     for pid in "${J_PIDS[@]}"; do
@@ -82,8 +84,9 @@ trap j_watchdog USR1
 ) > /dev/null 2>&1 &
 J_WATCHDOG=$!
 
-# Saves a picture of the whole screen as the next step.
+# Saves a picture of the whole screen as the next step (once the journey's own display runs).
 j_shot() {
+    [ -n "$J_OWN_DISPLAY" ] || return 0
     J_STEP=$((J_STEP + 1))
     local file
     file="$(printf '%s/%02d-%s.png' "$J_SHOTS" "$J_STEP" "$1")"
@@ -93,7 +96,7 @@ j_shot() {
 j_fail() {
     j_log "FAILED: $*"
     j_shot failed
-    echo "windows shown: $(xdotool search --onlyvisible --name . 2> /dev/null | while read -r w; do
+    [ -z "$J_OWN_DISPLAY" ] || echo "windows shown: $(xdotool search --onlyvisible --name . 2> /dev/null | while read -r w; do
         printf '"%s" ' "$(xdotool getwindowname "$w")"
     done)" >&2
     echo "journey $J_NAME failed: $* (screenshots in $J_SHOTS)" >&2
@@ -133,6 +136,7 @@ j_start_display() {
     exec {fd}>&-
     j_until 10 test -s "$J_TMP/display" || j_fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$J_TMP/display")"
+    J_OWN_DISPLAY=$DISPLAY
     trayer --edge top --align right --widthtype request --height 26 > /dev/null 2>&1 &
     J_PIDS+=("$!")
     j_until 10 j_has_tray || j_fail "trayer did not take the system tray"
