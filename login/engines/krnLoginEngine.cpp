@@ -367,8 +367,12 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
 
         if (isConfirmAttached() && !serverTree.empty()) {
             const BCP::AUTHENTICATION_STATE state = connection.getAuthenticationState();
-            if (state == BCP::AUTHENTICATED_BY_TREE) {
-                const absTree loggedTree = QDS::getConnectedTrees().FindTree(serverTree);
+            // A connection still authenticated through a tree login that has
+            // ended elsewhere has no user to ask about: the login goes over it.
+            const absTree loggedTree = state == BCP::AUTHENTICATED_BY_TREE
+                                           ? QDS::getConnectedTrees().FindTree(serverTree)
+                                           : absTree();
+            if (!loggedTree.getTreeName().empty()) {
                 const Identities ids = identitiesOnTree(serverTree, fullName, false);
                 fullName = ids.other;
                 if (!ICompareString(ids.current, fullName)) {
@@ -379,7 +383,9 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
                         tr("Confirmation"), YesNo);
                     if (answer != IConfirm::ButtonYes)
                         TVC_THROW(tr("User has declined to log in to the server"), 3);
-                    doInternalLogout(loggedTree);
+                    // Ending only the directory login would leave the tree's
+                    // other connections authenticated through nothing.
+                    doLogoutOperation(loggedTree, false);
                     connection.Close();
                     connection.OpenConnByName(aServer, NameFormat, OpenState, Transport);
                 }

@@ -311,6 +311,44 @@ TEST_F(LoginEngineTest, agreeingToEndTheOtherLoginClosesTheTreesConnections) {
     EXPECT_EQ(station.loggedName("ACME"), "admin.Acme");
 }
 
+// Logging in to a server of a tree another user is logged in to ends that
+// tree login with every connection authenticated through it, so none is left
+// authenticated through a tree that is no longer logged in.
+TEST_F(LoginEngineTest, agreeingToEndTheTreeLoginForAServerLeavesNoConnectionOfIt) {
+    loginQuietly(request("alice", "Sales.Acme", "alice-pw", "ACME", ""));
+    loginQuietly(request("alice", "Sales.Acme", "", "", "Alpha")); // through the tree login
+    ASSERT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_BY_TREE);
+    confirm.answer(Yes);
+
+    absLoginObject object = request("admin", "Acme", "admin-pw", "", "FS1");
+    engine.doLoginOperation(&object);
+
+    EXPECT_EQ(confirm.asked().size(), 1u);
+    EXPECT_EQ(station.loggedName("ACME"), "");
+    EXPECT_EQ(station.connectionCount("Alpha"), 0);
+    EXPECT_EQ(station.connectionState("FS1"), BCP::AUTHENTICATED_TO_SERVER);
+}
+
+// A connection still authenticated through a tree login another program ended
+// has nobody to ask about: the server login goes over it.
+TEST_F(LoginEngineTest, aServerLeftAuthenticatedThroughAnEndedTreeLoginIsLoggedInWithoutAQuestion) {
+    loginQuietly(request("alice", "Sales.Acme", "alice-pw", "ACME", ""));
+    loginQuietly(request("alice", "Sales.Acme", "", "", "Alpha"));
+    {
+        QDS::qdsContext context(0);
+        context.setTree("ACME");
+        context.Logout();
+    }
+    ASSERT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_BY_TREE);
+
+    std::string password = "admin-pw";
+    const auto failure = failureOf([&] { engine.LoginToServer("admin", "Acme", password, "Alpha"); });
+
+    EXPECT_FALSE(failure) << failure->getDescription();
+    EXPECT_TRUE(confirm.asked().empty());
+    EXPECT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_TO_SERVER);
+}
+
 struct ServerAlreadyCase {
     const char* name;
     bool treeLogin; // the first login: through the tree (state 2) or to the server (state 1)
