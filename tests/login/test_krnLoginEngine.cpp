@@ -525,6 +525,50 @@ const GraceCase graceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, GraceLoginTest, ::testing::ValuesIn(graceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Once the network has logged the user in, a later step that fails is traced,
+// never reported as a failed login, and an expired password is still asked
+// about. Each step's call fails twice: the earlier call of the same kind
+// tolerates its failure by design.
+struct AfterLoginCase {
+    const char* name;
+    const char* user;
+    const char* server;
+    const char* failingOperation;
+    bool graceQuestion;
+    const char* serverAfter;
+};
+
+class AfterLoginFailureTest : public LoginEngineTest, public ::testing::WithParamInterface<AfterLoginCase> {};
+
+TEST_P(AfterLoginFailureTest, isTracedAndTheLoginStands) {
+    const AfterLoginCase& c = GetParam();
+    TraceCapture trace;
+    station.net().store().addFault(c.failingOperation, 0x88FF);
+    station.net().store().addFault(c.failingOperation, 0x88FF);
+    if (c.graceQuestion)
+        confirm.answer(Yes);
+    const std::string user = c.user;
+    absLoginObject object = request(user, "Sales.Acme", user + "-pw", "ACME", c.server);
+
+    const auto failure = failureOf([&] { engine.doLoginOperation(&object); });
+
+    EXPECT_FALSE(failure) << failure->getDescription();
+    EXPECT_EQ(station.loggedName("ACME"), user + ".Sales.Acme");
+    EXPECT_EQ(object.getLoggedUserName(), user + ".Sales.Acme");
+    EXPECT_EQ(object.getServer(), c.serverAfter);
+    EXPECT_EQ(confirm.asked().size(), c.graceQuestion ? 1u : 0u);
+    EXPECT_EQ(engine.isChangePasswordRequested(), c.graceQuestion);
+    EXPECT_FALSE(trace.matching("Code: 88FF").empty());
+}
+
+const AfterLoginCase afterLoginCases[] = {
+    {"treeNameNotResolvedAfterAGraceLogin", "bob", "", "ResolveTree", true, ""},
+    {"serverOfTheTreeNotOpened", "alice", "OS1", "OpenConnByName", false, "OS1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AfterLoginFailureTest, ::testing::ValuesIn(afterLoginCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LoginEngineTest, serverLoginWithoutATreeLoginAsksTheGraceQuestionToo) {
     confirm.answer(Yes);
     absLoginObject object = request("bob", "Sales.Acme", "bob-pw", "", "Alpha");
