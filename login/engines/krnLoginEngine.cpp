@@ -553,6 +553,13 @@ void krnLoginEngine::logoutAllTrees() {
         doLogoutOperation(tree, true);
 }
 
+void krnLoginEngine::logoutAllConnections() {
+    TVC_TRACE_METHOD();
+    logoutAllTrees();
+    for (const BCP::bcpConnectionRef& reference : BCP::getConnectedReferences())
+        doLogoutOperation(reference, false);
+}
+
 // ---------------------------------------------------------------------------
 // Passwords and the credential store
 
