@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -342,13 +343,23 @@ TEST_F(TrayEngineTest, editLoginScriptMakesOneEditorPerTreeAndRereadsTheScriptEa
     EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
     EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr) << "made on first use only";
 
-    // Unsaved changes are replaced by the script read again.
-    editor->findChild<QTextEdit*>("textEdit_Script")->setPlainText("scribbled");
+    // Choosing the entry again while edits are unsaved brings the same editor
+    // back with what was typed.
+    QTextEdit* text = editor->findChild<QTextEdit*>("textEdit_Script");
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "scribbled");
     edit("ACME");
     EXPECT_EQ(engine().getAdminUtilsEngine("ACME"), acme);
     EXPECT_EQ(acme->getfrmScriptEditImpl(), editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
+    EXPECT_NE(scriptOf(editor).find("scribbled"), std::string::npos) << scriptOf(editor);
+
+    // Once the editor was closed without saving, the next choice reads the script anew.
+    QTest::mouseClick(editor->findChild<QPushButton*>("pushButton_Cancel"), Qt::LeftButton);
+    edit("ACME");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(scriptOf(editor).find("scribbled"), std::string::npos) << scriptOf(editor);
 
     // Another tree has an editor of its own, open at the same time.
     edit("OTHER");
@@ -361,6 +372,33 @@ TEST_F(TrayEngineTest, editLoginScriptMakesOneEditorPerTreeAndRereadsTheScriptEa
 
     logout("OTHER");
     logout("ACME");
+}
+
+// An editor holding unsaved changes outlives its tree's login until the user
+// closes it; nothing typed is thrown away by a menu opening.
+TEST_F(TrayEngineTest, anEditorWithUnsavedChangesStaysAfterItsTreeIsGoneUntilClosed) {
+    login(olga);
+    openMenu();
+    engine().getUserAdminMenu("OTHER")->actions().front()->trigger();
+    ASSERT_NE(engine().getAdminUtilsEngine("OTHER"), nullptr);
+    QPointer<frmScriptEditImpl> editor = engine().getAdminUtilsEngine("OTHER")->getfrmScriptEditImpl();
+    ASSERT_TRUE(editor->isVisible());
+    QTextEdit* text = editor->findChild<QTextEdit*>("textEdit_Script");
+    QTest::keyClicks(text, "unsaved line");
+
+    logout("OTHER");
+    openMenu();
+    openMenu();
+
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(text->toPlainText().indexOf("unsaved line"), -1);
+    EXPECT_EQ(engine().getUserAdminMenu("OTHER"), nullptr);
+
+    QTest::mouseClick(editor->findChild<QPushButton*>("pushButton_Cancel"), Qt::LeftButton);
+    openMenu();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr);
 }
 
 TEST_F(TrayEngineTest, anEditorThatCannotOpenSaysSoAndKeepsItsEngine) {
