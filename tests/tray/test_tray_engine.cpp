@@ -267,6 +267,52 @@ TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsMappingsTreesTheModuleAndT
     }
 }
 
+// Each switch of "tray_app.conf" turned off alone, on a workstation where every
+// entry it could touch is otherwise enabled: exactly its own entry goes grey.
+TEST_F(TrayEngineTest, eachSwitchTurnsOffExactlyItsOwnEntry) {
+    login(alice);
+    tvctest::TempDir places;
+    engine().getMountEngine().getkrnMountEngine()->Mount("FS1", places.file("H"), "DATA:home/alice");
+    tvcTrayMenu& m = menu();
+    openMenu();
+    const std::vector<std::pair<std::string, QAction*>> entries = {
+        {"login", m.m_pLoginAction},
+        {"logout", m.m_pLogoutAction},
+        {"connections", m.m_pConnectionsAction},
+        {"change password", m.m_pChangePasswordAction},
+        {"map directory", m.m_pMapDirectoryAction},
+        {"disconnect", m.m_pDisconnectMappedAction},
+        {"utilities", m.m_pUtilitiesMenu->menuAction()},
+        {"system settings", m.m_pSystemSettingsAction},
+        {"documentation", m.m_pDocumentationAction},
+        {"user administration", engine().getUserAdminMenu("ACME")->menuAction()},
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"Tarvex_Login", "login"},
+        {"Tarvex_Logout", "logout"},
+        {"Tarvex_Connections", "connections"},
+        {"Change_Password", "change password"},
+        {"Tarvex_Map_Directory", "map directory"},
+        {"Disconnect_Tarvex_Mapped_Directory", "disconnect"},
+        {"Tarvex_Utilities", "utilities"},
+        {"System_Settings", "system settings"},
+        {"Tarvex_Client_Documentation", "documentation"},
+        {"User_Administration", "user administration"},
+    };
+    for (const auto& [key, entry] : rows) {
+        SCOPED_TRACE(key);
+        switches(std::string(key) + "=no\n");
+        openMenu();
+        std::vector<std::string> disabled;
+        for (const auto& [name, action] : entries)
+            if (!action->isEnabled())
+                disabled.push_back(name);
+        EXPECT_EQ(disabled, std::vector<std::string>{entry});
+    }
+    engine().getMountEngine().getkrnMountEngine()->Unmount(places.file("H"));
+    logout("ACME");
+}
+
 TEST_F(TrayEngineTest, treeSubmenusComeAndGoWithTheTreesAndStayUntouchedInBetween) {
     login(alice);
     login(olga);
