@@ -321,7 +321,7 @@ void frmRightsFiltersImpl::showRightsForm() {
         return;
     Guarded([this, current] {
         absTrusteeEntry entry = current->getTrusteeEntry();
-        const absRights rights = engine()->getEffectiveRights(entry.getVolumePath());
+        const absRights rights = engine()->getTrusteeEffectiveRights(entry);
         for (const auto& [flag, bit] : kFlagBits)
             entry.checkFlag(flag, rights.getFlag(bit));
         m_EffectiveRightsForm.setTrusteeEntry(entry);

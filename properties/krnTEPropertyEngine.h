@@ -83,6 +83,8 @@ public:
     absRights getEffectiveRights();
     // The connection user's rights at another "VOL:path".
     absRights getEffectiveRights(const std::string& aPath);
+    // The trustee's own effective rights at the row's volume path (not the connection user's).
+    absRights getTrusteeEffectiveRights(const absTrusteeEntry& aTrustee);
     bool hasAccessControlRight();
     bool hasModifyRight();
     bool hasSupervisorRight();

@@ -11,12 +11,15 @@
 #include "vkModal.h"
 #include "vkSemaphoreCheckBox.h"
 #include "vkTrusteeListView.h"
+#include "vkTrusteeListViewItem.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,21 @@ protected:
     vkSemaphoreCheckBox* box(const char* name) { return child<vkSemaphoreCheckBox>(dialog, name); }
     QPushButton* button(const char* name) { return child<QPushButton>(dialog, name); }
     vkTrusteeListView* list() { return child<vkTrusteeListView>(dialog, "vkTrusteeListView_Trustees"); }
+    // The row whose text starts with the trustee's name and shows the level.
+    QTreeWidgetItem* row(const QString& trustee, const QString& level) {
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list()->topLevelItem(i);
+            if (item->text(0).startsWith(trustee) && item->text(0).endsWith("[" + level + "]"))
+                return item;
+        }
+        return nullptr;
+    }
+    // A click on the row's name, as the user selects it (with Ctrl added to the selection).
+    void clickRow(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(20, list()->visualItemRect(item).center().y()));
+    }
 };
 
 TEST_F(RightsFiltersTest, aClickedFilterBoxIsStoredByApply) {
@@ -145,41 +163,59 @@ TEST_F(RightsFiltersTest, withoutAccessControlTheFilterCanOnlyBeLookedAt) {
     EXPECT_FALSE(button("PushButton_Remove")->isEnabled());
 }
 
-TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheUsersRightsAtTheRowsPathAndChangeNoRow) {
-    station.loginAlice();
-    open("DATA:home/alice");
-    int row = -1;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i)
-        if (list()->topLevelItem(i)->text(0).startsWith("alice"))
-            row = i;
-    ASSERT_GE(row, 0);
-    list()->setCurrentItem(list()->topLevelItem(row));
-    const auto before = list()->getTrusteeEntries();
+TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRowsPathAndChangeNoRow) {
+    // The administrator (Supervisor on the whole volume) looks at other trustees' rows:
+    // each row shows that trustee's rights, never the administrator's.
+    struct Case {
+        const char* entry;
+        const char* trustee;
+        std::vector<bool> rights; // S R W E C M F A
+    };
+    const Case cases[] = {
+        {"DATA:public", "Team", {false, true, false, false, false, false, true, false}},
+        {"DATA:home/alice", "alice", {false, true, true, true, true, true, true, false}},
+        {"DATA:home/alice", "admin", {true, true, true, true, true, true, true, true}},
+    };
+    station.loginAdmin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.trustee);
+        open(c.entry);
+        int row = -1;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->text(0).startsWith(c.trustee))
+                row = i;
+        ASSERT_GE(row, 0);
+        list()->setCurrentItem(list()->topLevelItem(row));
+        const auto before = list()->getTrusteeEntries();
 
-    std::vector<bool> shown;
-    QString trustee, path;
-    {
-        vkModal::ScopedAnswer answer([&](QDialog& modal) {
-            auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
-            ASSERT_NE(rights, nullptr);
-            for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
-                                     "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
-                                     "checkBox_AccessControl"}) {
-                shown.push_back(child<QCheckBox>(rights, name)->isChecked());
-                EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
-            }
-            trustee = child<QLabel>(rights, "textLabel_TrusteeName")->text();
-            path = child<QLabel>(rights, "textLabel_PathName")->text();
-            child<QPushButton>(rights, "PushButton_Close")->click();
-        });
-        dialog->showRightsForm();
+        std::vector<bool> shown;
+        QString trustee, path;
+        {
+            vkModal::ScopedAnswer answer([&](QDialog& modal) {
+                auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
+                ASSERT_NE(rights, nullptr);
+                for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
+                                         "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
+                                         "checkBox_AccessControl"}) {
+                    shown.push_back(child<QCheckBox>(rights, name)->isChecked());
+                    EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
+                }
+                trustee = child<QLabel>(rights, "textLabel_TrusteeName")->text();
+                path = child<QLabel>(rights, "textLabel_PathName")->text();
+                child<QPushButton>(rights, "PushButton_Close")->click();
+            });
+            dialog->showRightsForm();
+        }
+        EXPECT_EQ(shown, c.rights);
+        EXPECT_TRUE(trustee.startsWith(c.trustee)) << trustee.toStdString();
+        EXPECT_TRUE(path.startsWith("DATA:")) << path.toStdString();
+        const auto after = list()->getTrusteeEntries();
+        ASSERT_EQ(after.size(), before.size());
+        auto now = after.begin();
+        for (const absTrusteeEntry& was : before)
+            EXPECT_EQ((now++)->getRightsMask(), was.getRightsMask());
+        dialog->hide();
     }
-    // Alice holds RWCEMF in her home.
-    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, true, true, false}));
-    EXPECT_TRUE(trustee.startsWith("alice"));
-    EXPECT_TRUE(path.startsWith("DATA:home")) << path.toStdString();
-    EXPECT_EQ(list()->getTrusteeEntries().size(), before.size());
-    EXPECT_EQ(list()->getTrusteeEntries().front().getRightsMask(), before.front().getRightsMask());
 }
 
 TEST_F(RightsFiltersTest, propertiesTellWhetherTheUserMayChangeTheFilterAtTheRowsLevel) {
