@@ -107,14 +107,21 @@ void frmRightsFiltersImpl::setVisible(bool visible) {
 }
 
 void frmRightsFiltersImpl::reloadRights() {
-    if (engine()->hasAccessControlRight())
-        enableEditing();
+    // Until this entry's filter has been read, the boxes may still show another
+    // entry's: nothing of them may be edited or stored.
+    m_FilterLoaded = false;
+    disableEditing();
+    const bool accessControl = engine()->hasAccessControlRight();
     reloadTrustees();
     loadFilterRights();
     updateViewButtonText();
     updateApplyButton();
-    if (!engine()->hasAccessControlRight())
+    if (accessControl && engine()->hasAccessControlRight()) {
+        enableEditing();
+        checkAllButtonsState();
+    } else {
         disableEditing();
+    }
 }
 
 void frmRightsFiltersImpl::reloadTrustees() {
@@ -134,8 +141,16 @@ void frmRightsFiltersImpl::reloadTrustees() {
 }
 
 void frmRightsFiltersImpl::loadFilterRights() {
-    setFilterRights(engine()->getInheritedRightsMask());
     m_FilterEdited = false;
+    try {
+        setFilterRights(engine()->getInheritedRightsMask());
+        m_FilterLoaded = true;
+    } catch (const bcpException&) {
+        // No box may go on showing the filter of the entry shown before.
+        setFilterRights(absRights());
+        disableEditing();
+        throw;
+    }
 }
 
 void frmRightsFiltersImpl::setFilterRights(const absRights& aRights) {
@@ -206,7 +221,7 @@ void frmRightsFiltersImpl::checkAllButtonsState() {
 bool frmRightsFiltersImpl::storeChanges() {
     try {
         krnTEPropertyEngine* krn = engine();
-        if (m_FilterEdited) {
+        if (m_FilterEdited && m_FilterLoaded) {
             krn->setInheritedRightsMask(getFilterRights());
             m_FilterEdited = false;
         }
