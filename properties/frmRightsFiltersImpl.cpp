@@ -4,6 +4,7 @@
 #include "krnTEPropertyEngine.h"
 #include "tvcBrowsePictures.h"
 #include "tvcPictures.h"
+#include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmRightsFilters.h"
 #include "vkMessageBox.h"
@@ -13,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <set>
 
 namespace {
 
@@ -241,8 +244,10 @@ bool frmRightsFiltersImpl::storeChanges() {
 }
 
 void frmRightsFiltersImpl::onPushButton_Apply_Clicked() {
-    if (!storeChanges())
-        return;
+    // After a failed store (the failure, naming what was not stored, has been
+    // shown) the dialog reads back what the server holds now: part of the
+    // edits may have been stored, and repeating the rest would only fail again.
+    storeChanges();
     Guarded([this] {
         reloadRights();
         setChanged(false);
@@ -312,9 +317,18 @@ void frmRightsFiltersImpl::onPushButton_View_Clicked() {
 
 void frmRightsFiltersImpl::onTrusteeView_selectionChanged() {
     // Asks the server only when a row is selected; a failure is shown, never passed on.
+    // A row lies at its own level: it may be removed only with Access Control there.
     Guarded([this] {
-        const bool anySelected = !ui->vkTrusteeListView_Trustees->selectedItems().isEmpty();
-        ui->PushButton_Remove->setEnabled(anySelected && engine()->hasAccessControlRight());
+        const QList<QTreeWidgetItem*> selected = ui->vkTrusteeListView_Trustees->selectedItems();
+        bool removable = !selected.isEmpty();
+        std::set<std::string> levelsAsked;
+        for (QTreeWidgetItem* item : selected) {
+            const std::string level = static_cast<vkTrusteeListViewItem*>(item)->getTrusteeEntry().getVolumePath();
+            if (!removable || !levelsAsked.insert(ConvertToUpper(level)).second)
+                continue;
+            removable = engine()->getEffectiveRights(level).getFlag(absRights::AccessControl);
+        }
+        ui->PushButton_Remove->setEnabled(removable);
     });
 }
 

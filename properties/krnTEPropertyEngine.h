@@ -115,8 +115,8 @@ public:
     // --- Trustees ---
     // Readers finish with the editability gate: the rights of a row are
     // changeable only with Access Control, its Supervisor flag only with
-    // Supervisor (on the entry for local and below rows, at the row's own
-    // location for rows above the entry).
+    // Supervisor (on the entry for local rows, at the row's own location for
+    // rows above and below the entry).
     TrusteeList getLocalTrustees();
     // Stores the list at the first entry, or, with combine, at every entry of the "*" list.
     void setLocalTrustees(TrusteeList aTrustees, bool aCombine);
@@ -126,6 +126,8 @@ public:
     // that the last getAboveTrustees of this entry read, and whose rows changed
     // since, are written: a level that could not be read is never emptied by a
     // stale or partial list, and an unchanged one is not written at all.
+    // A refused level does not stop the others; the failure, naming every
+    // level that was not stored, is thrown after the last level.
     void setAboveTrustees(TrusteeList aTrustees);
     // The trustees of the entry and of its whole subtree, depth first.
     TrusteeList getBelowTrustees();
@@ -143,6 +145,8 @@ public:
 private:
     // The levels of the upward walk, the entry first, the volume root ("VOL:") last.
     std::vector<std::string> aboveLevels() const;
+    // Marks what the user may change in each row by the rights at the row's own volume path.
+    void gateByRightsAtEachLevel(TrusteeList& aTrustees);
     // What the last walk of a view read, per upper-cased level: the rows' signature.
     using LevelsRead = std::map<std::string, std::string>;
     static std::string signatureOf(const TrusteeList& aTrustees);

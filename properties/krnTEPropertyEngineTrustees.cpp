@@ -7,6 +7,7 @@
 #include "tvcDirectory.h"
 #include "tvcNSEntryInfo.h"
 #include "tvcStringUtils.h"
+#include "tvcTr.h"
 
 #include <algorithm>
 #include <map>
@@ -73,10 +74,15 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getAboveTrustees() {
             trustees.splice(trustees.end(), rows);
         }
     }
+    gateByRightsAtEachLevel(trustees);
+    return trustees;
+}
+
+void krnTEPropertyEngine::gateByRightsAtEachLevel(TrusteeList& aTrustees) {
     // A row lies at its own level: what the user may change there decides,
     // for the Supervisor flag as for the others.
     std::map<std::string, absRights> rightsAt;
-    for (absTrusteeEntry& entry : trustees) {
+    for (absTrusteeEntry& entry : aTrustees) {
         const std::string key = ConvertToUpper(entry.getVolumePath());
         auto found = rightsAt.find(key);
         if (found == rightsAt.end())
@@ -85,31 +91,42 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getAboveTrustees() {
             disableAllFlags(entry);
         entry.enableFlag(absTrusteeEntry::Supervisor, found->second.getFlag(absRights::Supervisor));
     }
-    return trustees;
 }
 
 void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_Connection.get());
+    std::string failures;
+    int code = 0;
     for (const std::string& level : aboveLevels()) {
         const TrusteeList rows = extractTrusteesFor(level, aTrustees);
-        if (!wasRead(m_AboveLevelsRead, level))
+        if (!wasRead(m_AboveLevelsRead, level)) {
             CTrace::Warning("Trustees of [%s] were not read; left as they are", level.c_str());
-        else if (changedSinceRead(m_AboveLevelsRead, level, rows))
+            continue;
+        }
+        if (!changedSinceRead(m_AboveLevelsRead, level, rows))
+            continue;
+        // Each level stands on its own: one refused level keeps none of the others from being stored.
+        try {
             directory.setTrusteeEntryList(level, rows);
+            m_AboveLevelsRead[ConvertToUpper(level)] = signatureOf(rows);
+        } catch (const bcpException& e) {
+            tvcTraceException(e);
+            failures += (failures.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level + "]: " +
+                        e.getDescription();
+            if (code == 0)
+                code = e.getCode();
+        }
     }
+    if (!failures.empty())
+        TVC_THROW(failures, code);
 }
 
 krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getBelowTrustees() {
     TVC_TRACE_METHOD();
     m_BelowLevelsRead.clear();
     TrusteeList trustees = getTrusteesForDirTree(makeFullEntryPath());
-    if (!hasAccessControlRight())
-        for (absTrusteeEntry& entry : trustees)
-            disableAllFlags(entry);
-    const bool supervisor = hasSupervisorRight();
-    for (absTrusteeEntry& entry : trustees)
-        entry.enableFlag(absTrusteeEntry::Supervisor, supervisor);
+    gateByRightsAtEachLevel(trustees);
     return trustees;
 }
 

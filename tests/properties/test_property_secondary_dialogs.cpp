@@ -193,6 +193,59 @@ TEST_F(RightsFiltersTest, withoutAccessControlTheFilterCanOnlyBeLookedAt) {
     EXPECT_FALSE(button("PushButton_Remove")->isEnabled());
 }
 
+TEST_F(RightsFiltersTest, removeIsOfferedOnlyForRowsAtLevelsWhereTheUserHoldsAccessControl) {
+    // Alice may change the trustees of her home, not those of the volume root.
+    station.net().store().exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
+    station.loginAlice();
+    open("DATA:home/alice");
+    QTreeWidgetItem* own = row("alice", "DATA:home\\alice\\");
+    QTreeWidgetItem* root = row("admin", "DATA:");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(root, nullptr);
+
+    clickRow(root);
+    EXPECT_FALSE(button("PushButton_Remove")->isEnabled()) << "the root's row";
+    clickRow(own);
+    EXPECT_TRUE(button("PushButton_Remove")->isEnabled()) << "her home's row";
+    clickRow(root, Qt::ControlModifier);
+    EXPECT_FALSE(button("PushButton_Remove")->isEnabled()) << "both rows";
+    // Nor can any right of the root's row be changed.
+    EXPECT_FALSE(static_cast<vkTrusteeListViewItem*>(root)->getTrusteeEntry().isFlagEnabled(absTrusteeEntry::Read));
+}
+
+TEST_F(RightsFiltersTest, aPartlyFailedApplyStoresTheOtherLevelsNamesTheFailedOneAndReadsBack) {
+    simnet::Store& store = station.net().store();
+    store.exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
+    store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'home', object_id, 97 "
+               "FROM trustees WHERE path = 'home/alice'");
+    station.loginAlice();
+    open("DATA:home/alice");
+    // One row at her home and one at the directory above it go.
+    clickRow(row("alice", "DATA:home\\alice\\"));
+    clickRow(row("alice", "DATA:home\\"), Qt::ControlModifier);
+    ASSERT_TRUE(button("PushButton_Remove")->isEnabled());
+    QTest::mouseClick(button("PushButton_Remove"), Qt::LeftButton);
+    ASSERT_EQ(row("alice", "DATA:home\\"), nullptr);
+
+    // The server refuses the first level written, her home.
+    store.addFault("setTrusteeEntryList", 0x89A8);
+    tvctest::ShownError shown;
+    {
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
+        shown = errors.shown();
+    }
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_NE(shown.description.find("[DATA:home\\alice\\]"), std::string::npos) << shown.description;
+    EXPECT_EQ(shown.description.find("[DATA:home\\]"), std::string::npos) << shown.description;
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home'").integer(), 0) << "stored";
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home/alice'").integer(), 1) << "refused";
+    // What the server holds now is shown, and nothing is left to repeat.
+    EXPECT_NE(row("alice", "DATA:home\\alice\\"), nullptr);
+    EXPECT_EQ(row("alice", "DATA:home\\"), nullptr);
+    EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+}
+
 TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRowsPathAndChangeNoRow) {
     // The administrator (Supervisor on the whole volume) looks at other trustees' rows:
     // each row shows that trustee's rights, never the administrator's.
