@@ -2,6 +2,7 @@
 
 #include "absNameSpace.h"
 #include "bcpConnection2.h"
+#include "bfsErrorCodes.h"
 #include "frmPropertiesEmptyImpl.h"
 #include "guiTEPropertyEngine.h"
 #include "krnOptionsEngine.h"
@@ -53,6 +54,16 @@ frmBREPropertyImpl::~frmBREPropertyImpl() {
 
 krnTEPropertyEngine* frmBREPropertyImpl::engine() const {
     return getguiTEPropertyEngine()->getkrnTEPropertyEngine();
+}
+
+void frmBREPropertyImpl::guardedEntryRead(const std::function<void()>& aWork) {
+    try {
+        aWork();
+    } catch (const bcpException& e) {
+        if (e.getCode() == BFS::NO_RIGHTS)
+            throw;
+        ProcessException(e);
+    }
 }
 
 void frmBREPropertyImpl::prepareTreeView() {

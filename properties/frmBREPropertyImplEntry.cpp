@@ -94,7 +94,7 @@ QString formatScaled(const char* key, float value, const char* unit, const QStri
 
 void frmBREPropertyImpl::reinitEntryInfo() {
     TVC_TRACE_METHOD();
-    Guarded([this] { setEntryInfo(engine()->getEntryInfo()); });
+    guardedEntryRead([this] { setEntryInfo(engine()->getEntryInfo()); });
 }
 
 void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
