@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,44 @@ TEST(PropertyDialogAttributes, aClickedBoxIsStoredByApplyAndBitsWithoutABoxStay)
         EXPECT_FALSE(apply->isEnabled()) << c.box;
         EXPECT_TRUE(child<QCheckBox>(dialog, c.box)->isChecked()) << c.box << " after the refresh";
     }
+}
+
+TEST(PropertyDialogAttributes, aFailedStoreKeepsTheEditsAndTheOtherStoresStillRun) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public");
+    auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
+    auto* hidden = child<QCheckBox>(dialog, "CheckBox_Hidden_Folder");
+    auto* apply = child<QPushButton>(dialog, "PushButton_Apply");
+    // Two edits: the group's row goes, the folder becomes hidden.
+    QTreeWidgetItem* team = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith("Team"))
+            team = list->topLevelItem(i);
+    ASSERT_NE(team, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->visualItemRect(team).center().y()));
+    QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Remove"), Qt::LeftButton);
+    ASSERT_EQ(findTrustee(list->getTrusteeEntries(), "Team"), nullptr);
+    dialog->findChild<QTabWidget*>("TabWidget_Main")->setCurrentWidget(dialog->getFolderPage());
+    QTest::mouseClick(hidden, Qt::LeftButton, {}, QPoint(8, hidden->height() / 2));
+    ASSERT_TRUE(hidden->isChecked());
+
+    // The trustee store is refused once.
+    station.net().store().addFault("setTrusteeEntryList", 0x8801);
+    {
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(errors.shown().count, 1);
+    }
+    EXPECT_EQ(serverAttributes("DATA:public") & 0x2u, 0x2u) << "the attribute store still ran";
+    EXPECT_EQ(findTrustee(list->getTrusteeEntries(), "Team"), nullptr) << "the edit is kept";
+    EXPECT_TRUE(hidden->isChecked());
+    EXPECT_TRUE(apply->isEnabled()) << "the trustee change is still to be stored";
+
+    // Another try stores what failed.
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(findTrustee(ServerView("DATA:public").krn.getLocalTrustees(), "Team"), nullptr);
 }
 
 TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked) {
