@@ -118,7 +118,9 @@ public:
     // Supervisor (on the entry for local rows, at the row's own location for
     // rows above and below the entry).
     TrusteeList getLocalTrustees();
-    // Stores the list at the first entry, or, with combine, at every entry of the "*" list.
+    // Stores the list at the first entry; with combine, every other entry of
+    // the "*" list then gets the changes made to the list that getLocalTrustees
+    // read last (rows added, removed or with other rights), its other trustees kept.
     void setLocalTrustees(TrusteeList aTrustees, bool aCombine);
     // The entry's own trustees, then each parent's, the volume root ("VOL:") last.
     TrusteeList getAboveTrustees();
@@ -150,6 +152,8 @@ private:
     // What the last walk of a view read, per upper-cased level: the rows' signature.
     using LevelsRead = std::map<std::string, std::string>;
     static std::string signatureOf(const TrusteeList& aTrustees);
+    // Which directory object a row stands for: its ID, or its name when it has none.
+    static std::string trusteeKey(const absTrusteeEntry& anEntry);
     // The rows of the level as given differ from what the last walk read there (false when it read nothing there).
     static bool changedSinceRead(const LevelsRead& aLevels, const std::string& aPath, const TrusteeList& aRows);
     static bool wasRead(const LevelsRead& aLevels, const std::string& aPath);
@@ -166,4 +170,6 @@ private:
     // forgotten whenever the entry or the server changes.
     LevelsRead m_AboveLevelsRead;
     LevelsRead m_BelowLevelsRead;
+    // The first entry's trustees as getLocalTrustees read them last.
+    TrusteeList m_LocalTrusteesRead;
 };

@@ -29,6 +29,7 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getLocalTrustees() {
         BFS::tvcDirectory directory(m_Connection.get());
         trustees = directory.getTrusteeEntryList(makeFullEntryPath());
     }
+    m_LocalTrusteesRead = trustees;
     if (!hasAccessControlRight())
         for (absTrusteeEntry& entry : trustees)
             disableAllFlags(entry);
@@ -41,7 +42,41 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getLocalTrustees() {
 void krnTEPropertyEngine::setLocalTrustees(TrusteeList aTrustees, bool aCombine) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_Connection.get());
-    directory.setTrusteeEntryList(aCombine ? m_EntryPath : makeFullEntryPath(), aTrustees);
+    directory.setTrusteeEntryList(makeFullEntryPath(), aTrustees);
+    if (!aCombine)
+        return;
+    // The other entries have trustees of their own that the dialog never
+    // showed: each gets only what the user changed in the first entry's list.
+    std::map<std::string, const absTrusteeEntry*> before;
+    for (const absTrusteeEntry& entry : m_LocalTrusteesRead)
+        before[trusteeKey(entry)] = &entry;
+    std::map<std::string, const absTrusteeEntry*> after;
+    for (const absTrusteeEntry& entry : aTrustees)
+        after[trusteeKey(entry)] = &entry;
+    const std::vector<std::string> entries = SplitCommaDelimitedString(m_EntryPath, '*');
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        TrusteeList theirs = directory.getTrusteeEntryList(entries[i]);
+        theirs.remove_if([&](const absTrusteeEntry& entry) {
+            const std::string key = trusteeKey(entry);
+            return before.count(key) != 0 && after.count(key) == 0;
+        });
+        for (const auto& [key, entry] : after) {
+            const auto was = before.find(key);
+            if (was != before.end() && was->second->getRightsMask() == entry->getRightsMask())
+                continue;
+            auto same = std::find_if(theirs.begin(), theirs.end(),
+                                     [&, key = key](const absTrusteeEntry& their) { return trusteeKey(their) == key; });
+            if (same != theirs.end())
+                same->setRightsMask(entry->getRightsMask());
+            else
+                theirs.push_back(*entry);
+        }
+        directory.setTrusteeEntryList(entries[i], theirs);
+    }
+}
+
+std::string krnTEPropertyEngine::trusteeKey(const absTrusteeEntry& anEntry) {
+    return anEntry.getObjectID() != 0 ? std::to_string(anEntry.getObjectID()) : ConvertToUpper(anEntry.getUserName());
 }
 
 std::vector<std::string> krnTEPropertyEngine::aboveLevels() const {
@@ -224,4 +259,5 @@ bool krnTEPropertyEngine::changedSinceRead(const LevelsRead& aLevels, const std:
 void krnTEPropertyEngine::forgetLevelsRead() {
     m_AboveLevelsRead.clear();
     m_BelowLevelsRead.clear();
+    m_LocalTrusteesRead.clear();
 }

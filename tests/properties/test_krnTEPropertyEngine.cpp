@@ -182,7 +182,9 @@ TEST(krnTEPropertyEngine, localTrusteesAreStoredAtTheEntryOrEveryCombinedEntry) 
         trustees.push_back(bob);
         engine->setLocalTrustees(trustees, combine);
         EXPECT_EQ(net.storedTrustees("apps/tools"), "bob.Sales.Acme=R Sales.Acme=RWF") << combine;
-        EXPECT_EQ(net.storedTrustees("public"), combine ? "bob.Sales.Acme=R Sales.Acme=RWF" : "Team.Sales.Acme=RF")
+        // The other entry gets the changes only: its own trustee, never shown, stays.
+        EXPECT_EQ(net.storedTrustees("public"),
+                  combine ? "bob.Sales.Acme=R Sales.Acme=RWF Team.Sales.Acme=RF" : "Team.Sales.Acme=RF")
             << combine;
     }
 }

@@ -434,28 +434,56 @@ TEST(PropertyDialogTrustees, addFromTheTreeRemoveAndApplyStoreTheList) {
     EXPECT_NE(findTrustee(list->getTrusteeEntries(), "alice"), nullptr);
 }
 
-TEST(PropertyDialogTrustees, combineWritesTheListForEveryEntryOfThePath) {
+TEST(PropertyDialogTrustees, combineWritesOnlyTheUsersChangesToEveryOtherEntryOfThePath) {
     for (const bool combine : {true, false}) {
         PropertyWorkstation station;
+        // DATA:sales has trustees of its own that the dialog never shows: bob, and alice whom the user removes.
+        station.net().store().exec(
+            "INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'sales', o.id, 65 FROM "
+            "trustees, objects o WHERE path = 'public' AND o.name IN ('bob', 'alice')");
+        station.net().store().exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, "
+                                   "'public', o.id, 65 FROM trustees, objects o WHERE path = 'public' AND o.name = "
+                                   "'alice'");
         station.loginAdmin();
         frmBREPropertyImpl* dialog = station.open("DATA:public*DATA:sales");
         auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
-        // A right toggled in the list is a change like any other.
-        ASSERT_GT(list->topLevelItemCount(), 0);
         auto* combineBox = child<QCheckBox>(dialog, "CheckBox_CombineMultipleTrustees");
         ASSERT_TRUE(combineBox->isEnabled());
-        combineBox->setChecked(combine);
-        list->onClicked(list->topLevelItem(0), 3);
-        EXPECT_TRUE(child<QPushButton>(dialog, "PushButton_Apply")->isEnabled());
-        child<QPushButton>(dialog, "PushButton_Apply")->click();
+        if (combineBox->isChecked() != combine)
+            QTest::mouseClick(combineBox, Qt::LeftButton, {}, QPoint(8, combineBox->height() / 2));
+        ASSERT_EQ(combineBox->isChecked(), combine);
+        // Team gets Write (a right toggled in the list is a change like any other); alice goes.
+        QTreeWidgetItem* team = nullptr;
+        QTreeWidgetItem* alice = nullptr;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0).startsWith("Team"))
+                team = list->topLevelItem(i);
+            if (list->topLevelItem(i)->text(0).startsWith("alice"))
+                alice = list->topLevelItem(i);
+        }
+        ASSERT_NE(team, nullptr);
+        ASSERT_NE(alice, nullptr);
+        list->onClicked(team, 3);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->visualItemRect(alice).center().y()));
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Remove"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Apply"), Qt::LeftButton);
+
+        ServerView publicDir("DATA:public");
+        const auto publicTrustees = publicDir.krn.getLocalTrustees();
+        const absTrusteeEntry* publicTeam = findTrustee(publicTrustees, "Team");
+        ASSERT_NE(publicTeam, nullptr);
+        EXPECT_EQ(publicTeam->getRightsMask(), absRights::Read | absRights::Write | absRights::FileScan);
+        EXPECT_EQ(findTrustee(publicTrustees, "alice"), nullptr);
 
         ServerView sales("DATA:sales");
         const auto salesTrustees = sales.krn.getLocalTrustees();
-        EXPECT_EQ(findTrustee(salesTrustees, "Team") != nullptr, combine) << "combine " << combine;
-        ServerView publicDir("DATA:public");
-        const absTrusteeEntry* team = findTrustee(publicDir.krn.getLocalTrustees(), "Team");
-        ASSERT_NE(team, nullptr);
-        EXPECT_TRUE(team->isFlagChecked(absTrusteeEntry::Write)) << "combine " << combine;
+        const absTrusteeEntry* salesTeam = findTrustee(salesTrustees, "Team");
+        EXPECT_EQ(salesTeam != nullptr, combine) << "combine " << combine;
+        if (salesTeam != nullptr) {
+            EXPECT_EQ(salesTeam->getRightsMask(), publicTeam->getRightsMask());
+        }
+        EXPECT_NE(findTrustee(salesTrustees, "bob"), nullptr) << "never shown, never changed; combine " << combine;
+        EXPECT_EQ(findTrustee(salesTrustees, "alice") == nullptr, combine) << "removed; combine " << combine;
     }
 }
 
