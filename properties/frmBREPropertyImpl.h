@@ -118,7 +118,7 @@ public:
     // Rounded to a whole number, a blank before every group of three digits but the first.
     static QString formatNumber(double aValue);
     // "88.8 KB (90 977 bytes)".
-    static QString formatBytes(std::uint32_t aBytes);
+    static QString formatBytes(std::uint64_t aBytes);
     // "2.9 GB (3 073 260 KB)".
     static QString formatKiloBytes(double aKiloBytes);
     // A whole-number share in percent, truncated; 0 when the whole is not positive.

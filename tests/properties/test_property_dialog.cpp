@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -368,6 +370,20 @@ TEST(PropertyDialogAttributes, theFilePageShowsTheEntrysInformation) {
               server.krn.getNameByID(static_cast<int>(info.getCreatorID())));
     EXPECT_EQ(child<QLabel>(dialog, "TextLabel_CreatedValue_File")->text(),
               frmBREPropertyImpl::formatDateTime(&info.getCreationDate(), &info.getCreationTime()));
+}
+
+TEST(PropertyDialogAttributes, theFilePageShowsSizesOfFourGigabytesAndMoreInFull) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    // Sparse: the size is what counts, not the blocks it takes.
+    const std::string host = station.net().volumeRoot("FS1", "DATA") + "/public/image.iso";
+    const std::uint64_t size = 5ull << 30;
+    {
+        std::ofstream create(host, std::ios::binary);
+    }
+    ASSERT_EQ(::truncate(host.c_str(), static_cast<off_t>(size)), 0);
+    frmBREPropertyImpl* dialog = station.open("DATA:public/image.iso");
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SizeValue_File")->text(), "5.0 GB (5 368 709 120 bytes)");
 }
 
 // --- Trustees ---
