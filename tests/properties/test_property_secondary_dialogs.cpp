@@ -140,6 +140,25 @@ TEST_F(RightsFiltersTest, aFilterThatCouldNotBeReadLeavesNothingOfThePreviousEnt
     EXPECT_EQ(storedFilter("DATA:home/alice"), absRights::Read);
 }
 
+TEST_F(RightsFiltersTest, tabMovesThroughTheFilterBoxesInTheOrderOfTheRights) {
+    station.loginAdmin();
+    open("DATA:public");
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    box("vkSemaphoreCheckBox_Read")->checkBox()->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        order << (focused->parentWidget() != nullptr ? focused->parentWidget()->objectName() : QString());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order.join(' ').toStdString(),
+              "vkSemaphoreCheckBox_Read vkSemaphoreCheckBox_Write vkSemaphoreCheckBox_Erase vkSemaphoreCheckBox_Create "
+              "vkSemaphoreCheckBox_Modify vkSemaphoreCheckBox_FileScan vkSemaphoreCheckBox_AccessControl "
+              "vkSemaphoreCheckBox_Supervisor");
+}
+
 TEST_F(RightsFiltersTest, setAllAndClearAllFollowTheBoxes) {
     station.loginAdmin();
     open("DATA:public");
