@@ -301,9 +301,9 @@ TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRow
             vkModal::ScopedAnswer answer([&](QDialog& modal) {
                 auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
                 ASSERT_NE(rights, nullptr);
-                for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
-                                         "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
-                                         "checkBox_AccessControl"}) {
+                for (const char* name :
+                     {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase", "checkBox_Create",
+                      "checkBox_Modify", "checkBox_FileScan", "checkBox_AccessControl"}) {
                     shown.push_back(child<QCheckBox>(rights, name)->isChecked());
                     EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
                 }
