@@ -110,10 +110,13 @@ void frmRightsFiltersImpl::setVisible(bool visible) {
 }
 
 void frmRightsFiltersImpl::reloadRights() {
-    // Until this entry's filter has been read, the boxes may still show another
-    // entry's: nothing of them may be edited or stored.
+    // Until this entry's filter and trustees have been read, the boxes and rows
+    // may still be another entry's: nothing of them may be edited or stored.
     m_FilterLoaded = false;
     disableEditing();
+    ui->vkTrusteeListView_Trustees->clear();
+    m_TrusteesLoaded = false;
+    m_TrusteesEdited = false;
     const bool accessControl = engine()->hasAccessControlRight();
     reloadTrustees();
     loadFilterRights();

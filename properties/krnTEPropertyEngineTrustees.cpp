@@ -147,8 +147,8 @@ void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
             m_AboveLevelsRead[ConvertToUpper(level)] = signatureOf(rows);
         } catch (const bcpException& e) {
             tvcTraceException(e);
-            failures += (failures.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level + "]: " +
-                        e.getDescription();
+            failures += (failures.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level +
+                        "]: " + e.getDescription();
             if (code == 0)
                 code = e.getCode();
         }

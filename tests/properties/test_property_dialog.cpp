@@ -378,9 +378,7 @@ TEST(PropertyDialogAttributes, theFilePageShowsSizesOfFourGigabytesAndMoreInFull
     // Sparse: the size is what counts, not the blocks it takes.
     const std::string host = station.net().volumeRoot("FS1", "DATA") + "/public/image.iso";
     const std::uint64_t size = 5ull << 30;
-    {
-        std::ofstream create(host, std::ios::binary);
-    }
+    std::ofstream(host, std::ios::binary).close();
     ASSERT_EQ(::truncate(host.c_str(), static_cast<off_t>(size)), 0);
     frmBREPropertyImpl* dialog = station.open("DATA:public/image.iso");
     EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SizeValue_File")->text(), "5.0 GB (5 368 709 120 bytes)");

@@ -110,7 +110,7 @@ TEST_F(RightsFiltersTest, aClickedFilterBoxIsStoredByApply) {
     EXPECT_FALSE(box("vkSemaphoreCheckBox_Write")->isChecked()) << "reloaded from the server";
 }
 
-TEST_F(RightsFiltersTest, aFilterThatCouldNotBeReadLeavesNothingOfThePreviousEntryToStore) {
+TEST_F(RightsFiltersTest, aFailedReadAsTheDialogOpensLeavesNothingOfThePreviousEntryToStore) {
     station.loginAdmin();
     {
         krnTEPropertyEngine krn;
@@ -118,26 +118,31 @@ TEST_F(RightsFiltersTest, aFilterThatCouldNotBeReadLeavesNothingOfThePreviousEnt
         krn.setEntryPath("DATA:home/alice");
         krn.setInheritedRightsMask(absRights(absRights::Read));
     }
-    open("DATA:public");
-    ASSERT_TRUE(box("vkSemaphoreCheckBox_Erase")->isChecked());
-    dialog->hide();
+    // The rights test, the first read of an opening, and the filter, the last.
+    for (const char* failing : {"getEffectiveRightsByPath", "getNSEntryInfo"}) {
+        SCOPED_TRACE(failing);
+        open("DATA:public");
+        ASSERT_TRUE(box("vkSemaphoreCheckBox_Erase")->isChecked());
+        ASSERT_NE(row("Team", "DATA:public\\"), nullptr);
+        dialog->hide();
 
-    // The next entry's filter cannot be read as the dialog opens on it.
-    station.net().store().addFault("getNSEntryInfo", 0x8801);
-    {
-        tvctest::ErrorDialogWatch errors;
-        open("DATA:home/alice");
-        EXPECT_EQ(errors.shown().count, 1);
+        station.net().store().addFault(failing, 0x8801);
+        {
+            tvctest::ErrorDialogWatch errors;
+            open("DATA:home/alice");
+            EXPECT_EQ(errors.shown().count, 1);
+        }
+        EXPECT_EQ(row("Team", "DATA:public\\"), nullptr) << "a row of the entry shown before";
+        for (const char* name : kFilterBoxes)
+            EXPECT_FALSE(box(name)->isEnabled()) << name;
+        EXPECT_FALSE(button("PushButton_SetAll")->isEnabled());
+        EXPECT_FALSE(button("PushButton_ClearAll")->isEnabled());
+        QCheckBox* erase = box("vkSemaphoreCheckBox_Erase")->checkBox();
+        QTest::mouseClick(erase, Qt::LeftButton, {}, QPoint(8, erase->height() / 2));
+        QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
+        QTest::mouseClick(button("PushButton_Ok"), Qt::LeftButton);
+        EXPECT_EQ(storedFilter("DATA:home/alice"), absRights::Read);
     }
-    for (const char* name : kFilterBoxes)
-        EXPECT_FALSE(box(name)->isEnabled()) << name;
-    EXPECT_FALSE(button("PushButton_SetAll")->isEnabled());
-    EXPECT_FALSE(button("PushButton_ClearAll")->isEnabled());
-    QCheckBox* erase = box("vkSemaphoreCheckBox_Erase")->checkBox();
-    QTest::mouseClick(erase, Qt::LeftButton, {}, QPoint(8, erase->height() / 2));
-    QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
-    QTest::mouseClick(button("PushButton_Ok"), Qt::LeftButton);
-    EXPECT_EQ(storedFilter("DATA:home/alice"), absRights::Read);
 }
 
 TEST_F(RightsFiltersTest, tabMovesThroughTheFilterBoxesInTheOrderOfTheRights) {
@@ -296,9 +301,9 @@ TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRow
             vkModal::ScopedAnswer answer([&](QDialog& modal) {
                 auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
                 ASSERT_NE(rights, nullptr);
-                for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
-                                         "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
-                                         "checkBox_AccessControl"}) {
+                for (const char* name :
+                     {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase", "checkBox_Create",
+                      "checkBox_Modify", "checkBox_FileScan", "checkBox_AccessControl"}) {
                     shown.push_back(child<QCheckBox>(rights, name)->isChecked());
                     EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
                 }
