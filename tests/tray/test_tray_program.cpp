@@ -80,6 +80,15 @@ TEST(TrayStartUp, anUnsetDisplayOrHomeIsReportedInsteadOfCrashing) {
     }
 }
 
+// A display that is named but cannot be reached is said so at once, as an unset one is.
+TEST(TrayStartUp, aDisplayThatCannotBeOpenedIsReportedAndTheTrayEndsWithStatusOne) {
+    TrayWorkstation station;
+    ChildProcess tray(trayCommand(), station.environment(":65000"));
+    EXPECT_EQ(tray.wait(10s), 1) << tray.standardError();
+    EXPECT_EQ(tray.standardError(),
+              "tvc_tray: cannot open the display :65000. The tray needs an X11 display to dock its icon.\n");
+}
+
 TEST(TrayStartUp, withoutItsDaemonTheTraySaysSoThenShowsTheInstructionAndEndsWithoutAnIcon) {
     tvctest::XServer server;
     tvctest::TrayHost host(server);
