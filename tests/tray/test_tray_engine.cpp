@@ -547,6 +547,27 @@ TEST_F(TrayEngineTest, quitAnsweredYesEndsTheProcessAtOnceWithStatusZero) {
     EXPECT_EXIT(quitWithYes(engine()), ::testing::ExitedWithCode(0), "");
 }
 
+// Answers the quit question with one key pressed on the box; status 3 when the
+// tray is still there afterwards, 4 when the key left the question open.
+void quitByKey(tvcTrayEngine& tray, Qt::Key key) {
+    vkModal::ScopedAnswer scoped([key](QDialog& dialog) {
+        QTest::keyClick(&dialog, key);
+        if (dialog.isVisible())
+            std::_Exit(4);
+    });
+    tray.tarvex_quit();
+    std::_Exit(3);
+}
+
+// Enter takes the default answer, No; Escape closes the question: the tray stays either way.
+TEST_F(TrayEngineTest, enterOrEscapeOnTheQuitQuestionKeepsTheTray) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        EXPECT_EXIT(quitByKey(engine(), key), ::testing::ExitedWithCode(3), "");
+    }
+}
+
 TEST_F(TrayEngineTest, systemSettingsStartsTheConfigurationToolThroughTheFirstLauncherThereIs) {
     tvctest::TempDir bin;
     const std::string tool = station.net().path("/sbin/qonf2");
