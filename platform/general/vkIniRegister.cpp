@@ -4,8 +4,10 @@
 #include "bcpException.h"
 #include "tvcFileDescriptor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -83,6 +85,37 @@ DiskFile readDiskFile(const std::string& path) {
         }
     }
     return file;
+}
+
+// The temporary files replaceFile() makes for path are "." + name + "." and six
+// characters of mkostemp.
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+// Removes the temporaries a writer of path left when it was killed before its
+// rename. Called under the folder lock: every writer holds that lock for as long
+// as its temporary exists, so any temporary seen then belongs to no live writer.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const std::string name = nameOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string stale = folder + "/" + entry->d_name;
+        if (::unlink(stale.c_str()) == 0)
+            CTrace::Warning("vkIniRegister: removed %s, left by a writer that did not finish", stale.c_str());
+    }
+    ::closedir(dir);
 }
 
 // Replaces path with text so that readers see either the old or the new file,
@@ -273,6 +306,7 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
     // Changes that change nothing (a value set to what it was, a missing
     // section removed) leave the file alone, in its own spelling.
     const bool unchanged = disk.exists ? text == before : text.empty();
+    removeStaleTemporaries(path);
     if (!unchanged) {
         replaceFile(path, text, disk.exists ? disk.mode : 0600, folderFd.get());
         CTrace::Debug("vkIniRegister: wrote %s", path.c_str());
