@@ -242,6 +242,42 @@ void vkIniRegister::sync() {
             writeMerged(file, entry);
 }
 
+void vkIniRegister::exclusive(const std::function<void()>& work) {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_location.empty())
+            throw bcpException("The settings have no folder to be written to", ENOENT, __FILE__, __LINE__,
+                               "Undefined");
+        folder = parentOf(pathOf("x"));
+    }
+    if (const int error = makeDirectories(folder, 0700))
+        fail("Cannot create the settings folder " + folder, error, __LINE__);
+    tvcFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.isOpen())
+        fail("Cannot open the folder " + folder, errno, __LINE__);
+    while (::flock(folderFd.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            fail("Cannot lock the folder " + folder, errno, __LINE__);
+
+    struct Held {
+        vkIniRegister& reg;
+        Held(vkIniRegister& r, const std::string& f, int fd) : reg(r) {
+            std::lock_guard<std::mutex> lock(reg.m_mutex);
+            reg.m_lockedFolder = f;
+            reg.m_lockedFolderFd = fd;
+        }
+        ~Held() {
+            std::lock_guard<std::mutex> lock(reg.m_mutex);
+            reg.m_lockedFolder.clear();
+            reg.m_lockedFolderFd = -1;
+        }
+    } held(*this, folder, folderFd.get());
+    reinit();
+    work();
+    sync();
+}
+
 std::string vkIniRegister::pathOf(const std::string& file) const {
     return m_location.back() == '/' ? m_location + file : m_location + "/" + file;
 }
@@ -286,13 +322,16 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
         fail("Cannot create the folder " + folder + " of the settings file " + path, error, __LINE__);
 
     // Writers of this folder take turns, so two programs changing different
-    // keys of one file both keep their change.
-    tvcFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.isOpen())
+    // keys of one file both keep their change. Inside exclusive() the lock is
+    // held already (a second flock here would wait for ourselves).
+    const bool lockHeld = m_lockedFolderFd >= 0 && m_lockedFolder == folder;
+    tvcFileDescriptor folderFd(lockHeld ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lockHeld && !folderFd.isOpen())
         fail("Cannot open the folder " + folder, errno, __LINE__);
-    while (::flock(folderFd.get(), LOCK_EX) != 0)
+    while (!lockHeld && ::flock(folderFd.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             fail("Cannot lock the folder " + folder, errno, __LINE__);
+    const int lockedFd = lockHeld ? m_lockedFolderFd : folderFd.get();
 
     const DiskFile disk = readDiskFile(path);
     if (disk.error != 0)
@@ -308,7 +347,7 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
     const bool unchanged = disk.exists ? text == before : text.empty();
     removeStaleTemporaries(path);
     if (!unchanged) {
-        replaceFile(path, text, disk.exists ? disk.mode : 0600, folderFd.get());
+        replaceFile(path, text, disk.exists ? disk.mode : 0600, lockedFd);
         CTrace::Debug("vkIniRegister: wrote %s", path.c_str());
     }
     entry.text = std::move(merged);
