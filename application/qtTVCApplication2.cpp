@@ -122,6 +122,13 @@ void qtTVCApplication2::Initialize(int& argc, char** argv) {
     qInstallMessageHandler(tvcMessageHandler2);
     CTrace::Debug("Setting Locale");
     LocaleController::InitLocale();
+    // Decided before anything else happens: a second copy must not touch what
+    // the running one uses (its trace folder among them), nor show anything.
+    if (m_singleInstance && CheckAnotherInstance()) {
+        std::fputs(tvcTrUtf8("One instance is already started.\n").c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
     m_pQApplication = new vkApplication(argc, argv, [this](const bcpException& e) { ProcessException(e); });
 
     // The toolkit's own texts come from its catalogue; a failed load leaves them in English.
@@ -181,11 +188,6 @@ int qtTVCApplication2::Run(bool showMainWidget) {
         m_mainWidget->show();
     if (!m_singleInstance)
         return QApplication::exec();
-    if (CheckAnotherInstance()) {
-        std::fputs(tvcTrUtf8("One instance is already started.\n").c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(0);
-    }
     SaveProcessInformation();
     const int result = QApplication::exec();
     EraseProcessInformation();

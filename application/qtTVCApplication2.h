@@ -30,12 +30,14 @@ public:
 
     void ProcessException(bcpException exception) override;
     // Must run before any widget is made; argc must outlive the program object.
+    // With the check on and another instance alive, it writes "One instance is
+    // already started." to standard error and ends the process at once with
+    // status 0, before the toolkit starts.
     virtual void Initialize(int& argc, char** argv);
     // The widget Run shows; its closing ends the event loop.
     void setMainWidget(QWidget* widget);
-    // Runs the event loop and returns its result. With the check on and another
-    // instance alive, it writes "One instance is already started." to standard
-    // error and ends the process at once with status 0.
+    // Runs the event loop and returns its result; with the check on, the
+    // process-information files name this instance while it runs.
     virtual int Run(bool showMainWidget);
 
     static QApplication* getQApplication() { return m_pQApplication; }

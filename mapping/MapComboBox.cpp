@@ -12,6 +12,7 @@
 #include "pictures/folderClosed16.xpm"
 
 #include <QDir>
+#include <QFocusEvent>
 #include <QStandardItemModel>
 
 namespace {
@@ -103,7 +104,9 @@ void MapComboBox::fillMapNames() {
 }
 
 void MapComboBox::focusInEvent(QFocusEvent* event) {
-    if (m_pMountDialog != nullptr)
+    // The focus coming back from the combo box's own list is part of choosing an entry:
+    // a refill then would empty the list under the choice before it is activated.
+    if (m_pMountDialog != nullptr && event->reason() != Qt::PopupFocusReason)
         m_pMountDialog->Guarded([this] { fillMapNames(); });
     // The combo box's own handling hands the focus on to its line edit.
     QComboBox::focusInEvent(event);

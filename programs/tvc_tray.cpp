@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <string>
 
+// Last: Xlib's macros break headers that follow it.
+#include <X11/Xlib.h>
+
 namespace {
 
 TVC_EXCEPTION;
@@ -41,6 +44,19 @@ bool checkEnvironment() {
             stderr);
         return false;
     }
+    // A display that cannot be reached would make the toolkit wait and then
+    // abort with advice that does not fit; asking the display first says what is wrong.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::string text = tvcTrUtf8("tvc_tray: cannot open the display %s. The tray needs an X11 display to dock "
+                                     "its icon.\n");
+        const auto at = text.find("%s");
+        if (at != std::string::npos)
+            text.replace(at, 2, environment("DISPLAY"));
+        std::fputs(text.c_str(), stderr);
+        return false;
+    }
+    XCloseDisplay(display);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "absNameSpace.h"
 #include "bcpConnection2.h"
+#include "bfsErrorCodes.h"
 #include "frmPropertiesEmptyImpl.h"
 #include "guiTEPropertyEngine.h"
 #include "krnOptionsEngine.h"
@@ -53,6 +54,16 @@ frmBREPropertyImpl::~frmBREPropertyImpl() {
 
 krnTEPropertyEngine* frmBREPropertyImpl::engine() const {
     return getguiTEPropertyEngine()->getkrnTEPropertyEngine();
+}
+
+void frmBREPropertyImpl::guardedEntryRead(const std::function<void()>& aWork) {
+    try {
+        aWork();
+    } catch (const bcpException& e) {
+        if (e.getCode() == BFS::NO_RIGHTS)
+            throw;
+        ProcessException(e);
+    }
 }
 
 void frmBREPropertyImpl::prepareTreeView() {
@@ -288,32 +299,39 @@ void frmBREPropertyImpl::setNamespaces(const std::list<absNameSpace>& aNamespace
 // --- Apply, OK, showing ---
 
 bool frmBREPropertyImpl::storeChanges() {
-    try {
-        krnTEPropertyEngine* krn = engine();
-        if (isTrusteesChanged()) {
-            krn->setLocalTrustees(ui->TrusteeListView->getTrusteeEntries(),
-                                  ui->CheckBox_CombineMultipleTrustees->isChecked());
-            setTrusteesChanged(false);
+    // Each store stands on its own: a refused trustee list keeps no attribute
+    // change from being stored, and what failed stays marked as changed.
+    bool stored = true;
+    auto store = [this, &stored](bool aChanged, void (frmBREPropertyImpl::*aClear)(bool), auto&& aWork) {
+        if (!aChanged)
+            return;
+        try {
+            aWork();
+            (this->*aClear)(false);
+        } catch (const bcpException& e) {
+            stored = false;
+            ProcessException(e);
         }
-        if (isFolderAttributesChanged()) {
-            krn->setAttributes(getFolderAttributes());
-            setFolderAttributesChanged(false);
-        }
-        if (isFileAttributesChanged()) {
-            krn->setAttributes(getFileAttributes());
-            setFileAttributesChanged(false);
-        }
-        return true;
-    } catch (const bcpException& e) {
-        ProcessException(e);
-        return false;
-    }
+    };
+    store(isTrusteesChanged(), &frmBREPropertyImpl::setTrusteesChanged, [this] {
+        engine()->setLocalTrustees(ui->TrusteeListView->getTrusteeEntries(),
+                                   ui->CheckBox_CombineMultipleTrustees->isChecked());
+    });
+    store(isFolderAttributesChanged(), &frmBREPropertyImpl::setFolderAttributesChanged,
+          [this] { engine()->setAttributes(getFolderAttributes()); });
+    store(isFileAttributesChanged(), &frmBREPropertyImpl::setFileAttributesChanged,
+          [this] { engine()->setAttributes(getFileAttributes()); });
+    return stored;
 }
 
 void frmBREPropertyImpl::onPushButton_Apply_Clicked() {
     TVC_TRACE_METHOD();
     m_LastStoreFailed = !storeChanges();
-    // What the server holds now replaces the pages, also after a failed store.
+    // After a failed store the pages keep the user's edits for another try;
+    // reading the server's values now would throw them away.
+    if (m_LastStoreFailed)
+        return;
+    // What the server holds now replaces the pages.
     Guarded([this] {
         const int current = ui->TabWidget_Main->currentIndex();
         refreshPropertyForm();
@@ -327,8 +345,7 @@ void frmBREPropertyImpl::onPushButton_Apply_Clicked() {
 void frmBREPropertyImpl::onPushButton_OK_Clicked() {
     TVC_TRACE_METHOD();
     onPushButton_Apply_Clicked();
-    // After a failed store the dialog stays open on what the server holds, so
-    // the user sees which edits did not take.
+    // After a failed store the dialog stays open with the edits that did not take.
     if (!m_LastStoreFailed)
         close();
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -49,8 +50,10 @@ public:
     // Empties the directory tree and points it at the tree of the engine's connection.
     void resetTreeView();
     // Re-reads everything about the current entry and rebuilds the pages.
-    // A failed rights test or option read propagates; each page filler reports
-    // its own failures and lets the others run.
+    // A failed rights test or option read propagates, and so does the server's
+    // refusal to show the entry's information or trustees (missing rights):
+    // what the user may not see at all is the host's to answer. Each page
+    // filler reports its other failures itself and lets the others run.
     void refreshPropertyForm();
     // Showing with no page left shows the placeholder instead and keeps the dialog hidden.
     void setVisible(bool visible) override;
@@ -115,7 +118,7 @@ public:
     // Rounded to a whole number, a blank before every group of three digits but the first.
     static QString formatNumber(double aValue);
     // "88.8 KB (90 977 bytes)".
-    static QString formatBytes(std::uint32_t aBytes);
+    static QString formatBytes(std::uint64_t aBytes);
     // "2.9 GB (3 073 260 KB)".
     static QString formatKiloBytes(double aKiloBytes);
     // A whole-number share in percent, truncated; 0 when the whole is not positive.
@@ -143,6 +146,8 @@ public slots:
 
 private:
     krnTEPropertyEngine* engine() const;
+    // As Guarded, but the server's refusal for missing rights is passed on.
+    void guardedEntryRead(const std::function<void()>& aWork);
     void ResetGUIForm();
     void prepareTreeView();
     // Stores what changed; false when a store failed (the failure has been shown).

@@ -94,7 +94,7 @@ QString formatScaled(const char* key, float value, const char* unit, const QStri
 
 void frmBREPropertyImpl::reinitEntryInfo() {
     TVC_TRACE_METHOD();
-    Guarded([this] { setEntryInfo(engine()->getEntryInfo()); });
+    guardedEntryRead([this] { setEntryInfo(engine()->getEntryInfo()); });
 }
 
 void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
@@ -297,8 +297,8 @@ QString frmBREPropertyImpl::formatNumber(double aValue) {
     return QString::fromStdString(text.substr(0, signLength) + digits);
 }
 
-QString frmBREPropertyImpl::formatBytes(std::uint32_t aBytes) {
-    const QString grouped = formatNumber(aBytes);
+QString frmBREPropertyImpl::formatBytes(std::uint64_t aBytes) {
+    const QString grouped = formatNumber(static_cast<double>(aBytes));
     if (aBytes >= 1073741824u)
         return formatScaled("%'.1f %s (%s bytes)", static_cast<float>(aBytes / 1073741824.0), "GB", grouped);
     if (aBytes >= 1048576u)

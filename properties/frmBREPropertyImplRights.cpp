@@ -36,7 +36,7 @@ bool canBeTrustee(const std::string& baseClass) {
 
 void frmBREPropertyImpl::reinitTrustees() {
     TVC_TRACE_METHOD();
-    Guarded([this] { ui->TrusteeListView->setTrusteeEntries(engine()->getLocalTrustees()); });
+    guardedEntryRead([this] { ui->TrusteeListView->setTrusteeEntries(engine()->getLocalTrustees()); });
 }
 
 void frmBREPropertyImpl::reinitEffectiveRights() {

@@ -4,6 +4,7 @@
 #include "krnTEPropertyEngine.h"
 #include "tvcBrowsePictures.h"
 #include "tvcPictures.h"
+#include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmRightsFilters.h"
 #include "vkMessageBox.h"
@@ -13,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+
+#include <set>
 
 namespace {
 
@@ -107,14 +110,24 @@ void frmRightsFiltersImpl::setVisible(bool visible) {
 }
 
 void frmRightsFiltersImpl::reloadRights() {
-    if (engine()->hasAccessControlRight())
-        enableEditing();
+    // Until this entry's filter and trustees have been read, the boxes and rows
+    // may still be another entry's: nothing of them may be edited or stored.
+    m_FilterLoaded = false;
+    disableEditing();
+    ui->vkTrusteeListView_Trustees->clear();
+    m_TrusteesLoaded = false;
+    m_TrusteesEdited = false;
+    const bool accessControl = engine()->hasAccessControlRight();
     reloadTrustees();
     loadFilterRights();
     updateViewButtonText();
     updateApplyButton();
-    if (!engine()->hasAccessControlRight())
+    if (accessControl && engine()->hasAccessControlRight()) {
+        enableEditing();
+        checkAllButtonsState();
+    } else {
         disableEditing();
+    }
 }
 
 void frmRightsFiltersImpl::reloadTrustees() {
@@ -134,8 +147,16 @@ void frmRightsFiltersImpl::reloadTrustees() {
 }
 
 void frmRightsFiltersImpl::loadFilterRights() {
-    setFilterRights(engine()->getInheritedRightsMask());
     m_FilterEdited = false;
+    try {
+        setFilterRights(engine()->getInheritedRightsMask());
+        m_FilterLoaded = true;
+    } catch (const bcpException&) {
+        // No box may go on showing the filter of the entry shown before.
+        setFilterRights(absRights());
+        disableEditing();
+        throw;
+    }
 }
 
 void frmRightsFiltersImpl::setFilterRights(const absRights& aRights) {
@@ -206,7 +227,7 @@ void frmRightsFiltersImpl::checkAllButtonsState() {
 bool frmRightsFiltersImpl::storeChanges() {
     try {
         krnTEPropertyEngine* krn = engine();
-        if (m_FilterEdited) {
+        if (m_FilterEdited && m_FilterLoaded) {
             krn->setInheritedRightsMask(getFilterRights());
             m_FilterEdited = false;
         }
@@ -226,8 +247,10 @@ bool frmRightsFiltersImpl::storeChanges() {
 }
 
 void frmRightsFiltersImpl::onPushButton_Apply_Clicked() {
-    if (!storeChanges())
-        return;
+    // After a failed store (the failure, naming what was not stored, has been
+    // shown) the dialog reads back what the server holds now: part of the
+    // edits may have been stored, and repeating the rest would only fail again.
+    storeChanges();
     Guarded([this] {
         reloadRights();
         setChanged(false);
@@ -297,9 +320,18 @@ void frmRightsFiltersImpl::onPushButton_View_Clicked() {
 
 void frmRightsFiltersImpl::onTrusteeView_selectionChanged() {
     // Asks the server only when a row is selected; a failure is shown, never passed on.
+    // A row lies at its own level: it may be removed only with Access Control there.
     Guarded([this] {
-        const bool anySelected = !ui->vkTrusteeListView_Trustees->selectedItems().isEmpty();
-        ui->PushButton_Remove->setEnabled(anySelected && engine()->hasAccessControlRight());
+        const QList<QTreeWidgetItem*> selected = ui->vkTrusteeListView_Trustees->selectedItems();
+        bool removable = !selected.isEmpty();
+        std::set<std::string> levelsAsked;
+        for (QTreeWidgetItem* item : selected) {
+            const std::string level = static_cast<vkTrusteeListViewItem*>(item)->getTrusteeEntry().getVolumePath();
+            if (!removable || !levelsAsked.insert(ConvertToUpper(level)).second)
+                continue;
+            removable = engine()->getEffectiveRights(level).getFlag(absRights::AccessControl);
+        }
+        ui->PushButton_Remove->setEnabled(removable);
     });
 }
 
@@ -321,7 +353,7 @@ void frmRightsFiltersImpl::showRightsForm() {
         return;
     Guarded([this, current] {
         absTrusteeEntry entry = current->getTrusteeEntry();
-        const absRights rights = engine()->getEffectiveRights(entry.getVolumePath());
+        const absRights rights = engine()->getTrusteeEffectiveRights(entry);
         for (const auto& [flag, bit] : kFlagBits)
             entry.checkFlag(flag, rights.getFlag(bit));
         m_EffectiveRightsForm.setTrusteeEntry(entry);

@@ -84,4 +84,6 @@ private:
     bool m_TrusteesEdited = false;
     // The trustee list shows what the last reload read for the current entry.
     bool m_TrusteesLoaded = false;
+    // The boxes show the filter the last reload read for the current entry.
+    bool m_FilterLoaded = false;
 };

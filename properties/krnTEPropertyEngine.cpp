@@ -145,6 +145,18 @@ absRights krnTEPropertyEngine::getEffectiveRights(const std::string& aPath) {
     return rights;
 }
 
+absRights krnTEPropertyEngine::getTrusteeEffectiveRights(const absTrusteeEntry& aTrustee) {
+    TVC_TRACE_METHOD();
+    // A row added by name may not carry its object ID yet.
+    const std::uint32_t objectID = aTrustee.getObjectID() != 0
+                                       ? aTrustee.getObjectID()
+                                       : static_cast<std::uint32_t>(getIDbyName(aTrustee.getUserName()));
+    BFS::tvcDirectory directory(m_Connection.get());
+    absRights rights;
+    rights.setMask(directory.getObjectEffectiveRightsByPath(aTrustee.getVolumePath(), objectID));
+    return rights;
+}
+
 bool krnTEPropertyEngine::hasAccessControlRight() {
     return getEffectiveRights().getFlag(absRights::AccessControl);
 }

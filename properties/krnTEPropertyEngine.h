@@ -83,6 +83,8 @@ public:
     absRights getEffectiveRights();
     // The connection user's rights at another "VOL:path".
     absRights getEffectiveRights(const std::string& aPath);
+    // The trustee's own effective rights at the row's volume path (not the connection user's).
+    absRights getTrusteeEffectiveRights(const absTrusteeEntry& aTrustee);
     bool hasAccessControlRight();
     bool hasModifyRight();
     bool hasSupervisorRight();
@@ -113,10 +115,12 @@ public:
     // --- Trustees ---
     // Readers finish with the editability gate: the rights of a row are
     // changeable only with Access Control, its Supervisor flag only with
-    // Supervisor (on the entry for local and below rows, at the row's own
-    // location for rows above the entry).
+    // Supervisor (on the entry for local rows, at the row's own location for
+    // rows above and below the entry).
     TrusteeList getLocalTrustees();
-    // Stores the list at the first entry, or, with combine, at every entry of the "*" list.
+    // Stores the list at the first entry; with combine, every other entry of
+    // the "*" list then gets the changes made to the list that getLocalTrustees
+    // read last (rows added, removed or with other rights), its other trustees kept.
     void setLocalTrustees(TrusteeList aTrustees, bool aCombine);
     // The entry's own trustees, then each parent's, the volume root ("VOL:") last.
     TrusteeList getAboveTrustees();
@@ -124,6 +128,8 @@ public:
     // that the last getAboveTrustees of this entry read, and whose rows changed
     // since, are written: a level that could not be read is never emptied by a
     // stale or partial list, and an unchanged one is not written at all.
+    // A refused level does not stop the others; the failure, naming every
+    // level that was not stored, is thrown after the last level.
     void setAboveTrustees(TrusteeList aTrustees);
     // The trustees of the entry and of its whole subtree, depth first.
     TrusteeList getBelowTrustees();
@@ -141,9 +147,13 @@ public:
 private:
     // The levels of the upward walk, the entry first, the volume root ("VOL:") last.
     std::vector<std::string> aboveLevels() const;
+    // Marks what the user may change in each row by the rights at the row's own volume path.
+    void gateByRightsAtEachLevel(TrusteeList& aTrustees);
     // What the last walk of a view read, per upper-cased level: the rows' signature.
     using LevelsRead = std::map<std::string, std::string>;
     static std::string signatureOf(const TrusteeList& aTrustees);
+    // Which directory object a row stands for: its ID, or its name when it has none.
+    static std::string trusteeKey(const absTrusteeEntry& anEntry);
     // The rows of the level as given differ from what the last walk read there (false when it read nothing there).
     static bool changedSinceRead(const LevelsRead& aLevels, const std::string& aPath, const TrusteeList& aRows);
     static bool wasRead(const LevelsRead& aLevels, const std::string& aPath);
@@ -160,4 +170,6 @@ private:
     // forgotten whenever the entry or the server changes.
     LevelsRead m_AboveLevelsRead;
     LevelsRead m_BelowLevelsRead;
+    // The first entry's trustees as getLocalTrustees read them last.
+    TrusteeList m_LocalTrusteesRead;
 };

@@ -7,6 +7,7 @@
 #include "tvcDirectory.h"
 #include "tvcNSEntryInfo.h"
 #include "tvcStringUtils.h"
+#include "tvcTr.h"
 
 #include <algorithm>
 #include <map>
@@ -28,6 +29,7 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getLocalTrustees() {
         BFS::tvcDirectory directory(m_Connection.get());
         trustees = directory.getTrusteeEntryList(makeFullEntryPath());
     }
+    m_LocalTrusteesRead = trustees;
     if (!hasAccessControlRight())
         for (absTrusteeEntry& entry : trustees)
             disableAllFlags(entry);
@@ -40,7 +42,41 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getLocalTrustees() {
 void krnTEPropertyEngine::setLocalTrustees(TrusteeList aTrustees, bool aCombine) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_Connection.get());
-    directory.setTrusteeEntryList(aCombine ? m_EntryPath : makeFullEntryPath(), aTrustees);
+    directory.setTrusteeEntryList(makeFullEntryPath(), aTrustees);
+    if (!aCombine)
+        return;
+    // The other entries have trustees of their own that the dialog never
+    // showed: each gets only what the user changed in the first entry's list.
+    std::map<std::string, const absTrusteeEntry*> before;
+    for (const absTrusteeEntry& entry : m_LocalTrusteesRead)
+        before[trusteeKey(entry)] = &entry;
+    std::map<std::string, const absTrusteeEntry*> after;
+    for (const absTrusteeEntry& entry : aTrustees)
+        after[trusteeKey(entry)] = &entry;
+    const std::vector<std::string> entries = SplitCommaDelimitedString(m_EntryPath, '*');
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        TrusteeList theirs = directory.getTrusteeEntryList(entries[i]);
+        theirs.remove_if([&](const absTrusteeEntry& entry) {
+            const std::string key = trusteeKey(entry);
+            return before.count(key) != 0 && after.count(key) == 0;
+        });
+        for (const auto& [key, entry] : after) {
+            const auto was = before.find(key);
+            if (was != before.end() && was->second->getRightsMask() == entry->getRightsMask())
+                continue;
+            auto same = std::find_if(theirs.begin(), theirs.end(),
+                                     [&, key = key](const absTrusteeEntry& their) { return trusteeKey(their) == key; });
+            if (same != theirs.end())
+                same->setRightsMask(entry->getRightsMask());
+            else
+                theirs.push_back(*entry);
+        }
+        directory.setTrusteeEntryList(entries[i], theirs);
+    }
+}
+
+std::string krnTEPropertyEngine::trusteeKey(const absTrusteeEntry& anEntry) {
+    return anEntry.getObjectID() != 0 ? std::to_string(anEntry.getObjectID()) : ConvertToUpper(anEntry.getUserName());
 }
 
 std::vector<std::string> krnTEPropertyEngine::aboveLevels() const {
@@ -73,10 +109,15 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getAboveTrustees() {
             trustees.splice(trustees.end(), rows);
         }
     }
+    gateByRightsAtEachLevel(trustees);
+    return trustees;
+}
+
+void krnTEPropertyEngine::gateByRightsAtEachLevel(TrusteeList& aTrustees) {
     // A row lies at its own level: what the user may change there decides,
     // for the Supervisor flag as for the others.
     std::map<std::string, absRights> rightsAt;
-    for (absTrusteeEntry& entry : trustees) {
+    for (absTrusteeEntry& entry : aTrustees) {
         const std::string key = ConvertToUpper(entry.getVolumePath());
         auto found = rightsAt.find(key);
         if (found == rightsAt.end())
@@ -85,31 +126,42 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getAboveTrustees() {
             disableAllFlags(entry);
         entry.enableFlag(absTrusteeEntry::Supervisor, found->second.getFlag(absRights::Supervisor));
     }
-    return trustees;
 }
 
 void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_Connection.get());
+    std::string failures;
+    int code = 0;
     for (const std::string& level : aboveLevels()) {
         const TrusteeList rows = extractTrusteesFor(level, aTrustees);
-        if (!wasRead(m_AboveLevelsRead, level))
+        if (!wasRead(m_AboveLevelsRead, level)) {
             CTrace::Warning("Trustees of [%s] were not read; left as they are", level.c_str());
-        else if (changedSinceRead(m_AboveLevelsRead, level, rows))
+            continue;
+        }
+        if (!changedSinceRead(m_AboveLevelsRead, level, rows))
+            continue;
+        // Each level stands on its own: one refused level keeps none of the others from being stored.
+        try {
             directory.setTrusteeEntryList(level, rows);
+            m_AboveLevelsRead[ConvertToUpper(level)] = signatureOf(rows);
+        } catch (const bcpException& e) {
+            tvcTraceException(e);
+            failures += (failures.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level +
+                        "]: " + e.getDescription();
+            if (code == 0)
+                code = e.getCode();
+        }
     }
+    if (!failures.empty())
+        TVC_THROW(failures, code);
 }
 
 krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getBelowTrustees() {
     TVC_TRACE_METHOD();
     m_BelowLevelsRead.clear();
     TrusteeList trustees = getTrusteesForDirTree(makeFullEntryPath());
-    if (!hasAccessControlRight())
-        for (absTrusteeEntry& entry : trustees)
-            disableAllFlags(entry);
-    const bool supervisor = hasSupervisorRight();
-    for (absTrusteeEntry& entry : trustees)
-        entry.enableFlag(absTrusteeEntry::Supervisor, supervisor);
+    gateByRightsAtEachLevel(trustees);
     return trustees;
 }
 
@@ -207,4 +259,5 @@ bool krnTEPropertyEngine::changedSinceRead(const LevelsRead& aLevels, const std:
 void krnTEPropertyEngine::forgetLevelsRead() {
     m_AboveLevelsRead.clear();
     m_BelowLevelsRead.clear();
+    m_LocalTrusteesRead.clear();
 }

@@ -62,6 +62,9 @@ vkSemaphoreCheckBox::vkSemaphoreCheckBox(QWidget* parent, const char* name, Qt::
 
     m_layout->addWidget(m_label);
     m_layout->addWidget(m_chechBox);
+    // The tab order a form sets for the frame must reach the box that takes the focus.
+    setFocusPolicy(m_chechBox->focusPolicy());
+    setFocusProxy(m_chechBox);
     // Connected before any owner's slot, so those already see the new light.
     connect(m_chechBox, &QCheckBox::clicked, this, &vkSemaphoreCheckBox::onClicked);
     updateLight();

@@ -537,8 +537,8 @@ void tvcTrayEngine::updateUserAdminMenus() {
     for (const absTree& tree : gone) {
         removeUserAdminMenu(tree.getTreeName());
         deleteUserAdminActions(tree.getTreeName());
-        deleteAdminUtilsEngine(tree.getTreeName());
     }
+    deleteAdminUtilsEngines(current);
     m_KnownTrees = current;
 }
 
@@ -561,10 +561,12 @@ void tvcTrayEngine::deleteUserAdminActions(const std::string& treeName) {
     }
 }
 
-void tvcTrayEngine::deleteAdminUtilsEngine(const std::string& treeName) {
-    // Its editor goes with it, open or not.
+void tvcTrayEngine::deleteAdminUtilsEngines(const absTreeList& connected) {
+    // The editor goes with its engine; what the user typed and has not saved
+    // is never thrown away without the user's answer.
     for (auto it = m_AdminUtilsEngines.begin(); it != m_AdminUtilsEngines.end();) {
-        if (ICompareString(it->first, treeName))
+        const bool treeConnected = std::find(connected.begin(), connected.end(), absTree(it->first)) != connected.end();
+        if (!treeConnected && !it->second->hasUnsavedChanges())
             it = m_AdminUtilsEngines.erase(it);
         else
             ++it;

@@ -140,7 +140,9 @@ private:
                           bool rightsOnly);
     void removeUserAdminMenu(const std::string& treeName);
     void deleteUserAdminActions(const std::string& treeName);
-    void deleteAdminUtilsEngine(const std::string& treeName);
+    // Deletes the editor engines of trees no longer connected, except those
+    // whose editor still holds unsaved changes: these stay until closed.
+    void deleteAdminUtilsEngines(const absTreeList& connected);
 
     guiMessangerEngine m_MessangerEngine;
     guiLoginEngine m_LoginEngine;

@@ -34,7 +34,7 @@ void frmLogoutImpl::onLogout() {
     try {
         // Unwinding pops the wait cursor before the error dialog comes up.
         vkOverrideCursor wait(Qt::WaitCursor);
-        getguiLoginEngine()->getkrnLoginEngine()->logoutAllTrees();
+        getguiLoginEngine()->getkrnLoginEngine()->logoutAllConnections();
         hide();
     } catch (const bcpException& e) {
         ProcessException(e);

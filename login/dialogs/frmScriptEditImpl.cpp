@@ -128,6 +128,10 @@ void frmScriptEditImpl::reinitGUIScriptEdit() {
     ui->pushButton_OK->setEnabled(false);
 }
 
+bool frmScriptEditImpl::hasUnsavedChanges() const {
+    return isVisible() && ui->pushButton_OK->isEnabled();
+}
+
 void frmScriptEditImpl::setUserName(const std::string& userName) {
     m_UserName = userName;
     ui->textLabel_User->setText(QString::fromStdString(userName));

@@ -39,6 +39,8 @@ public:
     void setVisible(bool visible) override;
 
     void reinitGUIScriptEdit();
+    // Open with edits that OK has not saved yet.
+    bool hasUnsavedChanges() const;
     // The user whose script is edited (UTF-8); saving writes to this user.
     void setUserName(const std::string& userName);
     void setScriptText(const std::string& script);

@@ -22,9 +22,20 @@ frmScriptEditImpl* guiAdminUtilsEngine::getfrmScriptEditImpl() {
     return m_ScriptEditForm.get();
 }
 
+bool guiAdminUtilsEngine::hasUnsavedChanges() const {
+    return m_ScriptEditForm && m_ScriptEditForm->hasUnsavedChanges();
+}
+
 void guiAdminUtilsEngine::showScriptEditForm() {
     TVC_TRACE_METHOD();
-    getfrmScriptEditImpl()->hide();
+    frmScriptEditImpl* editor = getfrmScriptEditImpl();
+    // Reading the script again would replace what the user has typed and not saved.
+    if (editor->hasUnsavedChanges()) {
+        editor->raise();
+        editor->activateWindow();
+        return;
+    }
+    editor->hide();
     // The plain show: the editor comes back in whatever state the window manager left it.
-    getfrmScriptEditImpl()->show();
+    editor->show();
 }

@@ -24,8 +24,11 @@ public:
 
     // The editor, made on the first call; later calls return the same one.
     frmScriptEditImpl* getfrmScriptEditImpl();
-    // Hides the editor and shows it again, which reads the script afresh.
+    // Hides the editor and shows it again, which reads the script afresh;
+    // an editor open with unsaved changes is only brought to the front.
     void showScriptEditForm();
+    // Whether the editor is open with changes the user has not saved.
+    bool hasUnsavedChanges() const;
 
 private:
     std::string m_TreeName;

@@ -51,29 +51,42 @@ std::list<absConnection> krnConnectionEngine::getConnectionList() {
     const BCP::bcpConnectionRefList references = BCP::getConnectedReferences();
     std::list<absConnection> result;
     for (const BCP::bcpConnectionRef& reference : references) {
+        // One connection that cannot be read (closed meanwhile, or left
+        // authenticated through a tree login that has ended) must not hide
+        // the others: it is traced and listed with what could be read, or
+        // left out when not even its state can be read.
         absConnection record;
-        record.setServer(reference.getServerName());
-        record.setConnectionNumber(reference.getConnectionNumber());
-        record.setAuthenticationState(reference.getAuthenticationState());
-        record.setConnRef(reference.getReference());
+        try {
+            record.setServer(reference.getServerName());
+            record.setConnectionNumber(reference.getConnectionNumber());
+            record.setAuthenticationState(reference.getAuthenticationState());
+            record.setConnRef(reference.getReference());
+        } catch (const bcpException& e) {
+            tvcTraceException(e);
+            continue;
+        }
 
-        const BCP::AUTHENTICATION_STATE state = reference.getAuthenticationState();
+        const BCP::AUTHENTICATION_STATE state = record.getAuthenticationState();
         if (state == BCP::NOT_AUTHENTICATED)
             continue;
-        if (state == BCP::AUTHENTICATED_BY_TREE) {
-            record.setTree(reference.getTreeName());
-            QDS::qdsContext context(0);
-            context.setTree(record.getTree());
-            context.SwitchToDefaultContext();
-            const std::string identity = context.WhoAmI();
-            record.setContext(identity);
-            record.setUser(context.CanonicalizeName(identity));
-            BCP::bcpConnection2 connection(0, 0);
-            connection.OpenConnByRef(reference.getReference(), OpenByReference);
-            record.setAddress(connection.getAddress());
-            connection.Close();
-        }
         record.setProtocol("IP");
+        if (state == BCP::AUTHENTICATED_BY_TREE) {
+            try {
+                record.setTree(reference.getTreeName());
+                QDS::qdsContext context(0);
+                context.setTree(record.getTree());
+                context.SwitchToDefaultContext();
+                const std::string identity = context.WhoAmI();
+                record.setContext(identity);
+                record.setUser(context.CanonicalizeName(identity));
+                BCP::bcpConnection2 connection(0, 0);
+                connection.OpenConnByRef(reference.getReference(), OpenByReference);
+                record.setAddress(connection.getAddress());
+                connection.Close();
+            } catch (const bcpException& e) {
+                tvcTraceException(e);
+            }
+        }
         result.push_back(record);
     }
     return result;

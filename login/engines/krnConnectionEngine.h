@@ -18,6 +18,8 @@ public:
 
     // One element per authenticated connection, in the library's order. Tree,
     // context, user and address are filled for tree-authenticated ones only.
+    // A connection that cannot be read is traced and listed with what could
+    // be read; only a failure to list the connections at all passes on.
     std::list<absConnection> getConnectionList();
     // The servers the trees of the tree-authenticated connections know,
     // sorted byte-wise, one name per search hit.

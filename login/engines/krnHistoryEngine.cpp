@@ -158,11 +158,14 @@ void krnHistoryEngine::removeSectionsAfter(std::size_t count) {
 
 void krnHistoryEngine::addLoginHistoryEntry(const absLoginHistoryEntry& entry) {
     TVC_TRACE_METHOD();
-    absLoginHistory history = getLoginHistory();
-    history.remove(entry);
-    history.push_back(entry);
-    setLoginHistory(history);
-    m_Register.sync();
+    // Read, change and write as one step under the folder lock: logins made at
+    // the same time by other programs of this user must not drop each other's entry.
+    m_Register.exclusive([&] {
+        absLoginHistory history = getLoginHistory();
+        history.remove(entry);
+        history.push_back(entry);
+        setLoginHistory(history);
+    });
 }
 
 absHistory krnHistoryEngine::removeDublicate(std::vector<std::string> texts) {

@@ -168,9 +168,15 @@ void krnLoginEngine::doLoginOperation(absLoginObject* aLoginObject) {
     // The server belongs to another tree (or cannot be reached): log in to
     // the tree and use a server of it instead.
     aLoginObject->setLoggedUserName(LoginToTree(userName, context, password, tree));
-    BCP::bcpConnection2 treeConnection(0, 0);
-    treeConnection.OpenConnByName(tree, NameFormat, OpenState, Transport);
-    aLoginObject->setServer(treeConnection.getServerName());
+    // The login stands: a server of the tree that cannot be named now leaves
+    // the request's server as typed, and whoever uses it meets the failure.
+    try {
+        BCP::bcpConnection2 treeConnection(0, 0);
+        treeConnection.OpenConnByName(tree, NameFormat, OpenState, Transport);
+        aLoginObject->setServer(treeConnection.getServerName());
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -248,14 +254,19 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
             TVC_THROW(tr("Login request has timed out."), -62);
         case 0x89DE:
             TVC_THROW(tr("Your password has expired."), 35294);
-        case 0x89DF:
+        case 0x89DF: {
+            // Logged in on a grace login: the user is asked about the
+            // password even when the tree's name cannot be resolved again.
+            std::string graceTree = aTree;
             try {
-                std::string graceTree = aTree;
                 BCP::ResolveTree(&graceTree);
-                doCheckGraceLoginLeft(graceTree);
-            } catch (const QDS::qdsContext::Exception&) {
+            } catch (const bcpException& e) {
+                tvcTraceException(e);
+                graceTree = resolvedTree;
             }
+            doCheckGraceLoginLeft(graceTree);
             return result;
+        }
         case 0x8800:
             return result;
         default:
@@ -367,8 +378,12 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
 
         if (isConfirmAttached() && !serverTree.empty()) {
             const BCP::AUTHENTICATION_STATE state = connection.getAuthenticationState();
-            if (state == BCP::AUTHENTICATED_BY_TREE) {
-                const absTree loggedTree = QDS::getConnectedTrees().FindTree(serverTree);
+            // A connection still authenticated through a tree login that has
+            // ended elsewhere has no user to ask about: the login goes over it.
+            const absTree loggedTree = state == BCP::AUTHENTICATED_BY_TREE
+                                           ? QDS::getConnectedTrees().FindTree(serverTree)
+                                           : absTree();
+            if (!loggedTree.getTreeName().empty()) {
                 const Identities ids = identitiesOnTree(serverTree, fullName, false);
                 fullName = ids.other;
                 if (!ICompareString(ids.current, fullName)) {
@@ -379,7 +394,9 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
                         tr("Confirmation"), YesNo);
                     if (answer != IConfirm::ButtonYes)
                         TVC_THROW(tr("User has declined to log in to the server"), 3);
-                    doInternalLogout(loggedTree);
+                    // Ending only the directory login would leave the tree's
+                    // other connections authenticated through nothing.
+                    doLogoutOperation(loggedTree, false);
                     connection.Close();
                     connection.OpenConnByName(aServer, NameFormat, OpenState, Transport);
                 }
@@ -534,6 +551,13 @@ void krnLoginEngine::logoutAllTrees() {
     TVC_TRACE_METHOD();
     for (const absTree& tree : QDS::getConnectedTrees())
         doLogoutOperation(tree, true);
+}
+
+void krnLoginEngine::logoutAllConnections() {
+    TVC_TRACE_METHOD();
+    logoutAllTrees();
+    for (const BCP::bcpConnectionRef& reference : BCP::getConnectedReferences())
+        doLogoutOperation(reference, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,9 @@ public:
     void doLogoutOperation(const absConnection& aConnection);
     void doInternalLogout(const absTree& aTree);
     void logoutAllTrees();
+    // Every tree login with its connections, then every login to a server
+    // outside a tree login, without asking.
+    void logoutAllConnections();
 
     void doChangePassword(const absTree& aTree, std::string& aOldPassword, std::string& aNewPassword);
     void doChangePassword(const absConnection& aConnection);

@@ -79,6 +79,9 @@ public:
     // implies all rights.
     // The connection user's effective rights at the entry (a file, directory or volume root).
     std::uint16_t getEffectiveRightsByPath(const std::string& entryPath);
+    // Another directory object's effective rights at the entry, by the same rules (its groups
+    // and the containers above it count for it).
+    std::uint16_t getObjectEffectiveRightsByPath(const std::string& entryPath, std::uint32_t objectID);
     // The trustees assigned exactly at the entry, each carrying the entry path as given.
     // Needs some right at the entry, or a trustee assignment of the user at or below it
     // (the way to where the user has rights stays visible); NO_RIGHTS otherwise.

@@ -40,8 +40,8 @@ tvcNSEntryInfo entryInfo(const tvcEntryPath& entry, const std::string& hostPath)
     record.setEntryName(entry.isRoot() ? entry.getVolumeName() : entry.getName());
     record.setFile(!entry.isRoot() && S_ISREG(info.st_mode));
     record.setDirectory(!entry.isRoot() && S_ISDIR(info.st_mode));
-    record.setDataStreamSize(S_ISREG(info.st_mode) ? static_cast<std::uint32_t>(info.st_size) : 0);
-    record.setSpaceAllocated(static_cast<std::uint32_t>(info.st_blocks * 512));
+    record.setDataStreamSize(S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0);
+    record.setSpaceAllocated(static_cast<std::uint64_t>(info.st_blocks) * 512);
     std::int64_t created = info.st_mtime;
     std::int64_t modified = info.st_mtime;
     std::int64_t accessed = info.st_atime;

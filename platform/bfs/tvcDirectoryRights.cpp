@@ -141,6 +141,14 @@ std::uint16_t tvcDirectory::getEffectiveRightsByPath(const std::string& entryPat
     return effectiveRights(entry, connectionUser(*getbcpConnection2()));
 }
 
+std::uint16_t tvcDirectory::getObjectEffectiveRightsByPath(const std::string& entryPath, std::uint32_t objectID) {
+    bcpNetwork::Session session;
+    injectedFault("getObjectEffectiveRightsByPath");
+    const tvcEntryPath entry = resolve(entryPath);
+    requireEntry(entry, entryPath);
+    return effectiveRights(entry, static_cast<std::int64_t>(objectID));
+}
+
 std::list<absTrusteeEntry> tvcDirectory::getTrusteeEntryList(const std::string& entryPath) {
     bcpNetwork::Session session;
     injectedFault("getTrusteeEntryList");

@@ -23,8 +23,8 @@ public:
     std::uint32_t getArchiverID() const { return m_archiverID; }
     // The name space the entry was created in ("LONG", "DOS", "NFS", ...).
     const std::string& getNSCreatorAsString() const { return m_nsCreator; }
-    std::uint32_t getDataStreamSize() const { return m_dataStreamSize; }
-    std::uint32_t getSpaceAllocated() const { return m_spaceAllocated; }
+    std::uint64_t getDataStreamSize() const { return m_dataStreamSize; }
+    std::uint64_t getSpaceAllocated() const { return m_spaceAllocated; }
     const absDate& getCreationDate() const { return m_creationDate; }
     const absTime& getCreationTime() const { return m_creationTime; }
     const absDate& getModifyDate() const { return m_modifyDate; }
@@ -44,8 +44,8 @@ public:
     void setModifierID(std::uint32_t value) { m_modifierID = value; }
     void setArchiverID(std::uint32_t value) { m_archiverID = value; }
     void setNSCreator(const std::string& value) { m_nsCreator = value; }
-    void setDataStreamSize(std::uint32_t value) { m_dataStreamSize = value; }
-    void setSpaceAllocated(std::uint32_t value) { m_spaceAllocated = value; }
+    void setDataStreamSize(std::uint64_t value) { m_dataStreamSize = value; }
+    void setSpaceAllocated(std::uint64_t value) { m_spaceAllocated = value; }
     void setCreation(const absDate& date, const absTime& time) {
         m_creationDate = date;
         m_creationTime = time;
@@ -71,8 +71,8 @@ private:
     std::uint32_t m_modifierID = 0;
     std::uint32_t m_archiverID = 0;
     std::string m_nsCreator;
-    std::uint32_t m_dataStreamSize = 0;
-    std::uint32_t m_spaceAllocated = 0;
+    std::uint64_t m_dataStreamSize = 0;
+    std::uint64_t m_spaceAllocated = 0;
     absDate m_creationDate;
     absTime m_creationTime;
     absDate m_modifyDate;

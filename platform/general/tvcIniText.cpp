@@ -20,10 +20,10 @@ tvcIniText tvcIniText::parse(const std::string& text) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
+        // A carriage return stays in the raw line, so a file written with CR LF
+        // keeps its line ends; trim() leaves it out of names and values.
         std::string raw = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
 
         const std::string line = trim(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -85,7 +85,8 @@ void tvcIniText::set(const std::string& section, const std::string& key, const s
         if (line.isEntry && line.key == key) {
             if (line.value != value) {
                 line.value = value;
-                line.raw.clear();
+                const bool carriageReturn = !line.raw.empty() && line.raw.back() == '\r';
+                line.raw = carriageReturn ? key + "=" + value + "\r" : std::string();
             }
             return;
         }

@@ -13,7 +13,8 @@ public:
         bool isEntry = false;
         std::string key;   // entries only
         std::string value; // entries only
-        std::string raw;   // the line exactly as read; an entry loses it when its value is set
+        std::string raw;   // the line exactly as read (a CR before the LF included); an entry loses it when its
+                           // value is set, but keeps its CR
     };
     struct Section {
         std::string name;

@@ -4,8 +4,10 @@
 #include "bcpException.h"
 #include "tvcFileDescriptor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -83,6 +85,37 @@ DiskFile readDiskFile(const std::string& path) {
         }
     }
     return file;
+}
+
+// The temporary files replaceFile() makes for path are "." + name + "." and six
+// characters of mkostemp.
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+// Removes the temporaries a writer of path left when it was killed before its
+// rename. Called under the folder lock: every writer holds that lock for as long
+// as its temporary exists, so any temporary seen then belongs to no live writer.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string folder = parentOf(path);
+    const std::string name = nameOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name))
+            continue;
+        const std::string stale = folder + "/" + entry->d_name;
+        if (::unlink(stale.c_str()) == 0)
+            CTrace::Warning("vkIniRegister: removed %s, left by a writer that did not finish", stale.c_str());
+    }
+    ::closedir(dir);
 }
 
 // Replaces path with text so that readers see either the old or the new file,
@@ -209,6 +242,42 @@ void vkIniRegister::sync() {
             writeMerged(file, entry);
 }
 
+void vkIniRegister::exclusive(const std::function<void()>& work) {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_location.empty())
+            throw bcpException("The settings have no folder to be written to", ENOENT, __FILE__, __LINE__,
+                               "Undefined");
+        folder = parentOf(pathOf("x"));
+    }
+    if (const int error = makeDirectories(folder, 0700))
+        fail("Cannot create the settings folder " + folder, error, __LINE__);
+    tvcFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.isOpen())
+        fail("Cannot open the folder " + folder, errno, __LINE__);
+    while (::flock(folderFd.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            fail("Cannot lock the folder " + folder, errno, __LINE__);
+
+    struct Held {
+        vkIniRegister& reg;
+        Held(vkIniRegister& r, const std::string& f, int fd) : reg(r) {
+            std::lock_guard<std::mutex> lock(reg.m_mutex);
+            reg.m_lockedFolder = f;
+            reg.m_lockedFolderFd = fd;
+        }
+        ~Held() {
+            std::lock_guard<std::mutex> lock(reg.m_mutex);
+            reg.m_lockedFolder.clear();
+            reg.m_lockedFolderFd = -1;
+        }
+    } held(*this, folder, folderFd.get());
+    reinit();
+    work();
+    sync();
+}
+
 std::string vkIniRegister::pathOf(const std::string& file) const {
     return m_location.back() == '/' ? m_location + file : m_location + "/" + file;
 }
@@ -253,13 +322,16 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
         fail("Cannot create the folder " + folder + " of the settings file " + path, error, __LINE__);
 
     // Writers of this folder take turns, so two programs changing different
-    // keys of one file both keep their change.
-    tvcFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.isOpen())
+    // keys of one file both keep their change. Inside exclusive() the lock is
+    // held already (a second flock here would wait for ourselves).
+    const bool lockHeld = m_lockedFolderFd >= 0 && m_lockedFolder == folder;
+    tvcFileDescriptor folderFd(lockHeld ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lockHeld && !folderFd.isOpen())
         fail("Cannot open the folder " + folder, errno, __LINE__);
-    while (::flock(folderFd.get(), LOCK_EX) != 0)
+    while (!lockHeld && ::flock(folderFd.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             fail("Cannot lock the folder " + folder, errno, __LINE__);
+    const int lockedFd = lockHeld ? m_lockedFolderFd : folderFd.get();
 
     const DiskFile disk = readDiskFile(path);
     if (disk.error != 0)
@@ -273,8 +345,9 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
     // Changes that change nothing (a value set to what it was, a missing
     // section removed) leave the file alone, in its own spelling.
     const bool unchanged = disk.exists ? text == before : text.empty();
+    removeStaleTemporaries(path);
     if (!unchanged) {
-        replaceFile(path, text, disk.exists ? disk.mode : 0600, folderFd.get());
+        replaceFile(path, text, disk.exists ? disk.mode : 0600, lockedFd);
         CTrace::Debug("vkIniRegister: wrote %s", path.c_str());
     }
     entry.text = std::move(merged);

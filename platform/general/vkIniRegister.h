@@ -2,6 +2,7 @@
 
 #include "tvcIniText.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -57,6 +58,12 @@ public:
     // written; the changes of that file and of those not reached stay pending.
     void sync();
 
+    // For changes computed from what is read: runs work with the folder's
+    // writer lock held, then syncs before letting go. Reads inside work see the
+    // files as they are on disk now, and no other writer of the folder can
+    // write between those reads and this write. Not to be nested.
+    void exclusive(const std::function<void()>& work);
+
 private:
     struct Change {
         bool removesSection = false;
@@ -78,6 +85,9 @@ private:
     static void apply(tvcIniText& text, const Change& change);
 
     std::string m_location;
+    // The folder whose lock exclusive() holds, and the descriptor holding it.
+    std::string m_lockedFolder;
+    int m_lockedFolderFd = -1;
     mutable std::mutex m_mutex;
     mutable std::map<std::string, CachedFile> m_files;
 };

@@ -388,8 +388,9 @@ Description::Volume readVolume(const json& value, const std::string& path, const
               "deleted", "trustees", "inherited_rights_masks", "space_limits", "user_space_limits"});
     Description::Volume volume;
     volume.name = f.name();
-    if (volume.name.find_first_of("/\\: ") != std::string::npos || volume.name == "." || volume.name == "..")
-        refuse(f.field("name"), "a volume name has no '/', '\\', ':' or blank");
+    // A '.' would make the volume's directory object a name in some other container.
+    if (volume.name.find_first_of("/\\:. ") != std::string::npos)
+        refuse(f.field("name"), "a volume name has no '/', '\\', ':', '.' or blank");
     if (!f.has("number"))
         refuse(f.field("number"), "missing");
     volume.number = static_cast<int>(f.integer("number", 0, 0, 254));
@@ -571,14 +572,90 @@ std::uint32_t rightsFromText(const std::string& letters) {
     return mask;
 }
 
-Description loadDescription(const std::string& jsonText) {
-    json root;
-    try {
-        root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        refuse("description", std::string("not valid JSON: ") + e.what());
+namespace {
+
+Description readDescription(const json& root);
+
+// Where the parser stands: the field path of the value being read, so a value the
+// parser itself refuses (a number beyond any range) is reported at its field.
+class ParsePosition {
+public:
+    bool follow(int /*depth*/, json::parse_event_t event, const json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+            m_frames.push_back(Frame{false, 0, ""});
+            break;
+        case json::parse_event_t::array_start:
+            m_frames.push_back(Frame{true, 0, ""});
+            break;
+        case json::parse_event_t::key:
+            if (!m_frames.empty() && parsed.is_string())
+                m_frames.back().key = parsed.get<std::string>();
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            if (!m_frames.empty())
+                m_frames.pop_back();
+            elementDone();
+            break;
+        case json::parse_event_t::value:
+            elementDone();
+            break;
+        }
+        return true;
     }
 
+    std::string path() const {
+        std::string result;
+        for (const Frame& frame : m_frames) {
+            if (frame.isArray)
+                result += "[" + std::to_string(frame.index) + "]";
+            else if (!frame.key.empty())
+                result += (result.empty() ? "" : ".") + frame.key;
+        }
+        return result.empty() ? "description" : result;
+    }
+
+private:
+    struct Frame {
+        bool isArray;
+        std::size_t index;
+        std::string key;
+    };
+    void elementDone() {
+        if (!m_frames.empty() && m_frames.back().isArray)
+            ++m_frames.back().index;
+    }
+    std::vector<Frame> m_frames;
+};
+
+} // namespace
+
+Description loadDescription(const std::string& jsonText) {
+    if (jsonText.size() > MaxDescriptionBytes)
+        refuse("description", "larger than " + std::to_string(MaxDescriptionBytes) + " bytes");
+    json root;
+    ParsePosition position;
+    try {
+        root = json::parse(jsonText, [&position](int depth, json::parse_event_t event, json& parsed) {
+            return position.follow(depth, event, parsed);
+        });
+    } catch (const json::parse_error& e) {
+        refuse("description", std::string("not valid JSON: ") + e.what());
+    } catch (const json::exception& e) {
+        // Valid syntax, but a value no field can hold (1e999). The library's own
+        // "[json.exception...] " tag says nothing to the reader.
+        std::string reason = e.what();
+        if (!reason.empty() && reason.front() == '[' && reason.find("] ") != std::string::npos)
+            reason.erase(0, reason.find("] ") + 2);
+        refuse(position.path(), "not a usable value: " + reason);
+    }
+    return readDescription(root);
+}
+
+namespace {
+
+Description readDescription(const json& root) {
     Description d;
     Fields f(root, "", {"crypt_cost", "workstation", "discovery", "trees", "servers", "connections"});
     d.cryptCost = static_cast<int>(f.integer("crypt_cost", 0, 0, 11));
@@ -698,5 +775,7 @@ Description loadDescription(const std::string& jsonText) {
     }
     return d;
 }
+
+} // namespace
 
 } // namespace simnet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -150,6 +151,8 @@ public:
 // Reads and checks a whole description. A mistake throws bcpException (code
 // Store::InvalidDescription) whose description starts with the field's path, e.g.
 // "trees[0].objects[3].password: expected a string".
+// A text longer than MaxDescriptionBytes is refused unread.
+constexpr std::size_t MaxDescriptionBytes = 16 * 1024 * 1024;
 Description loadDescription(const std::string& jsonText);
 
 // Rights letters ("RWCEMFAS") or a mask as text to a mask; throws on another letter.

@@ -8,10 +8,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +48,35 @@ bool isCorruption(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
+
+// Another process holds the lock the call needed.
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+// Waits between attempts of a call that found the database busy: growing, randomised
+// pauses (so a crowd of waiters does not retry in step) until the deadline has passed.
+class Backoff {
+public:
+    Backoff() : m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(Store::BusyDeadlineMs)) {}
+
+    // False once the deadline has passed: the caller gives up.
+    bool wait() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= m_deadline)
+            return false;
+        thread_local std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
+                                             static_cast<unsigned>(now.time_since_epoch().count()));
+        const auto pause = std::chrono::microseconds(std::uniform_int_distribution<long>(m_limit / 2, m_limit)(random));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, m_deadline - now));
+        m_limit = std::min(m_limit * 2, 100000L);
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_deadline;
+    long m_limit = 1000; // microseconds
+};
 
 } // namespace
 
@@ -224,14 +255,21 @@ void Store::fail(const std::string& what, int rc) const {
 void Store::begin() {
     // Only the immediate form takes the write lock at once; a deferred transaction that
     // reads and then writes can fail with SQLITE_BUSY regardless of the busy timeout.
-    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc;
+    Backoff backoff;
+    while (isBusy(rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) && backoff.wait()) {
+    }
     if (rc != SQLITE_OK)
         fail("cannot begin a transaction", rc);
     m_depth = 1;
 }
 
 void Store::commit() {
-    int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    // A busy COMMIT leaves the transaction open and may simply be tried again.
+    int rc;
+    Backoff backoff;
+    while (isBusy(rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr)) && backoff.wait()) {
+    }
     if (rc != SQLITE_OK)
         fail("cannot commit", rc);
     m_depth = 0;
@@ -253,8 +291,12 @@ sqlite3_stmt* Store::prepare(const std::string& sql) {
         return found->second;
     }
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                                nullptr);
+    int rc;
+    Backoff backoff;
+    while (isBusy(rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &statement, nullptr)) &&
+           m_depth == 0 && backoff.wait()) {
+    }
     if (rc != SQLITE_OK)
         fail("cannot prepare \"" + sql + "\"", rc);
     m_statements.emplace(sql, statement);
@@ -301,9 +343,16 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, sql, params);
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    Backoff backoff;
+    for (;;) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(statement);
+        // Outside a transaction the statement was all there was, and undone: it may run again.
+        // Inside one, the transaction's lock is taken already and a busy answer is a real failure.
+        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || !backoff.wait())
+            break;
     }
-    sqlite3_reset(statement);
     if (rc != SQLITE_DONE)
         fail("\"" + sql + "\" failed", rc);
     return sqlite3_changes(m_db);
@@ -313,7 +362,12 @@ void Store::execScript(const std::string& sql) {
     if (!m_db)
         raise("The simulated network database is not open", StatementFailed);
     char* error = nullptr;
-    int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+    int rc;
+    Backoff backoff;
+    while (isBusy(rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error)) && m_depth == 0 && backoff.wait()) {
+        sqlite3_free(error);
+        error = nullptr;
+    }
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errstr(rc);
         sqlite3_free(error);
@@ -335,34 +389,41 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
 
     std::vector<Row> rows;
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        std::vector<Value> values;
-        values.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(static_cast<long long>(sqlite3_column_int64(statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT:
-                values.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                                sqlite3_column_bytes(statement, i)));
-                break;
-            case SQLITE_BLOB: {
-                const void* data = sqlite3_column_blob(statement, i);
-                const int size = sqlite3_column_bytes(statement, i);
-                values.push_back(Value::blob(data ? std::string(static_cast<const char*>(data), size) : ""));
-                break;
+    Backoff backoff;
+    for (;;) {
+        rows.clear();
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            std::vector<Value> values;
+            values.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_INTEGER:
+                    values.emplace_back(static_cast<long long>(sqlite3_column_int64(statement, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    values.emplace_back(sqlite3_column_double(statement, i));
+                    break;
+                case SQLITE_TEXT:
+                    values.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                    sqlite3_column_bytes(statement, i)));
+                    break;
+                case SQLITE_BLOB: {
+                    const void* data = sqlite3_column_blob(statement, i);
+                    const int size = sqlite3_column_bytes(statement, i);
+                    values.push_back(Value::blob(data ? std::string(static_cast<const char*>(data), size) : ""));
+                    break;
+                }
+                default:
+                    values.emplace_back();
+                }
             }
-            default:
-                values.emplace_back();
-            }
+            rows.emplace_back(columns, std::move(values));
         }
-        rows.emplace_back(columns, std::move(values));
+        sqlite3_reset(statement);
+        // As in exec(): only a statement outside a transaction is run again.
+        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || !backoff.wait())
+            break;
     }
-    sqlite3_reset(statement);
     if (rc != SQLITE_DONE)
         fail("\"" + sql + "\" failed", rc);
     return rows;

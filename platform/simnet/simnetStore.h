@@ -24,7 +24,8 @@ namespace simnet {
 //
 // The tables are described in schema.sql. Every change is one transaction begun with
 // BEGIN IMMEDIATE, so a read-then-write never fails on a lock another process took in
-// between; a busy timeout makes writers queue instead of failing.
+// between; a busy timeout makes writers queue, and a call still refused for a busy
+// database is tried again until BusyDeadlineMs, so contention alone fails nothing.
 //
 // Every failure is a bcpException with one of the codes below and a description that
 // says what went wrong and on which file.
@@ -44,6 +45,9 @@ public:
     };
 
     static constexpr int BusyTimeoutMs = 5000;
+    // A call that finds the database busy is tried again, with growing pauses, until
+    // this long after its first attempt; only then does contention reach the caller.
+    static constexpr int BusyDeadlineMs = 60000;
 
     // The network folder of the current root: tvcSystemPath("/var/opt/tarvex/simnet").
     static std::string networkDirectory();

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const std::string mode = env("TVC_PROBE_MODE");
     if (mode == "instance" || mode == "rerun") {
         qtTVCApplication2 program(true, "TVC_TRAY" + env("DISPLAY"));
-        program.Initialize(argc, argv);
+        // Files naming this very process are there before the check runs.
         if (mode == "rerun") {
             const std::string stem = env("HOME") + "/.tarvex/tvc/TVC_TRAY" + env("DISPLAY");
             const auto writeTo = [&stem](const char* suffix, const QByteArray& content) {
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
                 !writeTo(".pid", QByteArray::number(QCoreApplication::applicationPid())))
                 return 3;
         }
+        program.Initialize(argc, argv);
         return runUntilStopped(program);
     }
     if (mode == "standalone") {

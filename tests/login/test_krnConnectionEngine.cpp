@@ -1,4 +1,5 @@
 #include "BCP.h"
+#include "QDS.h"
 #include "krnConnectionEngine.h"
 #include "krnConnectionEngineHolder.h"
 #include "krnLoginEngine.h"
@@ -123,13 +124,35 @@ TEST_F(ConnectionEngineTest, seesWhatAnotherProcessDidAtOnce) {
     EXPECT_TRUE(engine.getConnectedTrees().empty());
 }
 
-TEST_F(ConnectionEngineTest, oneUnreadableConnectionFailsTheWholeList) {
-    login("alice", "Sales.Acme", "alice-pw", "ACME", "");
-    login("olga", "Other", "olga-pw", "OTHER", "");
-    station.net().store().addFault("WhoAmI", 0xFE0D);
+// A connection whose directory identity cannot be read, once by a failed
+// call and once because another program ended its tree's directory login
+// behind its back, is listed with what could be read beside the others.
+TEST(krnConnectionEngine, oneUnreadableConnectionIsListedWithWhatCouldBeRead) {
+    for (const bool strayTreeLogin : {false, true}) {
+        SCOPED_TRACE(strayTreeLogin ? "tree login ended elsewhere" : "failed read");
+        LoginWorkstation station;
+        krnConnectionEngine engine;
+        login("alice", "Sales.Acme", "alice-pw", "ACME", "");
+        login("olga", "Other", "olga-pw", "OTHER", "");
+        if (strayTreeLogin) {
+            QDS::qdsContext context(0);
+            context.setTree("ACME");
+            context.Logout();
+        } else {
+            station.net().store().addFault("WhoAmI", 0xFE0D);
+        }
+        tvctest::TraceCapture trace;
 
-    EXPECT_THROW(engine.getConnectionList(), bcpException);
-    EXPECT_EQ(engine.getConnectionList().size(), 2u);
+        const std::list<absConnection> list = engine.getConnectionList();
+
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.front().getServer(), "FS1");
+        EXPECT_EQ(list.front().getTree(), "ACME");
+        EXPECT_EQ(list.front().getUser(), absConnection().getUser());
+        EXPECT_EQ(list.back().getServer(), "OS1");
+        EXPECT_EQ(list.back().getUser(), "olga.Other");
+        EXPECT_FALSE(trace.matching(strayTreeLogin ? "not logged in to the tree ACME" : "Code: FE0D").empty());
+    }
 }
 
 TEST(krnConnectionEngineHolder, holdsWithoutOwningAndAssertsWhenEmpty) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using tvctest::readFile;
@@ -76,6 +79,41 @@ TEST_F(HistoryEngineTest, aRepeatedLoginMovesToTheEndWhateverItsTime) {
 
     EXPECT_EQ(describe(krnHistoryEngine().getLoginHistory()),
               (std::vector<std::string>{"u1|T|||1", "u2|T|||2", "u4|T|||4", "u5|T|||5", "u3|T|||99"}));
+}
+
+// Programs of one user logging in at the same time (each its own process, one
+// home): every login they record is in the history afterwards.
+TEST_F(HistoryEngineTest, loginsRecordedByProcessesAtOnceAreAllKept) {
+    constexpr int kProcesses = 6;
+    constexpr int kLogins = 10;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                for (int i = 0; i < kLogins; ++i)
+                    krnHistoryEngine().addLoginHistoryEntry(
+                        Entry("user" + std::to_string(p), "T" + std::to_string(i), "", "", p * 100 + i));
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<std::string> stored = describe(krnHistoryEngine().getLoginHistory());
+    std::set<std::string> distinct(stored.begin(), stored.end());
+    EXPECT_EQ(stored.size(), distinct.size());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kProcesses * kLogins)) << "lost entries: "
+                                                                              << kProcesses * kLogins -
+                                                                                     static_cast<int>(distinct.size());
 }
 
 TEST_F(HistoryEngineTest, droppedDuplicatesDoNotComeBack) {

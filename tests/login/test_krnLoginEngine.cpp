@@ -311,6 +311,44 @@ TEST_F(LoginEngineTest, agreeingToEndTheOtherLoginClosesTheTreesConnections) {
     EXPECT_EQ(station.loggedName("ACME"), "admin.Acme");
 }
 
+// Logging in to a server of a tree another user is logged in to ends that
+// tree login with every connection authenticated through it, so none is left
+// authenticated through a tree that is no longer logged in.
+TEST_F(LoginEngineTest, agreeingToEndTheTreeLoginForAServerLeavesNoConnectionOfIt) {
+    loginQuietly(request("alice", "Sales.Acme", "alice-pw", "ACME", ""));
+    loginQuietly(request("alice", "Sales.Acme", "", "", "Alpha")); // through the tree login
+    ASSERT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_BY_TREE);
+    confirm.answer(Yes);
+
+    absLoginObject object = request("admin", "Acme", "admin-pw", "", "FS1");
+    engine.doLoginOperation(&object);
+
+    EXPECT_EQ(confirm.asked().size(), 1u);
+    EXPECT_EQ(station.loggedName("ACME"), "");
+    EXPECT_EQ(station.connectionCount("Alpha"), 0);
+    EXPECT_EQ(station.connectionState("FS1"), BCP::AUTHENTICATED_TO_SERVER);
+}
+
+// A connection still authenticated through a tree login another program ended
+// has nobody to ask about: the server login goes over it.
+TEST_F(LoginEngineTest, aServerLeftAuthenticatedThroughAnEndedTreeLoginIsLoggedInWithoutAQuestion) {
+    loginQuietly(request("alice", "Sales.Acme", "alice-pw", "ACME", ""));
+    loginQuietly(request("alice", "Sales.Acme", "", "", "Alpha"));
+    {
+        QDS::qdsContext context(0);
+        context.setTree("ACME");
+        context.Logout();
+    }
+    ASSERT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_BY_TREE);
+
+    std::string password = "admin-pw";
+    const auto failure = failureOf([&] { engine.LoginToServer("admin", "Acme", password, "Alpha"); });
+
+    EXPECT_FALSE(failure) << failure->getDescription();
+    EXPECT_TRUE(confirm.asked().empty());
+    EXPECT_EQ(station.connectionState("Alpha"), BCP::AUTHENTICATED_TO_SERVER);
+}
+
 struct ServerAlreadyCase {
     const char* name;
     bool treeLogin; // the first login: through the tree (state 2) or to the server (state 1)
@@ -485,6 +523,50 @@ const GraceCase graceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, GraceLoginTest, ::testing::ValuesIn(graceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once the network has logged the user in, a later step that fails is traced,
+// never reported as a failed login, and an expired password is still asked
+// about. Each step's call fails twice: the earlier call of the same kind
+// tolerates its failure by design.
+struct AfterLoginCase {
+    const char* name;
+    const char* user;
+    const char* server;
+    const char* failingOperation;
+    bool graceQuestion;
+    const char* serverAfter;
+};
+
+class AfterLoginFailureTest : public LoginEngineTest, public ::testing::WithParamInterface<AfterLoginCase> {};
+
+TEST_P(AfterLoginFailureTest, isTracedAndTheLoginStands) {
+    const AfterLoginCase& c = GetParam();
+    TraceCapture trace;
+    station.net().store().addFault(c.failingOperation, 0x88FF);
+    station.net().store().addFault(c.failingOperation, 0x88FF);
+    if (c.graceQuestion)
+        confirm.answer(Yes);
+    const std::string user = c.user;
+    absLoginObject object = request(user, "Sales.Acme", user + "-pw", "ACME", c.server);
+
+    const auto failure = failureOf([&] { engine.doLoginOperation(&object); });
+
+    EXPECT_FALSE(failure) << failure->getDescription();
+    EXPECT_EQ(station.loggedName("ACME"), user + ".Sales.Acme");
+    EXPECT_EQ(object.getLoggedUserName(), user + ".Sales.Acme");
+    EXPECT_EQ(object.getServer(), c.serverAfter);
+    EXPECT_EQ(confirm.asked().size(), c.graceQuestion ? 1u : 0u);
+    EXPECT_EQ(engine.isChangePasswordRequested(), c.graceQuestion);
+    EXPECT_FALSE(trace.matching("Code: 88FF").empty());
+}
+
+const AfterLoginCase afterLoginCases[] = {
+    {"treeNameNotResolvedAfterAGraceLogin", "bob", "", "ResolveTree", true, ""},
+    {"serverOfTheTreeNotOpened", "alice", "OS1", "OpenConnByName", false, "OS1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AfterLoginFailureTest, ::testing::ValuesIn(afterLoginCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginEngineTest, serverLoginWithoutATreeLoginAsksTheGraceQuestionToo) {

@@ -16,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QStandardItemModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -264,14 +267,73 @@ TEST_F(MapDialog, theNameListOffersFreeLettersTakenLettersAndOtherMappings) {
     EXPECT_NE(colourOf(2), MapListBox::inUseColour());
     qobject_cast<QStandardItemModel*>(name()->model())->appendRow(new QStandardItem("typed"));
     EXPECT_NE(colourOf(name()->count() - 1), MapListBox::inUseColour());
+}
 
-    // Choosing a taken letter fills the name and the server path.
-    emit name()->activated(3);
-    EXPECT_EQ(name()->currentText(), "G");
-    EXPECT_EQ(remote()->text(), "\\\\FS1\\DATA:public");
-    remote()->clear();
-    emit name()->activated(2); // a free letter changes nothing
-    EXPECT_EQ(remote()->text(), "");
+TEST_F(MapDialog, choosingFromTheOpenListWithMouseOrKeysFillsTheNameAndATakenEntrysPath) {
+    station.loginAlice();
+    station.mapDirectly(home("G"), "DATA:public");
+    engine.ShowMountForm();
+    // The closed list leaves no window active on a display without a window manager.
+    auto activate = [&] {
+        QApplication::setActiveWindow(&dialog());
+        ASSERT_TRUE(dialog().isActiveWindow());
+    };
+    struct Case {
+        bool keys;      // open with F4, walk with Down and choose with Return; otherwise click the arrow and the row
+        const char* row; // the entry's text
+        QString name, remote;
+    };
+    const std::vector<Case> cases = {
+        {false, "G:  \\\\FS1\\DATA:public", "G", "\\\\FS1\\DATA:public"},
+        {false, "H", "H", ""},
+        {true, "G:  \\\\FS1\\DATA:public", "G", "\\\\FS1\\DATA:public"},
+        {true, "J", "J", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.keys ? "keys: " : "mouse: ") + c.row;
+        remote()->clear();
+        name()->setEditText(QString());
+        activate();
+        QTest::mouseClick(remote(), Qt::LeftButton); // the focus leaves the combo box
+        ASSERT_FALSE(name()->hasFocus());
+        QAbstractItemView* list = name()->view();
+        if (c.keys) {
+            // The focus comes from elsewhere: the line edit is clicked.
+            QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::keyClick(name()->lineEdit(), Qt::Key_F4);
+        } else {
+            QTest::mouseClick(name(), Qt::LeftButton, {}, QPoint(name()->width() - 4, name()->height() / 2));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << what;
+        const int row = name()->findText(QString::fromUtf8(c.row));
+        ASSERT_GE(row, 0) << what;
+        if (c.keys) {
+            for (int i = 0; i <= name()->count() && list->currentIndex().row() != row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            ASSERT_EQ(list->currentIndex().row(), row) << what;
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::qWait(QApplication::doubleClickInterval() + 50); // the popup ignores a release right after it opened
+            const QModelIndex index = name()->model()->index(row, 0);
+            list->scrollTo(index);
+            const QPoint at = list->visualRect(index).center();
+            QTest::mouseMove(list->viewport(), at);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << what;
+        QApplication::processEvents();
+        EXPECT_EQ(name()->currentText(), c.name) << what;
+        EXPECT_EQ(remote()->text(), c.remote) << what;
+    }
+
+    // Focus that comes from elsewhere still refreshes the list.
+    station.mapDirectly(home("H"), "DATA:sales");
+    activate();
+    QTest::mouseClick(remote(), Qt::LeftButton);
+    ASSERT_FALSE(name()->hasFocus());
+    QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(name()->hasFocus());
+    EXPECT_GE(name()->findText("H:  \\\\FS1\\DATA:sales"), 0);
 }
 
 TEST_F(MapDialog, theFirstNetworkDriveBoundsTheLetters) {

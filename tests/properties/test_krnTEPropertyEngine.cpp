@@ -182,7 +182,9 @@ TEST(krnTEPropertyEngine, localTrusteesAreStoredAtTheEntryOrEveryCombinedEntry) 
         trustees.push_back(bob);
         engine->setLocalTrustees(trustees, combine);
         EXPECT_EQ(net.storedTrustees("apps/tools"), "bob.Sales.Acme=R Sales.Acme=RWF") << combine;
-        EXPECT_EQ(net.storedTrustees("public"), combine ? "bob.Sales.Acme=R Sales.Acme=RWF" : "Team.Sales.Acme=RF")
+        // The other entry gets the changes only: its own trustee, never shown, stays.
+        EXPECT_EQ(net.storedTrustees("public"),
+                  combine ? "bob.Sales.Acme=R Sales.Acme=RWF Team.Sales.Acme=RF" : "Team.Sales.Acme=RF")
             << combine;
     }
 }
@@ -267,14 +269,15 @@ TEST(krnTEPropertyEngine, belowTrusteesComeDepthFirst) {
 
 TEST(krnTEPropertyEngine, unreadableSubtreeIsSkippedOnReadAndLeftAloneOnWrite) {
     PropertiesNetwork net;
-    // alice has no right in outbox (its filter blocks what she inherits from apps).
+    // alice has no right in outbox (its filter blocks what she inherits from apps);
+    // in inbox her own assignment (Read) replaces what she inherits, so its rows are hers to look at only.
     auto engine = engineFor(net, kAlice, "DATA:apps");
     auto trustees = engine->getBelowTrustees();
     const std::vector<std::string> expected = {
         "alice.Sales.Acme@DATA:apps\\=FB/01111111",
         "bob.Sales.Acme@DATA:apps\\mail\\=41/01111111",
-        "Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/01111111",
-        "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/01111111",
+        "Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/00000000",
+        "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/00000000",
         "Sales.Acme@DATA:apps\\tools\\=41/01111111",
     };
     EXPECT_EQ(describe(trustees), expected);

@@ -14,10 +14,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -268,6 +271,44 @@ TEST(PropertyDialogAttributes, aClickedBoxIsStoredByApplyAndBitsWithoutABoxStay)
     }
 }
 
+TEST(PropertyDialogAttributes, aFailedStoreKeepsTheEditsAndTheOtherStoresStillRun) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public");
+    auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
+    auto* hidden = child<QCheckBox>(dialog, "CheckBox_Hidden_Folder");
+    auto* apply = child<QPushButton>(dialog, "PushButton_Apply");
+    // Two edits: the group's row goes, the folder becomes hidden.
+    QTreeWidgetItem* team = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith("Team"))
+            team = list->topLevelItem(i);
+    ASSERT_NE(team, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->visualItemRect(team).center().y()));
+    QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Remove"), Qt::LeftButton);
+    ASSERT_EQ(findTrustee(list->getTrusteeEntries(), "Team"), nullptr);
+    dialog->findChild<QTabWidget*>("TabWidget_Main")->setCurrentWidget(dialog->getFolderPage());
+    QTest::mouseClick(hidden, Qt::LeftButton, {}, QPoint(8, hidden->height() / 2));
+    ASSERT_TRUE(hidden->isChecked());
+
+    // The trustee store is refused once.
+    station.net().store().addFault("setTrusteeEntryList", 0x8801);
+    {
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(errors.shown().count, 1);
+    }
+    EXPECT_EQ(serverAttributes("DATA:public") & 0x2u, 0x2u) << "the attribute store still ran";
+    EXPECT_EQ(findTrustee(list->getTrusteeEntries(), "Team"), nullptr) << "the edit is kept";
+    EXPECT_TRUE(hidden->isChecked());
+    EXPECT_TRUE(apply->isEnabled()) << "the trustee change is still to be stored";
+
+    // Another try stores what failed.
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_EQ(findTrustee(ServerView("DATA:public").krn.getLocalTrustees(), "Team"), nullptr);
+}
+
 TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked) {
     struct Step {
         const char* box; // clicked
@@ -329,6 +370,18 @@ TEST(PropertyDialogAttributes, theFilePageShowsTheEntrysInformation) {
               server.krn.getNameByID(static_cast<int>(info.getCreatorID())));
     EXPECT_EQ(child<QLabel>(dialog, "TextLabel_CreatedValue_File")->text(),
               frmBREPropertyImpl::formatDateTime(&info.getCreationDate(), &info.getCreationTime()));
+}
+
+TEST(PropertyDialogAttributes, theFilePageShowsSizesOfFourGigabytesAndMoreInFull) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    // Sparse: the size is what counts, not the blocks it takes.
+    const std::string host = station.net().volumeRoot("FS1", "DATA") + "/public/image.iso";
+    const std::uint64_t size = 5ull << 30;
+    std::ofstream(host, std::ios::binary).close();
+    ASSERT_EQ(::truncate(host.c_str(), static_cast<off_t>(size)), 0);
+    frmBREPropertyImpl* dialog = station.open("DATA:public/image.iso");
+    EXPECT_EQ(child<QLabel>(dialog, "TextLabel_SizeValue_File")->text(), "5.0 GB (5 368 709 120 bytes)");
 }
 
 // --- Trustees ---
@@ -395,28 +448,56 @@ TEST(PropertyDialogTrustees, addFromTheTreeRemoveAndApplyStoreTheList) {
     EXPECT_NE(findTrustee(list->getTrusteeEntries(), "alice"), nullptr);
 }
 
-TEST(PropertyDialogTrustees, combineWritesTheListForEveryEntryOfThePath) {
+TEST(PropertyDialogTrustees, combineWritesOnlyTheUsersChangesToEveryOtherEntryOfThePath) {
     for (const bool combine : {true, false}) {
         PropertyWorkstation station;
+        // DATA:sales has trustees of its own that the dialog never shows: bob, and alice whom the user removes.
+        station.net().store().exec(
+            "INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'sales', o.id, 65 FROM "
+            "trustees, objects o WHERE path = 'public' AND o.name IN ('bob', 'alice')");
+        station.net().store().exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, "
+                                   "'public', o.id, 65 FROM trustees, objects o WHERE path = 'public' AND o.name = "
+                                   "'alice'");
         station.loginAdmin();
         frmBREPropertyImpl* dialog = station.open("DATA:public*DATA:sales");
         auto* list = child<vkTrusteeListView>(dialog, "TrusteeListView");
-        // A right toggled in the list is a change like any other.
-        ASSERT_GT(list->topLevelItemCount(), 0);
         auto* combineBox = child<QCheckBox>(dialog, "CheckBox_CombineMultipleTrustees");
         ASSERT_TRUE(combineBox->isEnabled());
-        combineBox->setChecked(combine);
-        list->onClicked(list->topLevelItem(0), 3);
-        EXPECT_TRUE(child<QPushButton>(dialog, "PushButton_Apply")->isEnabled());
-        child<QPushButton>(dialog, "PushButton_Apply")->click();
+        if (combineBox->isChecked() != combine)
+            QTest::mouseClick(combineBox, Qt::LeftButton, {}, QPoint(8, combineBox->height() / 2));
+        ASSERT_EQ(combineBox->isChecked(), combine);
+        // Team gets Write (a right toggled in the list is a change like any other); alice goes.
+        QTreeWidgetItem* team = nullptr;
+        QTreeWidgetItem* alice = nullptr;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0).startsWith("Team"))
+                team = list->topLevelItem(i);
+            if (list->topLevelItem(i)->text(0).startsWith("alice"))
+                alice = list->topLevelItem(i);
+        }
+        ASSERT_NE(team, nullptr);
+        ASSERT_NE(alice, nullptr);
+        list->onClicked(team, 3);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->visualItemRect(alice).center().y()));
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Remove"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Apply"), Qt::LeftButton);
+
+        ServerView publicDir("DATA:public");
+        const auto publicTrustees = publicDir.krn.getLocalTrustees();
+        const absTrusteeEntry* publicTeam = findTrustee(publicTrustees, "Team");
+        ASSERT_NE(publicTeam, nullptr);
+        EXPECT_EQ(publicTeam->getRightsMask(), absRights::Read | absRights::Write | absRights::FileScan);
+        EXPECT_EQ(findTrustee(publicTrustees, "alice"), nullptr);
 
         ServerView sales("DATA:sales");
         const auto salesTrustees = sales.krn.getLocalTrustees();
-        EXPECT_EQ(findTrustee(salesTrustees, "Team") != nullptr, combine) << "combine " << combine;
-        ServerView publicDir("DATA:public");
-        const absTrusteeEntry* team = findTrustee(publicDir.krn.getLocalTrustees(), "Team");
-        ASSERT_NE(team, nullptr);
-        EXPECT_TRUE(team->isFlagChecked(absTrusteeEntry::Write)) << "combine " << combine;
+        const absTrusteeEntry* salesTeam = findTrustee(salesTrustees, "Team");
+        EXPECT_EQ(salesTeam != nullptr, combine) << "combine " << combine;
+        if (salesTeam != nullptr) {
+            EXPECT_EQ(salesTeam->getRightsMask(), publicTeam->getRightsMask());
+        }
+        EXPECT_NE(findTrustee(salesTrustees, "bob"), nullptr) << "never shown, never changed; combine " << combine;
+        EXPECT_EQ(findTrustee(salesTrustees, "alice") == nullptr, combine) << "removed; combine " << combine;
     }
 }
 

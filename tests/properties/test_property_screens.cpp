@@ -128,6 +128,18 @@ TEST(GbrtepropertyOnX11, aPathWithoutVolumeIsShownInTheErrorDialogAndEndsWithZer
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST(GbrtepropertyOnX11, anEntryTheUserMayNotSeeGetsTheMissingRightsWarningAndNoDialog) {
+    tvctest::PropertyWorkstation station;
+    station.loginAlice(); // no right anywhere in DATA:sales
+    QProcess program;
+    program.start(QStringLiteral(GBRTEPROPERTY), {"-s", "FS1", "-d", "DATA:sales"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    EXPECT_TRUE(answerWindow(program.processId(), "^Tarvex  Message$", "gbrteproperty-missing-rights", "Escape"));
+    // Nothing else follows: no error dialog, no half-empty property window.
+    ASSERT_TRUE(program.waitForFinished(15000)) << "the program went on after the warning";
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
 TEST(GbrtepropertyOnX11, aLoginThroughTheLoginProgramOpensTheDialog) {
     tvctest::PropertyWorkstation station; // nobody logged in
     tvctest::TempDir bin;

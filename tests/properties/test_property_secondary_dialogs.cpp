@@ -11,12 +11,15 @@
 #include "vkModal.h"
 #include "vkSemaphoreCheckBox.h"
 #include "vkTrusteeListView.h"
+#include "vkTrusteeListViewItem.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,21 @@ protected:
     vkSemaphoreCheckBox* box(const char* name) { return child<vkSemaphoreCheckBox>(dialog, name); }
     QPushButton* button(const char* name) { return child<QPushButton>(dialog, name); }
     vkTrusteeListView* list() { return child<vkTrusteeListView>(dialog, "vkTrusteeListView_Trustees"); }
+    // The row whose text starts with the trustee's name and shows the level.
+    QTreeWidgetItem* row(const QString& trustee, const QString& level) {
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list()->topLevelItem(i);
+            if (item->text(0).startsWith(trustee) && item->text(0).endsWith("[" + level + "]"))
+                return item;
+        }
+        return nullptr;
+    }
+    // A click on the row's name, as the user selects it (with Ctrl added to the selection).
+    void clickRow(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers = {}) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers,
+                          QPoint(20, list()->visualItemRect(item).center().y()));
+    }
 };
 
 TEST_F(RightsFiltersTest, aClickedFilterBoxIsStoredByApply) {
@@ -90,6 +108,60 @@ TEST_F(RightsFiltersTest, aClickedFilterBoxIsStoredByApply) {
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights & ~absRights::Write);
     EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
     EXPECT_FALSE(box("vkSemaphoreCheckBox_Write")->isChecked()) << "reloaded from the server";
+}
+
+TEST_F(RightsFiltersTest, aFailedReadAsTheDialogOpensLeavesNothingOfThePreviousEntryToStore) {
+    station.loginAdmin();
+    {
+        krnTEPropertyEngine krn;
+        krn.setServerName("FS1");
+        krn.setEntryPath("DATA:home/alice");
+        krn.setInheritedRightsMask(absRights(absRights::Read));
+    }
+    // The rights test, the first read of an opening, and the filter, the last.
+    for (const char* failing : {"getEffectiveRightsByPath", "getNSEntryInfo"}) {
+        SCOPED_TRACE(failing);
+        open("DATA:public");
+        ASSERT_TRUE(box("vkSemaphoreCheckBox_Erase")->isChecked());
+        ASSERT_NE(row("Team", "DATA:public\\"), nullptr);
+        dialog->hide();
+
+        station.net().store().addFault(failing, 0x8801);
+        {
+            tvctest::ErrorDialogWatch errors;
+            open("DATA:home/alice");
+            EXPECT_EQ(errors.shown().count, 1);
+        }
+        EXPECT_EQ(row("Team", "DATA:public\\"), nullptr) << "a row of the entry shown before";
+        for (const char* name : kFilterBoxes)
+            EXPECT_FALSE(box(name)->isEnabled()) << name;
+        EXPECT_FALSE(button("PushButton_SetAll")->isEnabled());
+        EXPECT_FALSE(button("PushButton_ClearAll")->isEnabled());
+        QCheckBox* erase = box("vkSemaphoreCheckBox_Erase")->checkBox();
+        QTest::mouseClick(erase, Qt::LeftButton, {}, QPoint(8, erase->height() / 2));
+        QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
+        QTest::mouseClick(button("PushButton_Ok"), Qt::LeftButton);
+        EXPECT_EQ(storedFilter("DATA:home/alice"), absRights::Read);
+    }
+}
+
+TEST_F(RightsFiltersTest, tabMovesThroughTheFilterBoxesInTheOrderOfTheRights) {
+    station.loginAdmin();
+    open("DATA:public");
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    box("vkSemaphoreCheckBox_Read")->checkBox()->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        order << (focused->parentWidget() != nullptr ? focused->parentWidget()->objectName() : QString());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order.join(' ').toStdString(),
+              "vkSemaphoreCheckBox_Read vkSemaphoreCheckBox_Write vkSemaphoreCheckBox_Erase vkSemaphoreCheckBox_Create "
+              "vkSemaphoreCheckBox_Modify vkSemaphoreCheckBox_FileScan vkSemaphoreCheckBox_AccessControl "
+              "vkSemaphoreCheckBox_Supervisor");
 }
 
 TEST_F(RightsFiltersTest, setAllAndClearAllFollowTheBoxes) {
@@ -145,41 +217,112 @@ TEST_F(RightsFiltersTest, withoutAccessControlTheFilterCanOnlyBeLookedAt) {
     EXPECT_FALSE(button("PushButton_Remove")->isEnabled());
 }
 
-TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheUsersRightsAtTheRowsPathAndChangeNoRow) {
+TEST_F(RightsFiltersTest, removeIsOfferedOnlyForRowsAtLevelsWhereTheUserHoldsAccessControl) {
+    // Alice may change the trustees of her home, not those of the volume root.
+    station.net().store().exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
     station.loginAlice();
     open("DATA:home/alice");
-    int row = -1;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i)
-        if (list()->topLevelItem(i)->text(0).startsWith("alice"))
-            row = i;
-    ASSERT_GE(row, 0);
-    list()->setCurrentItem(list()->topLevelItem(row));
-    const auto before = list()->getTrusteeEntries();
+    QTreeWidgetItem* own = row("alice", "DATA:home\\alice\\");
+    QTreeWidgetItem* root = row("admin", "DATA:");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(root, nullptr);
 
-    std::vector<bool> shown;
-    QString trustee, path;
+    clickRow(root);
+    EXPECT_FALSE(button("PushButton_Remove")->isEnabled()) << "the root's row";
+    clickRow(own);
+    EXPECT_TRUE(button("PushButton_Remove")->isEnabled()) << "her home's row";
+    clickRow(root, Qt::ControlModifier);
+    EXPECT_FALSE(button("PushButton_Remove")->isEnabled()) << "both rows";
+    // Nor can any right of the root's row be changed.
+    EXPECT_FALSE(static_cast<vkTrusteeListViewItem*>(root)->getTrusteeEntry().isFlagEnabled(absTrusteeEntry::Read));
+}
+
+TEST_F(RightsFiltersTest, aPartlyFailedApplyStoresTheOtherLevelsNamesTheFailedOneAndReadsBack) {
+    simnet::Store& store = station.net().store();
+    store.exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
+    store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'home', object_id, 97 "
+               "FROM trustees WHERE path = 'home/alice'");
+    station.loginAlice();
+    open("DATA:home/alice");
+    // One row at her home and one at the directory above it go.
+    clickRow(row("alice", "DATA:home\\alice\\"));
+    clickRow(row("alice", "DATA:home\\"), Qt::ControlModifier);
+    ASSERT_TRUE(button("PushButton_Remove")->isEnabled());
+    QTest::mouseClick(button("PushButton_Remove"), Qt::LeftButton);
+    ASSERT_EQ(row("alice", "DATA:home\\"), nullptr);
+
+    // The server refuses the first level written, her home.
+    store.addFault("setTrusteeEntryList", 0x89A8);
+    tvctest::ShownError shown;
     {
-        vkModal::ScopedAnswer answer([&](QDialog& modal) {
-            auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
-            ASSERT_NE(rights, nullptr);
-            for (const char* name : {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase",
-                                     "checkBox_Create", "checkBox_Modify", "checkBox_FileScan",
-                                     "checkBox_AccessControl"}) {
-                shown.push_back(child<QCheckBox>(rights, name)->isChecked());
-                EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
-            }
-            trustee = child<QLabel>(rights, "textLabel_TrusteeName")->text();
-            path = child<QLabel>(rights, "textLabel_PathName")->text();
-            child<QPushButton>(rights, "PushButton_Close")->click();
-        });
-        dialog->showRightsForm();
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
+        shown = errors.shown();
     }
-    // Alice holds RWCEMF in her home.
-    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, true, true, false}));
-    EXPECT_TRUE(trustee.startsWith("alice"));
-    EXPECT_TRUE(path.startsWith("DATA:home")) << path.toStdString();
-    EXPECT_EQ(list()->getTrusteeEntries().size(), before.size());
-    EXPECT_EQ(list()->getTrusteeEntries().front().getRightsMask(), before.front().getRightsMask());
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_NE(shown.description.find("[DATA:home\\alice\\]"), std::string::npos) << shown.description;
+    EXPECT_EQ(shown.description.find("[DATA:home\\]"), std::string::npos) << shown.description;
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home'").integer(), 0) << "stored";
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home/alice'").integer(), 1) << "refused";
+    // What the server holds now is shown, and nothing is left to repeat.
+    EXPECT_NE(row("alice", "DATA:home\\alice\\"), nullptr);
+    EXPECT_EQ(row("alice", "DATA:home\\"), nullptr);
+    EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+}
+
+TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRowsPathAndChangeNoRow) {
+    // The administrator (Supervisor on the whole volume) looks at other trustees' rows:
+    // each row shows that trustee's rights, never the administrator's.
+    struct Case {
+        const char* entry;
+        const char* trustee;
+        std::vector<bool> rights; // S R W E C M F A
+    };
+    const Case cases[] = {
+        {"DATA:public", "Team", {false, true, false, false, false, false, true, false}},
+        {"DATA:home/alice", "alice", {false, true, true, true, true, true, true, false}},
+        {"DATA:home/alice", "admin", {true, true, true, true, true, true, true, true}},
+    };
+    station.loginAdmin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.trustee);
+        open(c.entry);
+        int row = -1;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            if (list()->topLevelItem(i)->text(0).startsWith(c.trustee))
+                row = i;
+        ASSERT_GE(row, 0);
+        list()->setCurrentItem(list()->topLevelItem(row));
+        const auto before = list()->getTrusteeEntries();
+
+        std::vector<bool> shown;
+        QString trustee, path;
+        {
+            vkModal::ScopedAnswer answer([&](QDialog& modal) {
+                auto* rights = dynamic_cast<frmEffectiveRightsImpl*>(&modal);
+                ASSERT_NE(rights, nullptr);
+                for (const char* name :
+                     {"checkBox_Supervisor", "checkBox_Read", "checkBox_Write", "checkBox_Erase", "checkBox_Create",
+                      "checkBox_Modify", "checkBox_FileScan", "checkBox_AccessControl"}) {
+                    shown.push_back(child<QCheckBox>(rights, name)->isChecked());
+                    EXPECT_FALSE(child<QCheckBox>(rights, name)->isEnabled()) << name;
+                }
+                trustee = child<QLabel>(rights, "textLabel_TrusteeName")->text();
+                path = child<QLabel>(rights, "textLabel_PathName")->text();
+                child<QPushButton>(rights, "PushButton_Close")->click();
+            });
+            dialog->showRightsForm();
+        }
+        EXPECT_EQ(shown, c.rights);
+        EXPECT_TRUE(trustee.startsWith(c.trustee)) << trustee.toStdString();
+        EXPECT_TRUE(path.startsWith("DATA:")) << path.toStdString();
+        const auto after = list()->getTrusteeEntries();
+        ASSERT_EQ(after.size(), before.size());
+        auto now = after.begin();
+        for (const absTrusteeEntry& was : before)
+            EXPECT_EQ((now++)->getRightsMask(), was.getRightsMask());
+        dialog->hide();
+    }
 }
 
 TEST_F(RightsFiltersTest, propertiesTellWhetherTheUserMayChangeTheFilterAtTheRowsLevel) {

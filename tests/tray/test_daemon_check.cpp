@@ -53,14 +53,15 @@ protected:
     tvctest::TrayWorkstation station;
 };
 
-TEST_F(DaemonCheckTest, onlyAProcessStartedAsTheDaemonsExactProgramCounts) {
+// The program a process runs decides, not the name it gives itself.
+TEST_F(DaemonCheckTest, aProgramThatOnlyCallsItselfByTheDaemonsPathIsNotTheDaemon) {
     struct Case {
         std::string name;
         std::string program;
         bool running;
     };
     const Case cases[] = {
-        {"the daemon's path, with an argument", daemonPath(), true},
+        {"the daemon's path, with an argument", daemonPath(), false},
         {"one character more", daemonPath() + "x", false},
         {"only the beginning of the path", tvcSystemPath("/opt/tarvex"), false},
         {"the path without the system root", "/opt/tarvex/tvc/bin/tvxfsd", false},
@@ -106,6 +107,26 @@ TEST_F(DaemonCheckTest, theDaemonOfTheInstallationIsFound) {
     station.startDaemon();
     EXPECT_TRUE(CheckDaemonRunning());
     station.stopDaemon();
+    EXPECT_FALSE(CheckDaemonRunning());
+}
+
+// Started from its own folder by a relative path, the daemon is found all the same.
+TEST_F(DaemonCheckTest, theDaemonStartedByARelativePathIsFound) {
+    const std::filesystem::path folder = std::filesystem::path(daemonPath()).parent_path();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    pid_t daemon = -1;
+    char* argv[] = {const_cast<char*>("./tvxfsd"), nullptr};
+    const int spawned = posix_spawn(&daemon, "./tvxfsd", nullptr, nullptr, argv, environ);
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(spawned, 0);
+    ASSERT_TRUE(tvctest::waitFor([&] { return tvctest::readFile(pidPath()).find(std::to_string(daemon)) == 0; },
+                                 std::chrono::seconds(5)));
+
+    EXPECT_TRUE(CheckDaemonRunning());
+
+    ::kill(daemon, SIGTERM);
+    ::waitpid(daemon, nullptr, 0);
     EXPECT_FALSE(CheckDaemonRunning());
 }
 

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -266,6 +267,52 @@ TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsMappingsTreesTheModuleAndT
     }
 }
 
+// Each switch of "tray_app.conf" turned off alone, on a workstation where every
+// entry it could touch is otherwise enabled: exactly its own entry goes grey.
+TEST_F(TrayEngineTest, eachSwitchTurnsOffExactlyItsOwnEntry) {
+    login(alice);
+    tvctest::TempDir places;
+    engine().getMountEngine().getkrnMountEngine()->Mount("FS1", places.file("H"), "DATA:home/alice");
+    tvcTrayMenu& m = menu();
+    openMenu();
+    const std::vector<std::pair<std::string, QAction*>> entries = {
+        {"login", m.m_pLoginAction},
+        {"logout", m.m_pLogoutAction},
+        {"connections", m.m_pConnectionsAction},
+        {"change password", m.m_pChangePasswordAction},
+        {"map directory", m.m_pMapDirectoryAction},
+        {"disconnect", m.m_pDisconnectMappedAction},
+        {"utilities", m.m_pUtilitiesMenu->menuAction()},
+        {"system settings", m.m_pSystemSettingsAction},
+        {"documentation", m.m_pDocumentationAction},
+        {"user administration", engine().getUserAdminMenu("ACME")->menuAction()},
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"Tarvex_Login", "login"},
+        {"Tarvex_Logout", "logout"},
+        {"Tarvex_Connections", "connections"},
+        {"Change_Password", "change password"},
+        {"Tarvex_Map_Directory", "map directory"},
+        {"Disconnect_Tarvex_Mapped_Directory", "disconnect"},
+        {"Tarvex_Utilities", "utilities"},
+        {"System_Settings", "system settings"},
+        {"Tarvex_Client_Documentation", "documentation"},
+        {"User_Administration", "user administration"},
+    };
+    for (const auto& [key, entry] : rows) {
+        SCOPED_TRACE(key);
+        switches(std::string(key) + "=no\n");
+        openMenu();
+        std::vector<std::string> disabled;
+        for (const auto& [name, action] : entries)
+            if (!action->isEnabled())
+                disabled.push_back(name);
+        EXPECT_EQ(disabled, std::vector<std::string>{entry});
+    }
+    engine().getMountEngine().getkrnMountEngine()->Unmount(places.file("H"));
+    logout("ACME");
+}
+
 TEST_F(TrayEngineTest, treeSubmenusComeAndGoWithTheTreesAndStayUntouchedInBetween) {
     login(alice);
     login(olga);
@@ -342,13 +389,23 @@ TEST_F(TrayEngineTest, editLoginScriptMakesOneEditorPerTreeAndRereadsTheScriptEa
     EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
     EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr) << "made on first use only";
 
-    // Unsaved changes are replaced by the script read again.
-    editor->findChild<QTextEdit*>("textEdit_Script")->setPlainText("scribbled");
+    // Choosing the entry again while edits are unsaved brings the same editor
+    // back with what was typed.
+    QTextEdit* text = editor->findChild<QTextEdit*>("textEdit_Script");
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "scribbled");
     edit("ACME");
     EXPECT_EQ(engine().getAdminUtilsEngine("ACME"), acme);
     EXPECT_EQ(acme->getfrmScriptEditImpl(), editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_NE(scriptOf(editor).find("Hello %LOGIN_NAME"), std::string::npos) << scriptOf(editor);
+    EXPECT_NE(scriptOf(editor).find("scribbled"), std::string::npos) << scriptOf(editor);
+
+    // Once the editor was closed without saving, the next choice reads the script anew.
+    QTest::mouseClick(editor->findChild<QPushButton*>("pushButton_Cancel"), Qt::LeftButton);
+    edit("ACME");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(scriptOf(editor).find("scribbled"), std::string::npos) << scriptOf(editor);
 
     // Another tree has an editor of its own, open at the same time.
     edit("OTHER");
@@ -361,6 +418,33 @@ TEST_F(TrayEngineTest, editLoginScriptMakesOneEditorPerTreeAndRereadsTheScriptEa
 
     logout("OTHER");
     logout("ACME");
+}
+
+// An editor holding unsaved changes outlives its tree's login until the user
+// closes it; nothing typed is thrown away by a menu opening.
+TEST_F(TrayEngineTest, anEditorWithUnsavedChangesStaysAfterItsTreeIsGoneUntilClosed) {
+    login(olga);
+    openMenu();
+    engine().getUserAdminMenu("OTHER")->actions().front()->trigger();
+    ASSERT_NE(engine().getAdminUtilsEngine("OTHER"), nullptr);
+    QPointer<frmScriptEditImpl> editor = engine().getAdminUtilsEngine("OTHER")->getfrmScriptEditImpl();
+    ASSERT_TRUE(editor->isVisible());
+    QTextEdit* text = editor->findChild<QTextEdit*>("textEdit_Script");
+    QTest::keyClicks(text, "unsaved line");
+
+    logout("OTHER");
+    openMenu();
+    openMenu();
+
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_NE(text->toPlainText().indexOf("unsaved line"), -1);
+    EXPECT_EQ(engine().getUserAdminMenu("OTHER"), nullptr);
+
+    QTest::mouseClick(editor->findChild<QPushButton*>("pushButton_Cancel"), Qt::LeftButton);
+    openMenu();
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr);
 }
 
 TEST_F(TrayEngineTest, anEditorThatCannotOpenSaysSoAndKeepsItsEngine) {
@@ -461,6 +545,27 @@ void quitWithYes(tvcTrayEngine& tray) {
 TEST_F(TrayEngineTest, quitAnsweredYesEndsTheProcessAtOnceWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(quitWithYes(engine()), ::testing::ExitedWithCode(0), "");
+}
+
+// Answers the quit question with one key pressed on the box; status 3 when the
+// tray is still there afterwards, 4 when the key left the question open.
+void quitByKey(tvcTrayEngine& tray, Qt::Key key) {
+    vkModal::ScopedAnswer scoped([key](QDialog& dialog) {
+        QTest::keyClick(&dialog, key);
+        if (dialog.isVisible())
+            std::_Exit(4);
+    });
+    tray.tarvex_quit();
+    std::_Exit(3);
+}
+
+// Enter takes the default answer, No; Escape closes the question: the tray stays either way.
+TEST_F(TrayEngineTest, enterOrEscapeOnTheQuitQuestionKeepsTheTray) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        EXPECT_EXIT(quitByKey(engine(), key), ::testing::ExitedWithCode(3), "");
+    }
 }
 
 TEST_F(TrayEngineTest, systemSettingsStartsTheConfigurationToolThroughTheFirstLauncherThereIs) {

@@ -80,6 +80,15 @@ TEST(TrayStartUp, anUnsetDisplayOrHomeIsReportedInsteadOfCrashing) {
     }
 }
 
+// A display that is named but cannot be reached is said so at once, as an unset one is.
+TEST(TrayStartUp, aDisplayThatCannotBeOpenedIsReportedAndTheTrayEndsWithStatusOne) {
+    TrayWorkstation station;
+    ChildProcess tray(trayCommand(), station.environment(":65000"));
+    EXPECT_EQ(tray.wait(10s), 1) << tray.standardError();
+    EXPECT_EQ(tray.standardError(),
+              "tvc_tray: cannot open the display :65000. The tray needs an X11 display to dock its icon.\n");
+}
+
 TEST(TrayStartUp, withoutItsDaemonTheTraySaysSoThenShowsTheInstructionAndEndsWithoutAnIcon) {
     tvctest::XServer server;
     tvctest::TrayHost host(server);
@@ -114,12 +123,17 @@ TEST(TrayDocking, aSecondTrayOnTheSameDisplayIsRefusedAndTheFirstStays) {
     const std::string pidFile = station.home() + "/.tarvex/tvc/TVC_TRAY" + server.name() + ".pid";
     ASSERT_TRUE(tvctest::waitFor([&] { return tvctest::readFile(pidFile) == std::to_string(first.pid()); }, 5s));
 
+    // The running tray's trace stays: the refused copy touches nothing of it.
+    const std::string traceFile = station.home() + "/.tarvex/tvc/Trace/first-tray.log";
+    tvctest::writeFile(traceFile, "the first tray's trace");
+
     ChildProcess second(trayCommand(), station.environment(server.name()));
     EXPECT_EQ(second.wait(15s), 0);
     EXPECT_EQ(second.standardError(), "One instance is already started.\n");
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(x11::isViewable(server.display(), icon));
     EXPECT_EQ(tvctest::readFile(pidFile), std::to_string(first.pid()));
+    EXPECT_EQ(tvctest::readFile(traceFile), "the first tray's trace");
 }
 
 TEST(TrayDocking, aTrayThatComesLateIsFoundAtALaterTry) {

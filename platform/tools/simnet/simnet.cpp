@@ -115,9 +115,13 @@ int create(const std::vector<std::string>& args) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         fail("Cannot read the description " + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const simnet::Description description = simnet::loadDescription(text.str());
+    // Read one byte past the limit at most, so an endless file (/dev/zero) ends too.
+    std::string text(simnet::MaxDescriptionBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        fail("Cannot read the description " + file);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    const simnet::Description description = simnet::loadDescription(text);
     const std::string directory = Store::networkDirectory();
     simnet::createNetwork(description, directory, force);
     std::cout << "Created the simulated network in " << directory << '\n';
@@ -324,6 +328,9 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const bcpException& e) {
         std::cerr << "simnet: " << e.getDescription() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "simnet: " << e.what() << '\n';
         return 1;
     }
 }

@@ -254,6 +254,38 @@ TEST_F(PasswordPolicy, anUnreadableAttributeCountsAsZeroAndTheOtherLinesStay) {
     EXPECT_EQ(lines[3], QStringLiteral("  Force periodic password change: no"));
 }
 
+// A rule the directory failed to tell is shown as unknown, never as yes or no;
+// the reads fail in their order (the first, or the first n).
+TEST_F(PasswordPolicy, aFailedReadIsShownAsUnknown) {
+    const std::time_t expires = 1900000000;
+    setAttribute("Password Allow Change", "0");
+    setAttribute("Password Required", "1");
+    setAttribute("Password Minimum Length", "6");
+    setAttribute("Password Expiration Interval", "86400");
+    setAttribute("Password Expiration Time", std::to_string(expires));
+    setAttribute("Password Unique Required", "0");
+    setAttribute("Login Grace Limit", "0");
+    setAttribute("Login Grace Remaining", "0");
+    struct Case {
+        int failedReads;
+        QStringList firstLines;
+    };
+    const Case cases[] = {
+        {1, {"  Allow change: unknown", "  Password required: yes", "  Minimum length: 6",
+             "  Force periodic password change: yes"}},
+        {2, {"  Allow change: unknown", "  Password required: unknown", "  Minimum length: 6"}},
+        {4, {"  Allow change: unknown", "  Password required: unknown", "  Minimum length: unknown",
+             "  Force periodic password change: unknown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failedReads);
+        for (int i = 0; i < c.failedReads; ++i)
+            station.net().store().addFault("ReadIntAttribute", 0xFE0D);
+        const QStringList lines = policyLines();
+        EXPECT_EQ(lines.mid(0, c.firstLines.size()), c.firstLines) << lines.join('|').toStdString();
+    }
+}
+
 TEST_F(PasswordPolicy, theChangeDialogOpensItModallyEachTime) {
     setAttribute("Password Allow Change", "1");
     frmChangePassImpl change(&engine);

@@ -8,6 +8,9 @@
 #include "ClientInstallation.h"
 #include "QDS.h"
 #include "absTreeList.h"
+#include "frmSLPWarningImpl.h"
+#include "frmServersImpl.h"
+#include "frmTreesImpl.h"
 #include "krnHistoryEngine.h"
 #include "krnLoginEngine.h"
 #include "tvcVOSA.h"
@@ -641,6 +644,62 @@ TEST_F(LoginDialogTest, saveProfileCouplesTheWalletAndStartupBoxes) {
     EXPECT_TRUE(checked("checkBox_SecurePassSave"));
     EXPECT_TRUE(enabled("checkBox_SecurePassSave"));
     EXPECT_FALSE(enabled("checkBox_Startup"));
+}
+
+// The Trees and Servers buttons open their pickers only with service location
+// set up; without it they show the service-location warning instead.
+TEST_F(LoginDialogTest, pickersOpenOnlyWithServiceLocationElseTheWarningShows) {
+    dialog->show();
+    dialog->setAdvanced(true);
+    auto* warning = dialog->findChild<frmSLPWarningImpl*>();
+    ASSERT_NE(warning, nullptr);
+    struct Picker {
+        const char* button;
+        QWidget* picker;
+    };
+    const Picker pickers[] = {{"PushButton_Trees", engine.getfrmTreesImpl()},
+                              {"PushButton_Servers", engine.getfrmServersImpl()}};
+    for (const bool serviceLocation : {false, true}) {
+        ASSERT_EQ(station.net().runTool({"set", "slp", serviceLocation ? "yes" : "no"}).status, 0);
+        for (const Picker& p : pickers) {
+            SCOPED_TRACE(std::string(p.button) + (serviceLocation ? " with" : " without") + " service location");
+            QTest::mouseClick(widget<QPushButton>(p.button), Qt::LeftButton);
+            EXPECT_EQ(p.picker->isVisible(), serviceLocation);
+            EXPECT_EQ(warning->isVisible(), !serviceLocation);
+            p.picker->hide();
+            warning->hide();
+        }
+    }
+    EXPECT_TRUE(modal.shown().empty());
+}
+
+// A login with "save profile" stores the profile under the tree and the user
+// the login ended with, and says so in its own box.
+TEST_F(LoginDialogTest, savingTheProfileStoresTheLoginAndSaysSo) {
+    dialog->show();
+    dialog->setupStartupPage(1);
+    EXPECT_FALSE(enabled("pushButton_LoadProfile"));
+    widget<QCheckBox>("CheckBox_RunScripts")->setChecked(false);
+    widget<QCheckBox>("checkBox_SaveProfile")->setChecked(true);
+    type("alice", "alice-pw", "acme", "Sales.Acme", "");
+    pressOk();
+
+    std::vector<tvctest::ShownDialog> saved;
+    for (const tvctest::ShownDialog& shown : modal.shown())
+        if (shown.caption == "Saved Profile Settings")
+            saved.push_back(shown);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].kind, "box");
+    EXPECT_EQ(saved[0].text,
+              "eVantry Login Profile for user \"alice\"\n has been saved for use at next session startup.");
+    EXPECT_EQ(saved[0].buttons, std::vector<std::string>{"&OK"});
+    ASSERT_TRUE(pathExists(userFile("StartupLogin.conf")));
+    const absLoginObject profile = options.loadLoginProfile();
+    EXPECT_EQ(profile.getUserName(), "alice");
+    EXPECT_EQ(profile.getTree(), "ACME");
+    EXPECT_EQ(iniValue(userFile("StartupLogin.conf"), "Startup", "FDN"), "alice.Sales.Acme");
+    EXPECT_TRUE(enabled("pushButton_LoadProfile"));
+    EXPECT_TRUE(enabled("pushButton_ClearProfile"));
 }
 
 TEST_F(LoginDialogTest, storedProfileLoadsAndClears) {

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -546,6 +547,78 @@ TEST(ContextChooser, aUserFoundInTwoContextsIsPickedFromTheLookup) {
     chooser.findChild<QPushButton*>("PushButton_Select")->click();
     EXPECT_EQ(station.field("ComboBox_Context"), "Dev.ACME");
     EXPECT_EQ(station.field("ComboBox_Tree"), "ACME");
+}
+
+// Leaving the user name asks the directory servers where the user lives: one
+// record fills the tree and context, several open the context chooser, none
+// changes nothing, and a server that cannot be asked shows its error while the
+// dialog stays usable.
+TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
+    struct Case {
+        const char* name;
+        const char* user;
+        bool serverStopped;
+        const char* tree;
+        const char* context;
+        int chooserRows; // 0: the chooser stays hidden
+        int errors;
+    };
+    const Case cases[] = {
+        {"no record", "nobody", false, "KEEP", "keep", 0, 0},
+        {"one record", "alice", false, "ACME", "ou=Sales.o=ACME", 0, 0},
+        {"two records", "bob", false, "KEEP", "keep", 2, 0},
+        {"the server stopped", "alice", true, "KEEP", "keep", 0, 1},
+    };
+    tvctest::SlapdServer slapd;
+    tvctest::LoginDialogFixture fixture;
+    {
+        vkIniRegister settings;
+        settings.setLocation(fixture.station.home() + "/.tarvex/tvc");
+        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextlessLogin", "1");
+        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPTreelessLogin", "1");
+        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextSearchScope", "1");
+        settings.setItemByPath("LdapConf.ini", "Main", "Trees", "ACME;");
+        settings.setItemByPath("LdapConf.ini", "Main", "Servers", "127.0.0.1;");
+        settings.setItemByPath("LdapServerProperties.ini", "127.0.0.1", "UnecryptedPort", std::to_string(slapd.port()));
+        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "Contexts", "ACME;");
+        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "SearchContextAndSubtree", "1");
+        settings.sync();
+    }
+    frmLoginImpl* dialog = fixture.dialog;
+    dialog->show();
+    dialog->setAdvanced(true);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* userBox = fixture.widget<QComboBox>("LineEdit_UserName");
+    frmSelectContextImpl* chooser = fixture.engine.getfrmSelectContextImpl();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.modal.clear();
+        chooser->hide();
+        dialog->setTreeString("KEEP");
+        fixture.widget<QComboBox>("ComboBox_Context")->setEditText("keep");
+        if (c.serverStopped)
+            slapd.stop();
+        userBox->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return userBox->hasFocus(); }, 2000));
+        userBox->lineEdit()->clear();
+        QTest::keyClicks(userBox->lineEdit(), c.user);
+        QTest::keyClick(userBox->lineEdit(), Qt::Key_Tab);
+        ASSERT_FALSE(userBox->hasFocus());
+
+        EXPECT_EQ(fixture.text("ComboBox_Tree").toStdString(), c.tree);
+        EXPECT_EQ(fixture.text("ComboBox_Context").toStdString(), c.context);
+        EXPECT_EQ(chooser->isVisible(), c.chooserRows > 0);
+        if (c.chooserRows > 0) {
+            EXPECT_EQ(chooser->listView_Context()->topLevelItemCount(), c.chooserRows);
+        }
+        int errors = 0;
+        for (const tvctest::ShownDialog& shown : fixture.modal.shown())
+            errors += shown.kind == "error";
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(dialog->isVisible());
+    }
 }
 
 } // namespace

@@ -77,17 +77,20 @@ protected:
     }
 };
 
-TEST_F(LogoutDialog, logoutEndsEveryTreeLoginAndHides) {
+// The question names every existing connection: logins to a server outside
+// any tree login end as well as the tree logins.
+TEST_F(LogoutDialog, logoutEndsEveryTreeAndServerLoginAndHides) {
     loginElsewhere("alice", "Sales.Acme", "alice-pw", "ACME", "");
-    loginElsewhere("olga", "Other", "olga-pw", "OTHER", "");
+    loginElsewhere("olga", "Other", "olga-pw", "", "OS1");
     ASSERT_NE(station.loggedName("ACME"), "");
-    ASSERT_NE(station.loggedName("OTHER"), "");
+    ASSERT_EQ(station.connectionState("OS1"), 1);
     frmLogoutImpl logout(&engine);
 
     pressLogout(logout);
 
     EXPECT_EQ(station.loggedName("ACME"), "");
-    EXPECT_EQ(station.loggedName("OTHER"), "");
+    EXPECT_EQ(station.connectionState("FS1"), -1);
+    EXPECT_EQ(station.connectionState("OS1"), -1);
     EXPECT_FALSE(logout.isVisible());
     EXPECT_TRUE(modal.shown().empty());
 }

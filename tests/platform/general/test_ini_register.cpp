@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -157,6 +158,20 @@ TEST(IniRegister, unparsableLinesSurviveARewrite) {
     reg.setItemByPath("g.ini", "", "key", "value");
     reg.sync();
     EXPECT_EQ(readFile(dir.file("g.ini")), garbage + "key=value\n");
+}
+
+TEST(IniRegister, aRewriteKeepsTheCarriageReturnsOfEveryLine) {
+    TempDir dir;
+    const std::string crlf = "; made elsewhere\r\n[Main]\r\nk=v\r\nother = kept \r\n\r\n[Next]\r\nx=y\r\n";
+    writeFile(dir.file("w.ini"), crlf);
+    vkIniRegister reg;
+    ASSERT_TRUE(reg.setLocation(dir.path()));
+    EXPECT_EQ(reg.getItemByPath("w.ini", "Main", "other", ""), "kept");
+    reg.setItemByPath("w.ini", "Main", "k", "changed");
+    reg.setItemByPath("w.ini", "Next", "new", "n");
+    reg.sync();
+    EXPECT_EQ(readFile(dir.file("w.ini")),
+              "; made elsewhere\r\n[Main]\r\nk=changed\r\nother = kept \r\n\r\n[Next]\r\nx=y\r\nnew=n\n");
 }
 
 TEST(IniRegister, newFilesAreCreatedPrivateWhateverTheUmask) {
@@ -343,6 +358,48 @@ TEST(IniRegister, writersInSeveralProcessesNeverLoseEachOthersKeys) {
     for (int w = 0; w < writers; ++w)
         EXPECT_EQ(reg.getItemByPath("shared.ini", "Main", "writer" + std::to_string(w), "lost"),
                   std::to_string(rounds - 1));
+}
+
+// The temporary files beside a settings file (a writer's file before its rename).
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".big.ini.", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A writer killed between making its temporary file and renaming it cannot clean
+// up; the next writer of the folder does, and a live writer's file is never touched.
+TEST(IniRegister, aKilledWritersTemporaryFileIsRemovedByTheNextWrite) {
+    TempDir dir;
+    std::vector<std::string> left;
+    for (int attempt = 0; attempt < 20 && left.empty(); ++attempt) {
+        const pid_t writer = forkChild([&dir] {
+            vkIniRegister reg;
+            if (!reg.setLocation(dir.path()))
+                return 2;
+            for (int v = 0;; ++v) {
+                for (int k = 0; k < 1000; ++k)
+                    reg.setItemByPath("big.ini", "Main", "key" + std::to_string(k),
+                                      std::to_string(v) + std::string(300, 'x'));
+                reg.sync();
+            }
+        });
+        while (temporariesIn(dir.path()).empty()) {
+        }
+        ::kill(writer, SIGKILL);
+        EXPECT_EQ(exitCodeOf(writer), 1000 + SIGKILL);
+        left = temporariesIn(dir.path());
+    }
+    ASSERT_FALSE(left.empty()) << "the writer was never caught with its temporary file";
+
+    vkIniRegister reg;
+    ASSERT_TRUE(reg.setLocation(dir.path()));
+    reg.setItemByPath("big.ini", "Main", "after", "1");
+    reg.sync();
+    EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(reg.getItemByPath("big.ini", "Main", "after", ""), "1");
 }
 
 // Version v of a settings file large enough that writing it takes many write calls.

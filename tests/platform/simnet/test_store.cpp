@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +315,60 @@ TEST(SimnetStore, processesWritingAtOnceLoseNothing) {
               kProcesses * kRounds);
     // The parent's own connection still works after its children are gone.
     EXPECT_EQ(store.exec("UPDATE settings SET value = '0' WHERE key = 'counter'"), 1);
+}
+
+// A burst of programs at once, each opening the network, changing it and going
+// (as the tools and the tray's helpers do): contention alone fails no operation
+// and loses no change.
+TEST(SimnetStore, aBurstOfProcessesFailsNoOperationForContention) {
+    SimNet net;
+    Store::current().setSetting("counter", "0");
+    constexpr int kProcesses = 64;
+    constexpr int kOperations = 40;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int i = 0; i < kOperations; ++i) {
+                try {
+                    Store store(net.networkDirectory());
+                    if (i % 2 == 0) {
+                        store.transaction([&] {
+                            const long long value = std::stoll(store.setting("counter"));
+                            // A change that takes a moment, like a login checking a password hash.
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                            store.setSetting("counter", std::to_string(value + 1));
+                        });
+                    } else {
+                        store.exec("INSERT INTO console_messages(server_id, sender, message) VALUES(1, ?1, ?2)",
+                                   {std::to_string(p), std::to_string(i)});
+                    }
+                } catch (const bcpException& e) {
+                    std::fprintf(stderr, "process %d, operation %d: %s\n", p, i, e.getDescription().c_str());
+                    ++failed;
+                }
+            }
+            _exit(failed);
+        }
+        children.push_back(pid);
+    }
+    int failed = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    Store& store = Store::current();
+    const long long expected = kProcesses * kOperations / 2;
+    const long long counted = std::stoll(store.setting("counter"));
+    const long long rows = store.scalar("SELECT count(*) FROM console_messages").integer();
+    EXPECT_EQ(failed, 0) << "operations failed of " << kProcesses * kOperations;
+    EXPECT_EQ(counted, expected) << "lost increments: " << expected - counted;
+    EXPECT_EQ(rows, expected) << "lost rows: " << expected - rows;
 }
 
 } // namespace

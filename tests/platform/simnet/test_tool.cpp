@@ -5,8 +5,10 @@
 #include "simnetStore.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <ctime>
+#include <filesystem>
 
 using tvctest::SimNet;
 
@@ -177,6 +179,44 @@ TEST(SimnetTool, wrongUseIsRefusedWithTheUsage) {
     EXPECT_EQ(net.runTool({"set", "server", "FS9", "reachable", "no"}).status, 1);
     EXPECT_EQ(net.runTool({"set", "password-expired", "nobody", "yes"}).status, 1);
     EXPECT_EQ(net.runTool({"create", net.path("/missing.json")}).status, 1);
+}
+
+// A description that cannot be made into a network is refused with the field at
+// fault, and the network that was there stays as it was, with no half-made copy beside it.
+TEST(SimnetTool, aBadDescriptionIsAFieldErrorAndChangesNothing) {
+    SimNet net;
+    net.store().exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'the old network')");
+    nlohmann::json dottedVolume = nlohmann::json::parse(SimNet::defaultDescription());
+    dottedVolume["servers"][0]["volumes"][0]["name"] = "DA.TA";
+    struct Case {
+        const char* name;
+        std::string file; // written from text when text is given
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dottedVolume", net.path("/dotted.json"), dottedVolume.dump(),
+         "servers[0].volumes[0].name: a volume name has no '/', '\\', ':', '.' or blank"},
+        {"hugeNumber", net.path("/huge.json"), R"({"crypt_cost": 1e999})",
+         "crypt_cost: not a usable value: number overflow parsing '1e999'"},
+        {"nestedHugeNumber", net.path("/nested.json"), R"({"trees": [{"name": "T"}, {"objects": [-1e400]}]})",
+         "trees[1].objects[0]: not a usable value: number overflow parsing '-1e400'"},
+        {"endless", "/dev/zero", "", "description: larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.text.empty())
+            tvctest::writeFile(c.file, c.text);
+        const auto result = net.runTool({"create", "--force", c.file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("simnet: ") + c.message + "\n") << result.err;
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM console_messages WHERE message = 'the old network'")
+                      .integer(),
+                  1);
+        const std::string parent = std::filesystem::path(net.networkDirectory()).parent_path().string();
+        for (const auto& entry : std::filesystem::directory_iterator(parent))
+            EXPECT_EQ(entry.path().filename().string().find("simnet."), std::string::npos) << entry.path();
+    }
 }
 
 TEST(SimnetTool, showListsTheWorkstationsState) {
