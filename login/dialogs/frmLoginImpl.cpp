@@ -189,10 +189,14 @@ void frmLoginImpl::setVisible(bool visible) {
     if (m_PasswordFromEnvironment) {
         // The password passes through here only: it must not flow on to the
         // programs this process starts later.
-        if (const char* password = std::getenv("BRPassword")) {
+        if (char* password = std::getenv("BRPassword")) {
             std::string secret = password;
             ui->LineEdit_Password->setText(QString::fromUtf8(secret.c_str()));
             ZeroString(secret);
+            // unsetenv() only drops the pointer: the bytes stay in the environment
+            // block, where /proc/<pid>/environ shows them. Overwrite them first.
+            for (volatile char* p = password; *p; ++p)
+                *p = '\0';
             unsetenv("BRPassword");
         } else {
             ui->LineEdit_Password->clear();

@@ -2,13 +2,16 @@
 // line, what it presets in the login dialog (seen through what an automatic
 // login then leaves behind), what it tells a calling program with -x, and its
 // exit statuses.
+#include "ChildProcess.h"
 #include "ClientInstallation.h"
 #include "krnLoginEngine.h"
 #include "loginTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using tvctest::LoginWorkstation;
@@ -158,6 +161,26 @@ const FoundCase foundCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(gbrlogin, LoginProgramFoundTest, ::testing::ValuesIn(foundCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The password handed over with --passenv is gone from what other processes of
+// the user can read (/proc/<pid>/environ) while the dialog is still open.
+
+TEST_F(LoginProgramTest, thePasswordFromTheEnvironmentLeavesTheEnvironmentBlock) {
+    const std::string password = "handed-over-" + std::to_string(::getpid());
+    tvctest::ChildProcess program({GBRLOGIN_PATH, "-t", "acme", "-u", "alice", "-c", "Sales.Acme", "--passenv"},
+                                  {{"BRPassword", password}});
+    const std::string environFile = "/proc/" + std::to_string(program.pid()) + "/environ";
+    // The block shows the password at first; it must be wiped once the dialog has taken it.
+    const bool wiped = tvctest::eventually(
+        [&] {
+            const std::string block = readFile(environFile);
+            return block.find("BRPassword=") != std::string::npos && block.find(password) == std::string::npos;
+        },
+        std::chrono::seconds(15));
+    EXPECT_TRUE(wiped) << "the environment block still holds the password";
+    EXPECT_TRUE(program.running()) << program.errors();
+}
 
 // ---------------------------------------------------------------------------
 // The command line itself
