@@ -24,8 +24,7 @@ std::string resolvedPath(const std::string& path) {
 std::string linkTarget(const std::string& path) {
     char target[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    return length <= 0 || length >= static_cast<ssize_t>(sizeof target) ? std::string()
-                                                                        : std::string(target, length);
+    return length <= 0 || length >= static_cast<ssize_t>(sizeof target) ? std::string() : std::string(target, length);
 }
 
 } // namespace

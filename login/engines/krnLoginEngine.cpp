@@ -380,9 +380,8 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
             const BCP::AUTHENTICATION_STATE state = connection.getAuthenticationState();
             // A connection still authenticated through a tree login that has
             // ended elsewhere has no user to ask about: the login goes over it.
-            const absTree loggedTree = state == BCP::AUTHENTICATED_BY_TREE
-                                           ? QDS::getConnectedTrees().FindTree(serverTree)
-                                           : absTree();
+            const absTree loggedTree =
+                state == BCP::AUTHENTICATED_BY_TREE ? QDS::getConnectedTrees().FindTree(serverTree) : absTree();
             if (!loggedTree.getTreeName().empty()) {
                 const Identities ids = identitiesOnTree(serverTree, fullName, false);
                 fullName = ids.other;

@@ -271,11 +271,13 @@ TEST_F(PasswordPolicy, aFailedReadIsShownAsUnknown) {
         QStringList firstLines;
     };
     const Case cases[] = {
-        {1, {"  Allow change: unknown", "  Password required: yes", "  Minimum length: 6",
-             "  Force periodic password change: yes"}},
+        {1,
+         {"  Allow change: unknown", "  Password required: yes", "  Minimum length: 6",
+          "  Force periodic password change: yes"}},
         {2, {"  Allow change: unknown", "  Password required: unknown", "  Minimum length: 6"}},
-        {4, {"  Allow change: unknown", "  Password required: unknown", "  Minimum length: unknown",
-             "  Force periodic password change: unknown"}},
+        {4,
+         {"  Allow change: unknown", "  Password required: unknown", "  Minimum length: unknown",
+          "  Force periodic password change: unknown"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failedReads);

@@ -57,8 +57,7 @@ TEST_F(ChangePasswordStoreRefusal, isReportedAndTheChangeStands) {
     EXPECT_FALSE(change.isVisible());
     EXPECT_EQ(change.findChild<QLineEdit*>("KPasswordEdit_NP")->text(), QString());
     const auto id = station.net().store().scalar("SELECT id FROM objects WHERE full_name = 'frank.Sales.Acme'");
-    EXPECT_TRUE(BCP::bcpUserAccount::passwordMatches("s3cret-new",
-                                                     BCP::bcpUserAccount::passwordHashOf(id.integer())));
+    EXPECT_TRUE(BCP::bcpUserAccount::passwordMatches("s3cret-new", BCP::bcpUserAccount::passwordHashOf(id.integer())));
 }
 
 } // namespace
