@@ -338,11 +338,12 @@ j_remote_choose() {
     j_gone "$title"
 }
 
-# The number of dark pixels (text, check marks) in a rectangle of a window:
-# j_dark WINDOW X Y WIDTH HEIGHT
+# The number of dark pixels (text, check marks) in a rectangle of a window,
+# darker than 40 % grey unless a threshold is given (75 for the grey marks of
+# disabled check boxes): j_dark WINDOW X Y WIDTH HEIGHT [PERCENT]
 j_dark() {
     import -display "$DISPLAY" -window "$1" "$J_TMP/window.png" 2> /dev/null
-    convert "$J_TMP/window.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 40% -negate \
+    convert "$J_TMP/window.png" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold "${6:-40}%" -negate \
         -format '%[fx:round(mean*w*h)]' info:
 }
 

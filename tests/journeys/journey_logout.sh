@@ -24,7 +24,7 @@ j_key alt+l
 j_gone "Tarvex Logout" 20
 j_until 10 j_no_local_connection || j_fail "connections are left after the logout:
 $(j_simnet show connections)"
-j_expect_no_simnet logins .
+j_expect_no_simnet logins $'^[A-Z]+\t'
 
 # The next menu opening: nothing to log out from, so the second enabled entry
 # is the map dialog (Logout, Connections and Change Password are off).

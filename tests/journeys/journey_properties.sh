@@ -21,8 +21,6 @@ open_properties() {
 # The dialog has a fixed size; these are points of its Rights page.
 row_y=(82 96)                                      # first and second trustee
 box_x=(318 332 346 360 374 388 402 416)            # left edges of the S R W E C M F A boxes of a row
-effective=("34 403" "34 417" "134 403" "134 417" "234 403" "234 417" "334 403" "334 417")
-effective_names=(Read Write Erase Create Modify "File Scan" "Access Control" Supervisor)
 
 open_properties first
 # The directory tree under the lists: eVantry, ACME, Acme, Sales, bob.
@@ -55,14 +53,32 @@ for x in "${box_x[@]}"; do
 done
 [ "$shown" = 01100010 ] || j_fail "bob's row shows the rights $shown (S R W E C M F A), not R W F"
 
-j_click "$properties" 0 0 60 "${row_y[1]}"
-j_shot bob-selected
+# The trustee's effective rights: "Inherited Rights and filters...", a
+# right-click on bob's row (the second, below admin's at the volume root),
+# "Current Effective Rights".
+j_key alt+i
+filters="$(j_activate "Inherited Rights and Filters")"
+xdotool mousemove --window "$filters" 120 96 click 3
+sleep 0.5
+j_shot context-menu
+j_key Down Return
+effective="$(j_activate "Current Effective Rights")"
+j_shot effective-rights
+# Read-only boxes of a fixed-size dialog, in two columns; their marks are grey.
+boxes=("52 135" "52 161" "52 187" "52 213" "143 135" "143 161" "143 187" "143 213")
+box_names=(Read Write Erase Create Modify "File Scan" "Access Control" Supervisor)
 held=""
-for i in "${!effective[@]}"; do
-    read -r x y <<< "${effective[$i]}"
-    if [ "$(j_dark "$properties" "$x" "$y" 95 14)" -gt 20 ]; then held+="${effective_names[$i]}, "; fi
+for i in "${!boxes[@]}"; do
+    read -r x y <<< "${boxes[$i]}"
+    if [ "$(j_dark "$effective" $((x - 3)) $((y - 3)) 6 6 75)" -gt 3 ]; then held+="${box_names[$i]}, "; fi
 done
 [ "$held" = "Read, Write, File Scan, " ] || j_fail "the effective rights shown for bob are: ${held:-none}"
+j_key alt+c
+j_gone "Current Effective Rights"
+j_focus "$filters"
+j_key Escape
+j_gone "Inherited Rights and Filters"
+j_focus "$properties"
 j_key Escape
 j_gone "alice Properties"
 j_pass
