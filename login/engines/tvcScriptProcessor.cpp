@@ -80,7 +80,10 @@ std::string tvcScriptProcessor::getExecutableString(const absLoginObject* aObjec
 std::map<std::string, std::string> tvcScriptProcessor::getScriptEnvironment(const absLoginObject* aObject) {
     TVC_TRACE_METHOD();
     assertObject(aObject);
-    return {{"BRPassword", aObject->getPassword()}};
+    // Filled in place: a braced list would leave a copy of the password in a temporary.
+    std::map<std::string, std::string> environment;
+    environment["BRPassword"] = aObject->getPassword();
+    return environment;
 }
 
 void tvcScriptProcessor::runLoginScripts(const absLoginObject* aObject) {
