@@ -53,7 +53,8 @@ std::string tvcScriptProcessor::getExecutableString(const absLoginObject* aObjec
     TVC_TRACE_METHOD();
     assertObject(aObject);
 
-    std::string line = tvcSystemPath(RunScriptsTool);
+    // The tool's path is data too (the root may be any folder): quoted like the values.
+    std::string line = "\"" + FixStringQuotes(tvcSystemPath(RunScriptsTool)) + "\"";
     appendPiece(line, " -s ", aObject->getServer());
     appendPiece(line, " -t ", aObject->getTree());
     if (!aObject->getLoggedUserName().empty()) {
