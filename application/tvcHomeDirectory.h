@@ -2,5 +2,6 @@
 
 #include <string>
 
-// The user's home folder: HOME, or the account's own home when HOME is unset.
+// The user's home folder: HOME, or the account's own home when HOME is unset or
+// empty; "" when there is neither.
 std::string tvcHomeDirectory();

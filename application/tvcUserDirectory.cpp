@@ -37,7 +37,10 @@ std::string tvcUserDirectory::userName() {
 }
 
 std::string tvcUserDirectory::settingsDirectory() {
-    return home() + "/.tarvex/tvc";
+    // Without a home there is no such folder ("/.tarvex/tvc" is not the user's):
+    // the register refuses "" and the private fallback is used.
+    const std::string folder = home();
+    return folder.empty() ? std::string() : folder + "/.tarvex/tvc";
 }
 
 std::string tvcUserDirectory::privateFallbackDirectory() {

@@ -9,11 +9,11 @@ class vkIniRegister;
 // dialogs, login history) is placed through here, so they all agree.
 class tvcUserDirectory {
 public:
-    // $HOME, or the account's own home when HOME is unset.
+    // $HOME, or the account's own home when HOME is unset or empty.
     static std::string home();
     // The login name of the real user (password entry; LOGNAME or USER when there is none).
     static std::string userName();
-    // home() + "/.tarvex/tvc".
+    // home() + "/.tarvex/tvc"; "" when there is no home at all.
     static std::string settingsDirectory();
 
     // Offers the register the settings directory; when the register refuses it,

@@ -10,6 +10,7 @@ class QAbstractButton;
 // wants back; a box closed without a button (Escape, the window's close button)
 // answers what the caller names for that case, and no button is pressed for the
 // user behind their back. It runs through vkModal, so tests can answer it.
+// Its text is plain text, never markup: it so often carries a name from the network.
 class vkMessageBox : public QMessageBox {
     Q_OBJECT
 public:

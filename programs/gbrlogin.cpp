@@ -33,6 +33,18 @@ constexpr std::uint32_t NameFormat = 0x8000;
 constexpr std::uint32_t OpenState = 8;
 constexpr std::uint32_t Transport = 0x8000;
 
+// Refuses a name the stored lists could not keep whole (krnOptionsEngine::isListableName).
+class ListableName : public TCLAP::Constraint<std::string> {
+public:
+    explicit ListableName(std::string typeDescription) : m_typeDescription(std::move(typeDescription)) {}
+    std::string description() const override { return tvcTrUtf8("a name without \";\""); }
+    std::string shortID() const override { return m_typeDescription; }
+    bool check(const std::string& value) const override { return krnOptionsEngine::isListableName(value); }
+
+private:
+    std::string m_typeDescription;
+};
+
 void report(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -107,18 +119,20 @@ int main(int argc, char** argv) {
         commandLine.setExceptionHandling(false);
         using Value = TCLAP::ValueArg<std::string>;
         using Switch = TCLAP::SwitchArg;
-        Value tree("t", "tree", tvcTrUtf8("Tree name"), false, "", "tree", commandLine);
-        Value server("s", "server", tvcTrUtf8("Server name"), false, "", "server", commandLine);
+        ListableName treeName("tree"), serverName("server"), contextName("context");
+        ListableName profileScriptName("profilescript"), loginScriptName("loginscript");
+        Value tree("t", "tree", tvcTrUtf8("Tree name"), false, "", &treeName, commandLine);
+        Value server("s", "server", tvcTrUtf8("Server name"), false, "", &serverName, commandLine);
         Value user("u", "user", tvcTrUtf8("User name"), false, "", "name", commandLine);
-        Value context("c", "context", tvcTrUtf8("Context"), false, "", "context", commandLine);
+        Value context("c", "context", tvcTrUtf8("Context"), false, "", &contextName, commandLine);
         Switch clearConnections("", "clearconn", tvcTrUtf8("Clear Connections"), commandLine, false);
         Value var2("2", "var2", tvcTrUtf8("Variable 2"), false, "", "value", commandLine);
         Value var3("3", "var3", tvcTrUtf8("Variable 3"), false, "", "value", commandLine);
         Value var4("4", "var4", tvcTrUtf8("Variable 4"), false, "", "value", commandLine);
         Value var5("5", "var5", tvcTrUtf8("Variable 5"), false, "", "value", commandLine);
-        Value profileScript("P", "profilescript", tvcTrUtf8("Profile Script"), false, "", "profilescript",
+        Value profileScript("P", "profilescript", tvcTrUtf8("Profile Script"), false, "", &profileScriptName,
                             commandLine);
-        Value loginScript("L", "loginscript", tvcTrUtf8("Login Script"), false, "", "loginscript", commandLine);
+        Value loginScript("L", "loginscript", tvcTrUtf8("Login Script"), false, "", &loginScriptName, commandLine);
         Switch runOn("r", "runon", tvcTrUtf8("Run Scripts ON"), commandLine, false);
         Switch runOff("R", "runoff", tvcTrUtf8("Run Scripts OFF"), commandLine, false);
         Switch closeOn("a", "closeon", tvcTrUtf8("Close automatically ON"), commandLine, false);

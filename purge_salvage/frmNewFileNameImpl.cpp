@@ -11,6 +11,8 @@ frmNewFileNameImpl::frmNewFileNameImpl(QWidget* parent) : frmNewFileName(parent)
     setFixedSize(sizeHint());
     setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    // The explanation names the file twice, a name from the network: never markup.
+    ui->textLabel_Explain->setTextFormat(Qt::PlainText);
     connect(ui->lineEdit_FileName, &QLineEdit::textChanged, this, [this] { updateOkButton(); });
     updateOkButton();
 }

@@ -13,6 +13,8 @@ frmPurgeFileImpl::frmPurgeFileImpl(krnPurgeSalvageThread* thread, QWidget* paren
     TVC_TRACE_METHOD();
     setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    // The progress names the file at hand, a name from the network: never markup.
+    ui->textLabel_purgefile->setTextFormat(Qt::PlainText);
     setFixedSize(sizeHint());
 }
 

@@ -15,6 +15,8 @@ packages=(
     dbus-daemon gnome-keyring libsecret-tools libglib2.0-bin
     # the directory-server lookup and its throw-away test server
     libldap-dev slapd ldap-utils
+    # the parsers' fuzz targets (scripts/fuzz.sh): libFuzzer comes with clang
+    clang
 )
 
 missing=()

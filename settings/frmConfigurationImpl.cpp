@@ -2,11 +2,13 @@
 
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
+#include "krnOptionsEngine.h"
 #include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmConfiguration.h"
 #include "vkListRows.h"
+#include "vkMessageBox.h"
 
 namespace {
 
@@ -15,6 +17,15 @@ const char* const Section = "Main";
 
 std::string toUtf8(const QString& text) {
     return text.toUtf8().toStdString();
+}
+
+// Whether a typed name may join a list; says why not when it may not.
+bool listable(QWidget* dialog, const QString& name) {
+    if (krnOptionsEngine::isListableName(toUtf8(name)))
+        return true;
+    vkMessageBox::inform(dialog, QMessageBox::Warning, dialog->windowTitle(),
+                         QString::fromUtf8(krnOptionsEngine::unlistableNameMessage(toUtf8(name)).c_str()));
+    return false;
 }
 
 } // namespace
@@ -101,12 +112,16 @@ void frmConfigurationImpl::lineEdit_Server_changedText(const QString& text) {
 
 void frmConfigurationImpl::pushButton_AddTree_clicked() {
     TVC_TRACE_METHOD();
+    if (!listable(this, ui->lineEdit_Tree->text()))
+        return;
     ui->listBox_Trees->addItem(QString::fromUtf8(ConvertToUpper(toUtf8(ui->lineEdit_Tree->text())).c_str()));
     ui->lineEdit_Tree->clear();
 }
 
 void frmConfigurationImpl::pushButton_AddServer_clicked() {
     TVC_TRACE_METHOD();
+    if (!listable(this, ui->lineEdit_Server->text()))
+        return;
     ui->listBox_Servers->addItem(QString::fromUtf8(ConvertToUpper(toUtf8(ui->lineEdit_Server->text())).c_str()));
     ui->lineEdit_Server->clear();
 }

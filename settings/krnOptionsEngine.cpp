@@ -6,6 +6,7 @@
 #include "absRPMVersion.h"
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
+#include "tvcTr.h"
 #include "tvcUserDirectory.h"
 #include "tvcVOSA.h"
 
@@ -235,6 +236,14 @@ bool krnOptionsEngine::getAutomaticallyLogin() {
     return ConvertToBool(m_UserRegister.getItemByPath(ProfileFile, ProfileSection, "LastSessionID", "True"));
 }
 
+bool krnOptionsEngine::isListableName(const std::string& name) {
+    return name.find(';') == std::string::npos;
+}
+
+std::string krnOptionsEngine::unlistableNameMessage(const std::string& name) {
+    return tvcTrUtf8("A tree, context, server or script name cannot contain \";\": ") + name;
+}
+
 absHistory krnOptionsEngine::readHistory(const char* key) {
     m_UserRegister.reinit();
     absHistory history;
@@ -244,8 +253,11 @@ absHistory krnOptionsEngine::readHistory(const char* key) {
 
 void krnOptionsEngine::storeHistory(const char* key, const absHistory& history) {
     std::string stored;
-    for (const auto& entry : history.getHistory())
+    for (const auto& entry : history.getHistory()) {
+        if (!isListableName(entry))
+            TVC_THROW(unlistableNameMessage(entry), EINVAL);
         stored += entry + ";";
+    }
     m_UserRegister.setItemByPath(HistoryFile, HistorySection, key, stored);
     m_UserRegister.sync();
 }

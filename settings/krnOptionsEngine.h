@@ -25,6 +25,12 @@ public:
 
     krnOptionsEngine();
     virtual ~krnOptionsEngine();
+
+    // A ';' separates the entries of the stored lists of tree, context, server
+    // and script names, so a name holding one would come back as two. Such a
+    // name is refused where it is typed or passed, in these words.
+    static bool isListableName(const std::string& name);
+    static std::string unlistableNameMessage(const std::string& name);
     krnOptionsEngine(const krnOptionsEngine&) = delete;
     krnOptionsEngine& operator=(const krnOptionsEngine&) = delete;
 

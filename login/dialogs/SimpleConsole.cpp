@@ -7,7 +7,61 @@
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QKeyEvent>
-#include <QProcessEnvironment>
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The child's "NAME=value" entries in buffers of our own, made before the
+// child starts and wiped when they go: the values may hold the login password,
+// and Qt's environment classes would leave copies (UTF-16 ones too) in freed
+// memory. The program's own entries come first, minus those given again.
+class ChildEnvironment {
+public:
+    explicit ChildEnvironment(const std::map<std::string, std::string>& extra) {
+        for (char** entry = environ; entry && *entry; ++entry) {
+            const char* equals = std::strchr(*entry, '=');
+            if (!equals || extra.count(std::string(*entry, static_cast<std::size_t>(equals - *entry))) == 0)
+                add(*entry, std::strlen(*entry), "", 0);
+        }
+        for (const auto& variable : extra) {
+            const std::string name = variable.first + "=";
+            add(name.data(), name.size(), variable.second.data(), variable.second.size());
+        }
+        for (auto& buffer : m_buffers)
+            m_pointers.push_back(buffer.data());
+        m_pointers.push_back(nullptr);
+    }
+    ~ChildEnvironment() {
+        for (auto& buffer : m_buffers) {
+            volatile char* p = buffer.data();
+            for (std::size_t i = 0; i < buffer.size(); ++i)
+                p[i] = '\0';
+        }
+    }
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+    char* const* pointers() const { return m_pointers.data(); }
+
+private:
+    void add(const char* head, std::size_t headSize, const char* tail, std::size_t tailSize) {
+        // Sized once, so no growing leaves a copy behind in freed memory.
+        std::vector<char> buffer(headSize + tailSize + 1, '\0');
+        std::memcpy(buffer.data(), head, headSize);
+        std::memcpy(buffer.data() + headSize, tail, tailSize);
+        m_buffers.push_back(std::move(buffer));
+    }
+
+    std::vector<std::vector<char>> m_buffers;
+    std::vector<char*> m_pointers;
+};
+
+} // namespace
 
 SimpleConsole::SimpleConsole(QWidget* parent, const char* name) : QTextEdit(parent), m_pProcess(new QProcess(this)) {
     TVC_TRACE_METHOD();
@@ -39,13 +93,18 @@ SimpleConsole::~SimpleConsole() {
 
 void SimpleConsole::runCommand(const QString& command, const std::map<std::string, std::string>& extraEnvironment) {
     TVC_TRACE_METHOD();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& variable : extraEnvironment)
-        environment.insert(QString::fromStdString(variable.first), QString::fromStdString(variable.second));
-    m_pProcess->setProcessEnvironment(environment);
+    // The child is started with an environment made and wiped here, never with a
+    // QProcessEnvironment: the last step in the child, just before Qt's own exec,
+    // is an exec of the same command with that environment.
+    const ChildEnvironment environment(extraEnvironment);
+    QByteArray shell("/bin/sh");
+    QByteArray option("-c");
+    QByteArray text = command.toLocal8Bit();
+    char* const argv[] = {shell.data(), option.data(), text.data(), nullptr};
+    m_pProcess->setChildProcessModifier([&argv, &environment] { ::execve(argv[0], argv, environment.pointers()); });
     m_pProcess->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    // The child has its copy; keep none here.
-    m_pProcess->setProcessEnvironment(QProcessEnvironment());
+    // The child has its own copy of memory, or has already run exec.
+    m_pProcess->setChildProcessModifier({});
 }
 
 void SimpleConsole::setHiddenInput(bool hidden) {

@@ -497,6 +497,13 @@ void frmLoginImpl::onOkClicked() {
 
         checkNameLength(utf8(ui->ComboBox_Tree->currentText()), MaxTreeName, false);
         checkNameLength(utf8(ui->ComboBox_Server->currentText()), MaxServerName, true);
+        for (QComboBox* name : {ui->ComboBox_Tree, ui->ComboBox_Context, ui->ComboBox_Server,
+                                ui->ComboBox_LoginScript, ui->ComboBox_ProfileScript}) {
+            if (!krnOptionsEngine::isListableName(utf8(name->currentText()))) {
+                name->setFocus();
+                TVC_THROW(krnOptionsEngine::unlistableNameMessage(utf8(name->currentText())), 0);
+            }
+        }
 
         loginObject.setTree(utf8(ui->ComboBox_Tree->currentText()));
         loginObject.setContext(utf8(ui->ComboBox_Context->currentText()));

@@ -53,7 +53,8 @@ std::string tvcScriptProcessor::getExecutableString(const absLoginObject* aObjec
     TVC_TRACE_METHOD();
     assertObject(aObject);
 
-    std::string line = tvcSystemPath(RunScriptsTool);
+    // The tool's path is data too (the root may be any folder): quoted like the values.
+    std::string line = "\"" + FixStringQuotes(tvcSystemPath(RunScriptsTool)) + "\"";
     appendPiece(line, " -s ", aObject->getServer());
     appendPiece(line, " -t ", aObject->getTree());
     if (!aObject->getLoggedUserName().empty()) {
@@ -80,7 +81,10 @@ std::string tvcScriptProcessor::getExecutableString(const absLoginObject* aObjec
 std::map<std::string, std::string> tvcScriptProcessor::getScriptEnvironment(const absLoginObject* aObject) {
     TVC_TRACE_METHOD();
     assertObject(aObject);
-    return {{"BRPassword", aObject->getPassword()}};
+    // Filled in place: a braced list would leave a copy of the password in a temporary.
+    std::map<std::string, std::string> environment;
+    environment["BRPassword"] = aObject->getPassword();
+    return environment;
 }
 
 void tvcScriptProcessor::runLoginScripts(const absLoginObject* aObject) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -57,7 +59,7 @@ TEST_P(CommandLineTest, quotesEveryValueAndLeavesTheRestOut) {
 
     const std::string line = tvcScriptProcessor().getExecutableString(&object);
 
-    EXPECT_EQ(line, std::string("/opt/tarvex/tvc/bin/brrunscripts") + GetParam().arguments);
+    EXPECT_EQ(line, std::string("\"/opt/tarvex/tvc/bin/brrunscripts\"") + GetParam().arguments);
     EXPECT_EQ(line.find("never"), std::string::npos);
     EXPECT_EQ(ownEnvironment("BRPassword"), std::nullopt);
     EXPECT_EQ(trace.matching("Command Line : " + line).size(), 1u);
@@ -252,6 +254,31 @@ TEST_F(HiddenRunTest, theUsersScriptMapsItsDirectory) {
     ASSERT_EQ(lstat(local.c_str(), &link), 0) << local;
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_EQ(ownEnvironment("BRPassword"), std::nullopt);
+}
+
+// The tool's path is evaluated by the wrapper too: shell text in the root's name
+// neither runs nor keeps the scripts from running.
+TEST_F(HiddenRunTest, shellTextInTheRootsPathIsNotRunAndTheScriptsStillRun) {
+    const std::string hostileRoot = station.net().root() + " $(cd;touch executed)";
+    ASSERT_EQ(symlink(station.net().root().c_str(), hostileRoot.c_str()), 0);
+    ScopedEnv rootEnv("TVC_SYSROOT", hostileRoot.c_str());
+    absLoginObject object;
+    object.setUserName("alice");
+    object.setContext("Sales.Acme");
+    object.setPassword("alice-pw");
+    object.setTree("ACME");
+    krnLoginEngine().doLoginOperation(&object);
+    object.getLoginScript().setRunScripts(true);
+
+    tvcScriptProcessor().runLoginScripts(&object);
+
+    EXPECT_FALSE(pathExists(station.home() + "/executed"));
+    EXPECT_EQ(station.net()
+                  .store()
+                  .scalar("SELECT count(*) FROM mappings m JOIN volumes v ON v.id = m.volume_id WHERE v.name = 'DATA'")
+                  .integer(),
+              1);
+    std::remove(hostileRoot.c_str());
 }
 
 TEST_F(HiddenRunTest, hostileValuesReachTheScriptsLiterally) {

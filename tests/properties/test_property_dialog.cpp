@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -350,6 +351,40 @@ TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked
         }
         child<QPushButton>(dialog, "PushButton_Apply")->click();
         EXPECT_EQ(serverAttributes("DATA:public/readme.txt"), c.stored) << c.name;
+    }
+}
+
+// Pixels of the label's picture that are clearly red: markup drew them.
+int redPixels(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+        }
+    return red;
+}
+
+// A name is shown as it is, character for character, never as markup.
+TEST(PropertyDialogAttributes, namesFromTheNetworkAreShownAsPlainText) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    const std::string name = "<font color=red size=7>BIG";
+    const std::string publicFolder = station.net().store().volumeRoot("FS1", "DATA") + "/public/";
+    std::filesystem::create_directories(publicFolder + name);
+    std::ofstream(publicFolder + name + ".txt") << "x";
+    const struct {
+        std::string path;
+        const char* label;
+    } cases[] = {{"DATA:public/" + name, "TextLabel_SelectedDirectory_Value"},
+                 {"DATA:public/" + name + ".txt", "TextLabel_SelectedFile_Value"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        frmBREPropertyImpl* dialog = station.open(c.path);
+        QLabel* label = child<QLabel>(dialog, c.label);
+        ASSERT_EQ(label->text().toStdString(), c.path.substr(c.path.rfind('/') + 1));
+        EXPECT_EQ(redPixels(label), 0);
     }
 }
 

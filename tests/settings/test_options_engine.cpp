@@ -572,6 +572,21 @@ TEST(UserLocation, theHomeFolderIsCreatedPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// An empty HOME is no folder: it is taken as unset (the account's own home),
+// never as "/", where the settings would land in "/.tarvex/tvc".
+TEST(UserLocation, anEmptyHomeIsTakenAsUnset) {
+    SettingsWorkstation ws;
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountSettings = std::string(account->pw_dir) + "/.tarvex/tvc";
+    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(value ? "empty" : "unset");
+        ScopedEnv home("HOME", value);
+        EXPECT_EQ(tvcUserDirectory::home(), account->pw_dir);
+        EXPECT_EQ(tvcUserDirectory::settingsDirectory(), accountSettings);
+    }
+}
+
 TEST(UserLocation, anUnusableHomeFallsBackToAPrivateFolderNotTheSharedOne) {
     SettingsWorkstation ws;
     const std::string fileAsHome = ws.root() + "/home-is-a-file";

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -599,20 +600,58 @@ TEST(TreePropertiesDialog, contextsAreEditedAndWrittenInOrder) {
               (Entries{{"SearchContextOnly", "1"}, {"Contexts", "OU=Dev.O=Acme;O=Other;"}}));
 }
 
-TEST(TreePropertiesDialog, aSeparatorInsideAContextSplitsIt) {
+// A ';' separates the stored contexts: a context holding one is refused when it
+// is added or put in place of another, with the reason, and is never stored split.
+TEST(TreePropertiesDialog, aContextWithTheSeparatorIsRefusedWithTheReason) {
     SettingsWorkstation ws;
+    QStringList boxes;
+    vkModal::ScopedAnswer answer([&](QDialog& shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(&shown))
+            boxes << box->text();
+        shown.reject();
+    });
     frmTreePropertiesImpl dialog;
     TreeDialog d(dialog);
     dialog.setTreeName("ACME");
     showAndWait(dialog);
     click(d.subtree);
+    type(d.line, "O=Kept");
+    click(d.add);
     type(d.line, "O=A;O=B");
     click(d.add);
+    clickRow(d.list, 0);
+    click(d.replace);
+    EXPECT_EQ(boxes, QStringList(2, "A tree, context, server or script name cannot contain \";\": O=A;O=B"));
+    EXPECT_EQ(d.line->text(), "O=A;O=B") << "the text stays to be corrected";
     click(d.ok);
     EXPECT_EQ(ws.userSection("LdapTreeProperties.ini", "ACME"),
-              (Entries{{"SearchContextAndSubtree", "1"}, {"Contexts", "O=A;O=B;"}}));
+              (Entries{{"SearchContextAndSubtree", "1"}, {"Contexts", "O=Kept;"}}));
+}
+
+// The same for the trees and servers of the configuration dialog.
+TEST(ConfigurationDialog, aTreeOrServerWithTheSeparatorIsRefusedWithTheReason) {
+    SettingsWorkstation ws;
+    QStringList boxes;
+    vkModal::ScopedAnswer answer([&](QDialog& shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(&shown))
+            boxes << box->text();
+        shown.reject();
+    });
+    frmConfigurationImpl dialog;
+    ConfigurationDialog d(dialog);
     showAndWait(dialog);
-    EXPECT_EQ(entries(d.list), (std::vector<std::string>{"O=A", "O=B"}));
+    click(d.contextless);
+    type(d.treeEdit, "team;night");
+    click(d.addTree);
+    type(d.serverEdit, "fs1;fs2");
+    click(d.addServer);
+    EXPECT_EQ(boxes, (QStringList{"A tree, context, server or script name cannot contain \";\": team;night",
+                                  "A tree, context, server or script name cannot contain \";\": fs1;fs2"}));
+    EXPECT_EQ(entries(d.trees), std::vector<std::string>{});
+    EXPECT_EQ(entries(d.servers), std::vector<std::string>{});
+    click(d.ok);
+    EXPECT_EQ(ws.userSection("LdapConf.ini", "Main"),
+              (Entries{{"EnableLDAPContextlessLogin", "1"}, {"Trees", ""}, {"Servers", ""}}));
 }
 
 TEST(TreePropertiesDialog, typedTextSurvivesCancelAndCancelWritesNothing) {

@@ -7,6 +7,7 @@
 #include "krnLoginEngine.h"
 #include "loginTestSupport.h"
 #include "tvcScriptProcessor.h"
+#include "tvcStringUtils.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <optional>
 #include <vector>
 
@@ -66,6 +72,56 @@ struct OccupiedKeys {
             semctl(id, 0, IPC_RMID);
     }
 };
+
+// How often the text whose reverse is `reversed` is in this process's writable
+// memory, as UTF-8 and as UTF-16. The needle itself is never in memory forwards,
+// so only copies the code under test made are counted.
+struct Copies {
+    int utf8 = 0;
+    int utf16 = 0;
+};
+
+Copies copiesInMemory(const std::string& reversed) {
+    Copies copies;
+    const std::size_t n = reversed.size();
+    auto matches = [&](const char* at, const char* end, std::size_t stride) {
+        if (static_cast<std::size_t>(end - at) < n * stride)
+            return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (at[k * stride] != reversed[n - 1 - k])
+                return false;
+            if (stride == 2 && at[k * stride + 1] != '\0')
+                return false;
+        }
+        return true;
+    };
+    const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(mem, 0);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    std::vector<char> chunk;
+    while (std::getline(maps, line)) {
+        unsigned long start = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3 || perms[0] != 'r' || perms[1] != 'w')
+            continue;
+        if (line.find("[vvar]") != std::string::npos)
+            continue;
+        chunk.resize(end - start);
+        const ssize_t got = ::pread(mem, chunk.data(), chunk.size(), static_cast<off_t>(start));
+        if (got <= 0)
+            continue;
+        const char* first = chunk.data();
+        const char* last = first + got;
+        for (const char* at = first; (at = static_cast<const char*>(std::memchr(at, reversed.back(), last - at)));
+             ++at) {
+            copies.utf8 += matches(at, last, 1);
+            copies.utf16 += matches(at, last, 2);
+        }
+    }
+    ::close(mem);
+    return copies;
+}
 
 class ResultsWindow : public ::testing::Test {
 protected:
@@ -150,6 +206,37 @@ TEST_F(ResultsWindow, visibleRunPausesForContinueAndStaysUntilClose) {
         "SELECT m.remote_path FROM mappings m JOIN volumes v ON v.id = m.volume_id WHERE v.name = 'DATA'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].text(0), "home/alice");
+}
+
+// The password goes to the run's child and nowhere else: once the run is over,
+// no copy of it is left in the memory of the program that showed the results.
+TEST_F(ResultsWindow, aVisibleRunLeavesNoCopyOfThePasswordInMemory) {
+    absLoginObject object = aliceWithScript("WRITE \"done\"\n");
+    std::string secret;
+    secret.reserve(40);
+    std::mt19937 random(std::random_device{}());
+    for (int i = 0; i < 32; ++i)
+        secret += static_cast<char>('a' + random() % 26);
+    const std::string reversed(secret.rbegin(), secret.rend());
+    object.setPassword(secret);
+    ZeroString(secret);
+    ASSERT_GE(copiesInMemory(reversed).utf8, 1) << "the scan must see the login object's own copy";
+    {
+        frmResultsImpl window;
+        window.Initialize(object);
+        object.setPassword(std::string());
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.getFinishMode(); }))
+            << consoleOf(window)->toPlainText().toStdString();
+        EXPECT_TRUE(consoleOf(window)->toPlainText().contains("done"));
+        QTest::mouseClick(button(window, "pushButton_close"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const Copies copies = copiesInMemory(reversed);
+    EXPECT_EQ(copies.utf8, 0);
+    EXPECT_EQ(copies.utf16, 0);
 }
 
 TEST_F(ResultsWindow, closingAutomaticallyEndsTheWindowWithTheScripts) {

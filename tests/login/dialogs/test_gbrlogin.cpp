@@ -185,6 +185,32 @@ TEST_F(LoginProgramTest, thePasswordFromTheEnvironmentLeavesTheEnvironmentBlock)
 // ---------------------------------------------------------------------------
 // The command line itself
 
+// A ';' separates the names of the stored lists: a name holding one is refused
+// where it is passed, and neither a login nor a stored list follows.
+TEST_F(LoginProgramTest, aNameWithTheListSeparatorIsRefused) {
+    tvctest::installClientTools(station.net().root());
+    ScopedEnv password("BRPassword", "alice-pw");
+    const std::vector<std::vector<std::string>> cases = {
+        {"-L", "team;night"}, {"-P", "my;profile"}, {"-t", "ACME;X"}, {"-c", "Sales.Acme;"}, {"-s", "FS1;FS2"}};
+    for (const auto& extra : cases) {
+        SCOPED_TRACE(extra[0]);
+        std::vector<std::string> args{"-u", "alice", "--passenv", "--auto", "-R"};
+        if (extra[0] != "-t")
+            args.insert(args.end(), {"-t", "acme"});
+        if (extra[0] != "-c")
+            args.insert(args.end(), {"-c", "Sales.Acme"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        const SimNet::ToolResult result = gbrlogin(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err.rfind("error: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("'" + extra[1] + "'"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("a name without \";\""), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(" for arg Argument: " + extra[0] + " "), std::string::npos) << result.err;
+        EXPECT_EQ(station.loggedName("ACME"), "");
+        EXPECT_FALSE(pathExists(userFile("history.ini")));
+    }
+}
+
 TEST_F(LoginProgramTest, commandLineErrorsAndTheParsersOwnSwitches) {
     const struct {
         std::vector<std::string> args;
