@@ -61,17 +61,24 @@ std::list<absConnection> krnConnectionEngine::getConnectionList() {
         if (state == BCP::NOT_AUTHENTICATED)
             continue;
         if (state == BCP::AUTHENTICATED_BY_TREE) {
-            record.setTree(reference.getTreeName());
-            QDS::qdsContext context(0);
-            context.setTree(record.getTree());
-            context.SwitchToDefaultContext();
-            const std::string identity = context.WhoAmI();
+            // The references were read together with their tree's identity, in its
+            // canonical spelling, and their server's address: one look-up for the
+            // whole list rather than three per connection.
+            const BCP::bcpConnectionInfo info = reference.getAllInfo();
+            record.setTree(info.getTreeName());
+            std::string identity = info.getTreeLoggedName();
+            std::string user = identity;
+            if (identity.empty()) {
+                // Nobody is logged in to the tree: the directory says why.
+                QDS::qdsContext context(0);
+                context.setTree(record.getTree());
+                context.SwitchToDefaultContext();
+                identity = context.WhoAmI();
+                user = context.CanonicalizeName(identity);
+            }
             record.setContext(identity);
-            record.setUser(context.CanonicalizeName(identity));
-            BCP::bcpConnection2 connection(0, 0);
-            connection.OpenConnByRef(reference.getReference(), OpenByReference);
-            record.setAddress(connection.getAddress());
-            connection.Close();
+            record.setUser(user);
+            record.setAddress(info.getAddress());
         }
         record.setProtocol("IP");
         result.push_back(record);

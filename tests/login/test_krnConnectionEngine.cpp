@@ -1,4 +1,5 @@
 #include "BCP.h"
+#include "QDS.h"
 #include "krnConnectionEngine.h"
 #include "krnConnectionEngineHolder.h"
 #include "krnLoginEngine.h"
@@ -126,9 +127,13 @@ TEST_F(ConnectionEngineTest, seesWhatAnotherProcessDidAtOnce) {
 TEST_F(ConnectionEngineTest, oneUnreadableConnectionFailsTheWholeList) {
     login("alice", "Sales.Acme", "alice-pw", "ACME", "");
     login("olga", "Other", "olga-pw", "OTHER", "");
-    station.net().store().addFault("WhoAmI", 0xFE0D);
+    // The tree's login ends; its connection stays, authenticated through the tree.
+    QDS::qdsContext tree(0);
+    tree.setTree("ACME");
+    tree.Logout();
 
     EXPECT_THROW(engine.getConnectionList(), bcpException);
+    login("alice", "Sales.Acme", "alice-pw", "ACME", "");
     EXPECT_EQ(engine.getConnectionList().size(), 2u);
 }
 
