@@ -75,13 +75,14 @@ public:
         net.store().exec("DELETE FROM entries WHERE path LIKE 'trash/%'");
     }
 
-    // Runs the operation and takes every message off the queue as it comes.
+    // Runs the operation and takes the messages off the queue as the dialog does.
     void run(void (krnPurgeSalvageThread::*start)()) {
         (thread.get()->*start)();
         for (;;) {
             std::unique_ptr<queuePurgeSalvageItem> item = thread->popMessage();
             if (!item) {
-                std::this_thread::yield();
+                // The dialog looks at its queue on a timer; it never spins beside the worker.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
             if (item->getType() == krnPurgeSalvageThread::MessageEnd) {

@@ -39,22 +39,31 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     };
     if (!connection.IsConnected())
         return refuse(INVALID_CONNECTION, "The directory handle has no open connection");
-    const std::optional<BCP::bcpNetwork::Server> server = BCP::bcpNetwork::findServer(connection.getServerName());
-    if (!server)
-        return refuse(INVALID_CONNECTION, "The server " + connection.getServerName() + " is gone");
-    if (!server->reachable)
-        return refuse(REQUEST_TIMED_OUT, "The server " + server->name + " does not answer");
-    if (connection.getAuthenticationState() == BCP::NOT_AUTHENTICATED)
-        return refuse(NO_RIGHTS, "The connection to " + server->name + " is not authenticated");
-
     const std::string::size_type colon = text.find(':');
-    if (colon == std::string::npos || colon == 0)
-        return refuse(INVALID_PATH, "The path [" + text + "] names no volume");
+    const bool namesVolume = colon != std::string::npos && colon != 0;
+    const std::string volumeName = namesVolume ? text.substr(0, colon) : std::string();
+    // Server, connection and volume in one look-up: a purge or salvage asks this for every file.
     simnet::Store& store = BCP::bcpNetwork::store();
-    const std::optional<simnet::Row> volume = store.queryOne(
-        "SELECT id, number, name FROM volumes WHERE server_id = ?1 AND name = ?2", {server->id, text.substr(0, colon)});
-    if (!volume)
-        return refuse(INVALID_PATH, "The server " + server->name + " has no volume " + text.substr(0, colon));
+    const std::optional<simnet::Row> found = store.queryOne(
+        "SELECT s.id, s.name, s.reachable, c.auth_state, v.id, v.number, v.name FROM servers s LEFT JOIN connections "
+        "c ON c.reference = ?2 LEFT JOIN volumes v ON v.server_id = s.id AND v.name = ?3 WHERE s.name = ?1",
+        {connection.getServerName(), connection.getReference(), volumeName});
+    if (!found)
+        return refuse(INVALID_CONNECTION, "The server " + connection.getServerName() + " is gone");
+    const std::string serverName = found->text(1);
+    if (found->integer(2) == 0)
+        return refuse(REQUEST_TIMED_OUT, "The server " + serverName + " does not answer");
+    // A connection closed meanwhile: its own question says so.
+    const BCP::AUTHENTICATION_STATE state = found->isNull(3)
+                                                ? connection.getAuthenticationState()
+                                                : static_cast<BCP::AUTHENTICATION_STATE>(found->integer(3));
+    if (state == BCP::NOT_AUTHENTICATED)
+        return refuse(NO_RIGHTS, "The connection to " + serverName + " is not authenticated");
+
+    if (!namesVolume)
+        return refuse(INVALID_PATH, "The path [" + text + "] names no volume");
+    if (found->isNull(4))
+        return refuse(INVALID_PATH, "The server " + serverName + " has no volume " + volumeName);
 
     tvcEntryPath path;
     try {
@@ -62,11 +71,11 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     } catch (const bcpException&) {
         return refuse(INVALID_PATH, "The path [" + text + "] leaves its volume");
     }
-    path.m_serverId = server->id;
-    path.m_serverName = server->name;
-    path.m_volumeId = volume->integer("id");
-    path.m_volumeNumber = static_cast<int>(volume->integer("number"));
-    path.m_volumeName = volume->text("name");
+    path.m_serverId = found->integer(0);
+    path.m_serverName = serverName;
+    path.m_volumeId = found->integer(4);
+    path.m_volumeNumber = static_cast<int>(found->integer(5));
+    path.m_volumeName = found->text(6);
     return path;
 }
 
