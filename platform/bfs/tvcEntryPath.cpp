@@ -3,14 +3,183 @@
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <dirent.h>
+#include <map>
 #include <memory>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace BFS {
 
 namespace {
+
+std::string foldCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// The names of the folders with many entries, by their case-folded spelling, kept
+// current by the kernel's change notes (inotify) so that asking for a name that is
+// not there does not read the whole folder each time: salvaging into a folder of
+// thousands of files asks that for every file. Every change made by any process
+// before a question is read from the notes before the question is answered.
+class FolderIndex {
+public:
+    static constexpr std::size_t LargeFolder = 512;
+    static constexpr std::size_t MostFolders = 16;
+
+    // The entries of the folder spelled like name ignoring case; nullopt when the
+    // folder is not indexed (the caller reads it).
+    std::optional<std::vector<std::string>> spellings(const std::string& folder, const std::string& name) {
+        if (!usable())
+            return std::nullopt;
+        drain();
+        const auto found = m_folders.find(folder);
+        if (found == m_folders.end())
+            return std::nullopt;
+        // The path may name another folder now (a parent renamed): the watch follows its inode.
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || info.st_dev != found->second.device ||
+            info.st_ino != found->second.inode) {
+            forget(found);
+            return std::nullopt;
+        }
+        const auto names = found->second.names.find(foldCase(name));
+        if (names == found->second.names.end())
+            return std::vector<std::string>();
+        return names->second;
+    }
+
+    // Reads the folder whole (read hands each name to its visitor); a large one is
+    // then indexed: watched first and read once more, so no change falls in between.
+    template <class Read> void readAndIndex(const std::string& folder, Read read) {
+        std::size_t count = 0;
+        read([&](const char*) { ++count; });
+        if (count < LargeFolder || !usable() || m_folders.size() >= MostFolders)
+            return;
+        const int watch = ::inotify_add_watch(m_fd, folder.c_str(),
+                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                                  IN_MOVE_SELF | IN_ONLYDIR);
+        if (watch < 0 || m_byWatch.count(watch) != 0)
+            return;
+        struct stat info {};
+        std::map<std::string, std::vector<std::string>> names;
+        read([&](const char* entry) { add(names, entry); });
+        if (::stat(folder.c_str(), &info) != 0) {
+            ::inotify_rm_watch(m_fd, watch);
+            return;
+        }
+        Folder& entry = m_folders[folder];
+        entry.watch = watch;
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+        entry.names = std::move(names);
+        m_byWatch[watch] = folder;
+        // Changes made while the folder was read are in the notes: applied now, twice at worst.
+        drain();
+    }
+
+    ~FolderIndex() {
+        if (m_fd >= 0 && m_pid == ::getpid())
+            ::close(m_fd);
+    }
+
+private:
+    struct Folder {
+        int watch = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::map<std::string, std::vector<std::string>> names;
+    };
+
+    static void add(std::map<std::string, std::vector<std::string>>& names, const std::string& name) {
+        std::vector<std::string>& spellings = names[foldCase(name)];
+        if (std::find(spellings.begin(), spellings.end(), name) == spellings.end())
+            spellings.push_back(name);
+    }
+    static void remove(std::map<std::string, std::vector<std::string>>& names, const std::string& name) {
+        const auto found = names.find(foldCase(name));
+        if (found == names.end())
+            return;
+        found->second.erase(std::remove(found->second.begin(), found->second.end(), name), found->second.end());
+        if (found->second.empty())
+            names.erase(found);
+    }
+
+    bool usable() {
+        // A child of fork shares the parent's notes; it starts over with its own.
+        if (m_fd >= 0 && m_pid != ::getpid()) {
+            m_fd = -1;
+            m_folders.clear();
+            m_byWatch.clear();
+        }
+        if (m_fd < 0 && !m_failed) {
+            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            m_pid = ::getpid();
+            m_failed = m_fd < 0;
+        }
+        return m_fd >= 0;
+    }
+
+    void forget(std::map<std::string, Folder>::iterator folder) {
+        ::inotify_rm_watch(m_fd, folder->second.watch);
+        m_byWatch.erase(folder->second.watch);
+        m_folders.erase(folder);
+    }
+
+    void forgetAll() {
+        for (auto& folder : m_folders)
+            ::inotify_rm_watch(m_fd, folder.second.watch);
+        m_folders.clear();
+        m_byWatch.clear();
+    }
+
+    void drain() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    forgetAll();
+                    continue;
+                }
+                const auto watched = m_byWatch.find(event->wd);
+                if (watched == m_byWatch.end())
+                    continue;
+                const auto folder = m_folders.find(watched->second);
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                    forget(folder);
+                    continue;
+                }
+                const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    add(folder->second.names, name);
+                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    remove(folder->second.names, name);
+            }
+        }
+    }
+
+    int m_fd = -1;
+    pid_t m_pid = 0;
+    bool m_failed = false;
+    std::map<std::string, Folder> m_folders;
+    std::map<int, std::string> m_byWatch;
+};
+
+thread_local FolderIndex t_folderIndex;
 
 // The entry of a real folder whose name matches ignoring case; the exact spelling wins.
 std::optional<std::string> findInFolder(const std::string& folder, const std::string& name) {
@@ -18,14 +187,28 @@ std::optional<std::string> findInFolder(const std::string& folder, const std::st
     const std::string exact = folder + "/" + name;
     if (::lstat(exact.c_str(), &info) == 0)
         return exact;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
-        return std::nullopt;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0)
-            return folder + "/" + entry->d_name;
+    if (const std::optional<std::vector<std::string>> spellings = t_folderIndex.spellings(folder, name)) {
+        if (spellings->empty())
+            return std::nullopt;
+        if (spellings->size() == 1)
+            return folder + "/" + spellings->front();
+        // Several spellings: the folder's own order decides, as below.
     }
-    return std::nullopt;
+    std::optional<std::string> match;
+    bool first = true;
+    t_folderIndex.readAndIndex(folder, [&](const auto& visit) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            if (first && !match && ::strcasecmp(entry->d_name, name.c_str()) == 0)
+                match = folder + "/" + entry->d_name;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                visit(entry->d_name);
+        }
+        first = false;
+    });
+    return match;
 }
 
 } // namespace
