@@ -120,8 +120,8 @@ void prepareBusyWorkstation() {
     });
 }
 
-// Those authenticated through the tree cost a directory identity query, a
-// canonical name and an address each.
+// The references come with their tree's identity and their server's address,
+// so those authenticated through the tree cost no further look-up.
 void BM_ConnectionList200(benchmark::State& state) {
     prepareBusyWorkstation();
     std::size_t listed = 0;
@@ -133,15 +133,9 @@ void BM_ConnectionList200(benchmark::State& state) {
             if (ref.getAuthenticationState() == BCP::NOT_AUTHENTICATED)
                 continue;
             if (ref.getAuthenticationState() == BCP::AUTHENTICATED_BY_TREE) {
-                QDS::qdsContext context(0);
-                context.setTree(ref.getTreeName());
-                context.SwitchToDefaultContext();
-                const std::string who = context.WhoAmI();
-                benchmark::DoNotOptimize(context.CanonicalizeName(who));
-                BCP::bcpConnection2 connection(0, 0);
-                connection.OpenConnByRef(ref.getReference(), 2);
-                benchmark::DoNotOptimize(connection.getAddress());
-                connection.Close();
+                const BCP::bcpConnectionInfo info = ref.getAllInfo();
+                benchmark::DoNotOptimize(info.getTreeLoggedName());
+                benchmark::DoNotOptimize(info.getAddress());
             }
             ++listed;
         }

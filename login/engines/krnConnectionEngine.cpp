@@ -72,17 +72,24 @@ std::list<absConnection> krnConnectionEngine::getConnectionList() {
         record.setProtocol("IP");
         if (state == BCP::AUTHENTICATED_BY_TREE) {
             try {
-                record.setTree(reference.getTreeName());
-                QDS::qdsContext context(0);
-                context.setTree(record.getTree());
-                context.SwitchToDefaultContext();
-                const std::string identity = context.WhoAmI();
+                // The references were read together with their tree's identity, in its
+                // canonical spelling, and their server's address: one look-up for the
+                // whole list rather than three per connection.
+                const BCP::bcpConnectionInfo info = reference.getAllInfo();
+                record.setTree(info.getTreeName());
+                record.setAddress(info.getAddress());
+                std::string identity = info.getTreeLoggedName();
+                std::string user = identity;
+                if (identity.empty()) {
+                    // Nobody is logged in to the tree: the directory says why.
+                    QDS::qdsContext context(0);
+                    context.setTree(record.getTree());
+                    context.SwitchToDefaultContext();
+                    identity = context.WhoAmI();
+                    user = context.CanonicalizeName(identity);
+                }
                 record.setContext(identity);
-                record.setUser(context.CanonicalizeName(identity));
-                BCP::bcpConnection2 connection(0, 0);
-                connection.OpenConnByRef(reference.getReference(), OpenByReference);
-                record.setAddress(connection.getAddress());
-                connection.Close();
+                record.setUser(user);
             } catch (const bcpException& e) {
                 tvcTraceException(e);
             }

@@ -9,10 +9,10 @@ namespace {
 #define FAIL(code, description)                                                                                        \
     bcpNetwork::raise<bcpConnection2::Exception>("BCP", (code), (description), __FILE__, __LINE__)
 
-bcpConnectionRefList referencesOf(const std::vector<bcpConnectionInfo>& connections) {
+bcpConnectionRefList referencesOf(std::vector<bcpConnectionInfo> connections) {
     bcpConnectionRefList references;
-    for (const bcpConnectionInfo& info : connections)
-        references.emplace_back(info);
+    for (bcpConnectionInfo& info : connections)
+        references.emplace_back(std::move(info));
     return references;
 }
 

@@ -17,6 +17,9 @@ bcpConnectionRef::bcpConnectionRef(std::uint32_t reference) : m_reference(refere
 
 bcpConnectionRef::bcpConnectionRef(const bcpConnectionInfo& info) : m_reference(info.getReference()), m_info(info) {}
 
+bcpConnectionRef::bcpConnectionRef(bcpConnectionInfo&& info)
+    : m_reference(info.getReference()), m_info(std::move(info)) {}
+
 const bcpConnectionInfo& bcpConnectionRef::info() const {
     if (!m_info) {
         m_info = bcpNetwork::localConnection(m_reference);

@@ -20,6 +20,7 @@ class bcpConnectionRef {
 public:
     explicit bcpConnectionRef(std::uint32_t reference = 0);
     explicit bcpConnectionRef(const bcpConnectionInfo& info);
+    explicit bcpConnectionRef(bcpConnectionInfo&& info);
 
     std::uint32_t getReference() const { return m_reference; }
     AUTHENTICATION_STATE getAuthenticationState() const;

@@ -188,14 +188,12 @@ std::string bcpNetwork::typedName(std::int64_t objectId) {
 }
 
 std::vector<bcpConnectionInfo> bcpNetwork::localConnections(std::int64_t treeId) {
-    std::vector<simnet::Row> rows =
-        treeId == 0
-            ? store().query(std::string(kConnectionColumns) + "ORDER BY c.reference")
-            : store().query(std::string(kConnectionColumns) + "AND s.tree_id = ?1 ORDER BY c.reference", {treeId});
     std::vector<bcpConnectionInfo> result;
-    result.reserve(rows.size());
-    for (const simnet::Row& row : rows)
-        result.push_back(connectionFrom(row));
+    const auto add = [&](const simnet::Row& row) { result.push_back(connectionFrom(row)); };
+    if (treeId == 0)
+        store().forEach(std::string(kConnectionColumns) + "ORDER BY c.reference", {}, add);
+    else
+        store().forEach(std::string(kConnectionColumns) + "AND s.tree_id = ?1 ORDER BY c.reference", {treeId}, add);
     return result;
 }
 

@@ -3,14 +3,183 @@
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <dirent.h>
+#include <map>
 #include <memory>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace BFS {
 
 namespace {
+
+std::string foldCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// The names of the folders with many entries, by their case-folded spelling, kept
+// current by the kernel's change notes (inotify) so that asking for a name that is
+// not there does not read the whole folder each time: salvaging into a folder of
+// thousands of files asks that for every file. Every change made by any process
+// before a question is read from the notes before the question is answered.
+class FolderIndex {
+public:
+    static constexpr std::size_t LargeFolder = 512;
+    static constexpr std::size_t MostFolders = 16;
+
+    // The entries of the folder spelled like name ignoring case; nullopt when the
+    // folder is not indexed (the caller reads it).
+    std::optional<std::vector<std::string>> spellings(const std::string& folder, const std::string& name) {
+        if (!usable())
+            return std::nullopt;
+        drain();
+        const auto found = m_folders.find(folder);
+        if (found == m_folders.end())
+            return std::nullopt;
+        // The path may name another folder now (a parent renamed): the watch follows its inode.
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || info.st_dev != found->second.device ||
+            info.st_ino != found->second.inode) {
+            forget(found);
+            return std::nullopt;
+        }
+        const auto names = found->second.names.find(foldCase(name));
+        if (names == found->second.names.end())
+            return std::vector<std::string>();
+        return names->second;
+    }
+
+    // Reads the folder whole (read hands each name to its visitor); a large one is
+    // then indexed: watched first and read once more, so no change falls in between.
+    template <class Read> void readAndIndex(const std::string& folder, Read read) {
+        std::size_t count = 0;
+        read([&](const char*) { ++count; });
+        if (count < LargeFolder || !usable() || m_folders.size() >= MostFolders)
+            return;
+        const int watch = ::inotify_add_watch(m_fd, folder.c_str(),
+                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                                  IN_MOVE_SELF | IN_ONLYDIR);
+        if (watch < 0 || m_byWatch.count(watch) != 0)
+            return;
+        struct stat info {};
+        std::map<std::string, std::vector<std::string>> names;
+        read([&](const char* entry) { add(names, entry); });
+        if (::stat(folder.c_str(), &info) != 0) {
+            ::inotify_rm_watch(m_fd, watch);
+            return;
+        }
+        Folder& entry = m_folders[folder];
+        entry.watch = watch;
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+        entry.names = std::move(names);
+        m_byWatch[watch] = folder;
+        // Changes made while the folder was read are in the notes: applied now, twice at worst.
+        drain();
+    }
+
+    ~FolderIndex() {
+        if (m_fd >= 0 && m_pid == ::getpid())
+            ::close(m_fd);
+    }
+
+private:
+    struct Folder {
+        int watch = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::map<std::string, std::vector<std::string>> names;
+    };
+
+    static void add(std::map<std::string, std::vector<std::string>>& names, const std::string& name) {
+        std::vector<std::string>& spellings = names[foldCase(name)];
+        if (std::find(spellings.begin(), spellings.end(), name) == spellings.end())
+            spellings.push_back(name);
+    }
+    static void remove(std::map<std::string, std::vector<std::string>>& names, const std::string& name) {
+        const auto found = names.find(foldCase(name));
+        if (found == names.end())
+            return;
+        found->second.erase(std::remove(found->second.begin(), found->second.end(), name), found->second.end());
+        if (found->second.empty())
+            names.erase(found);
+    }
+
+    bool usable() {
+        // A child of fork shares the parent's notes; it starts over with its own.
+        if (m_fd >= 0 && m_pid != ::getpid()) {
+            m_fd = -1;
+            m_folders.clear();
+            m_byWatch.clear();
+        }
+        if (m_fd < 0 && !m_failed) {
+            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            m_pid = ::getpid();
+            m_failed = m_fd < 0;
+        }
+        return m_fd >= 0;
+    }
+
+    void forget(std::map<std::string, Folder>::iterator folder) {
+        ::inotify_rm_watch(m_fd, folder->second.watch);
+        m_byWatch.erase(folder->second.watch);
+        m_folders.erase(folder);
+    }
+
+    void forgetAll() {
+        for (auto& folder : m_folders)
+            ::inotify_rm_watch(m_fd, folder.second.watch);
+        m_folders.clear();
+        m_byWatch.clear();
+    }
+
+    void drain() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) {
+                    forgetAll();
+                    continue;
+                }
+                const auto watched = m_byWatch.find(event->wd);
+                if (watched == m_byWatch.end())
+                    continue;
+                const auto folder = m_folders.find(watched->second);
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                    forget(folder);
+                    continue;
+                }
+                const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    add(folder->second.names, name);
+                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    remove(folder->second.names, name);
+            }
+        }
+    }
+
+    int m_fd = -1;
+    pid_t m_pid = 0;
+    bool m_failed = false;
+    std::map<std::string, Folder> m_folders;
+    std::map<int, std::string> m_byWatch;
+};
+
+thread_local FolderIndex t_folderIndex;
 
 // The entry of a real folder whose name matches ignoring case; the exact spelling wins.
 std::optional<std::string> findInFolder(const std::string& folder, const std::string& name) {
@@ -18,14 +187,28 @@ std::optional<std::string> findInFolder(const std::string& folder, const std::st
     const std::string exact = folder + "/" + name;
     if (::lstat(exact.c_str(), &info) == 0)
         return exact;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
-        return std::nullopt;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0)
-            return folder + "/" + entry->d_name;
+    if (const std::optional<std::vector<std::string>> spellings = t_folderIndex.spellings(folder, name)) {
+        if (spellings->empty())
+            return std::nullopt;
+        if (spellings->size() == 1)
+            return folder + "/" + spellings->front();
+        // Several spellings: the folder's own order decides, as below.
     }
-    return std::nullopt;
+    std::optional<std::string> match;
+    bool first = true;
+    t_folderIndex.readAndIndex(folder, [&](const auto& visit) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+        if (!dir)
+            return;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            if (first && !match && ::strcasecmp(entry->d_name, name.c_str()) == 0)
+                match = folder + "/" + entry->d_name;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                visit(entry->d_name);
+        }
+        first = false;
+    });
+    return match;
 }
 
 } // namespace
@@ -39,22 +222,31 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     };
     if (!connection.IsConnected())
         return refuse(INVALID_CONNECTION, "The directory handle has no open connection");
-    const std::optional<BCP::bcpNetwork::Server> server = BCP::bcpNetwork::findServer(connection.getServerName());
-    if (!server)
-        return refuse(INVALID_CONNECTION, "The server " + connection.getServerName() + " is gone");
-    if (!server->reachable)
-        return refuse(REQUEST_TIMED_OUT, "The server " + server->name + " does not answer");
-    if (connection.getAuthenticationState() == BCP::NOT_AUTHENTICATED)
-        return refuse(NO_RIGHTS, "The connection to " + server->name + " is not authenticated");
-
     const std::string::size_type colon = text.find(':');
-    if (colon == std::string::npos || colon == 0)
-        return refuse(INVALID_PATH, "The path [" + text + "] names no volume");
+    const bool namesVolume = colon != std::string::npos && colon != 0;
+    const std::string volumeName = namesVolume ? text.substr(0, colon) : std::string();
+    // Server, connection and volume in one look-up: a purge or salvage asks this for every file.
     simnet::Store& store = BCP::bcpNetwork::store();
-    const std::optional<simnet::Row> volume = store.queryOne(
-        "SELECT id, number, name FROM volumes WHERE server_id = ?1 AND name = ?2", {server->id, text.substr(0, colon)});
-    if (!volume)
-        return refuse(INVALID_PATH, "The server " + server->name + " has no volume " + text.substr(0, colon));
+    const std::optional<simnet::Row> found = store.queryOne(
+        "SELECT s.id, s.name, s.reachable, c.auth_state, v.id, v.number, v.name FROM servers s LEFT JOIN connections "
+        "c ON c.reference = ?2 LEFT JOIN volumes v ON v.server_id = s.id AND v.name = ?3 WHERE s.name = ?1",
+        {connection.getServerName(), connection.getReference(), volumeName});
+    if (!found)
+        return refuse(INVALID_CONNECTION, "The server " + connection.getServerName() + " is gone");
+    const std::string serverName = found->text(1);
+    if (found->integer(2) == 0)
+        return refuse(REQUEST_TIMED_OUT, "The server " + serverName + " does not answer");
+    // A connection closed meanwhile: its own question says so.
+    const BCP::AUTHENTICATION_STATE state = found->isNull(3)
+                                                ? connection.getAuthenticationState()
+                                                : static_cast<BCP::AUTHENTICATION_STATE>(found->integer(3));
+    if (state == BCP::NOT_AUTHENTICATED)
+        return refuse(NO_RIGHTS, "The connection to " + serverName + " is not authenticated");
+
+    if (!namesVolume)
+        return refuse(INVALID_PATH, "The path [" + text + "] names no volume");
+    if (found->isNull(4))
+        return refuse(INVALID_PATH, "The server " + serverName + " has no volume " + volumeName);
 
     tvcEntryPath path;
     try {
@@ -62,11 +254,11 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     } catch (const bcpException&) {
         return refuse(INVALID_PATH, "The path [" + text + "] leaves its volume");
     }
-    path.m_serverId = server->id;
-    path.m_serverName = server->name;
-    path.m_volumeId = volume->integer("id");
-    path.m_volumeNumber = static_cast<int>(volume->integer("number"));
-    path.m_volumeName = volume->text("name");
+    path.m_serverId = found->integer(0);
+    path.m_serverName = serverName;
+    path.m_volumeId = found->integer(4);
+    path.m_volumeNumber = static_cast<int>(found->integer(5));
+    path.m_volumeName = found->text(6);
     return path;
 }
 

@@ -65,6 +65,56 @@ template <class F> int answer(const char* call, F f) {
     }
 }
 
+// The mappings as the last BRGetMappedDrives of this thread read them, for the
+// enumeration of the array it filled.
+struct MappingList {
+    struct Entry {
+        bool present = false; // false: its server or volume is gone
+        std::uint32_t connRef = 0;
+        std::string localPath;
+        std::string dirPath;
+    };
+    const std::uint32_t* array = nullptr; // null: enumerate by asking the network
+    std::pair<std::int64_t, std::int64_t> stamp; // the database as it was read
+    std::vector<std::uint32_t> ids;
+    std::vector<Entry> entries;
+};
+thread_local MappingList t_mappingList;
+
+// Answers an enumeration of the array the last BRGetMappedDrives filled from what
+// that call read; false when the array is another one (the caller then asks anew).
+bool enumerateReadList(const std::uint32_t* mappings, std::uint32_t* position, std::uint32_t* connRef,
+                       std::uint32_t localPathSize, char* localPath, std::uint32_t dirPathSize, char* dirPath,
+                       int* answered) {
+    MappingList& list = t_mappingList;
+    if (mappings == nullptr || position == nullptr || mappings != list.array)
+        return false;
+    try {
+        // Anything written since the reading (a mapping gone, a failure injected): ask anew.
+        if (bcpNetwork::store().changeStamp() != list.stamp)
+            return false;
+    } catch (const bcpException&) {
+        return false;
+    }
+    for (; mappings[*position] != 0; ++*position) {
+        if (*position >= list.ids.size() || list.ids[*position] != mappings[*position])
+            return false;
+        const MappingList::Entry& entry = list.entries[*position];
+        if (!entry.present)
+            continue;
+        if (connRef != nullptr)
+            *connRef = entry.connRef;
+        copyText(entry.localPath, localPath, localPathSize);
+        copyText(entry.dirPath, dirPath, dirPathSize);
+        ++*position;
+        *answered = 0;
+        return true;
+    }
+    list = MappingList();
+    *answered = static_cast<int>(BCP::NO_MORE_MAPPINGS);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -161,19 +211,47 @@ int BRGetMappedDrives(std::uint32_t* mappings, std::uint32_t* count) {
             return *count == 0 ? static_cast<int>(BCP::NO_MORE_MAPPINGS) : 0;
         }
         // The caller's array holds *count + 1 values whatever has happened since it counted.
-        const std::vector<simnet::Row> rows =
-            store.query("SELECT id FROM mappings ORDER BY id LIMIT ?1", {static_cast<long long>(*count)});
+        // The mappings are read whole here, once, and enumerated from this reading.
+        MappingList& list = t_mappingList;
+        list = MappingList();
+        // Taken before the reading: a change that lands in between makes the enumeration ask anew.
+        const std::pair<std::int64_t, std::int64_t> stamp = store.changeStamp();
+        const bool faultWaiting =
+            store.queryOne("SELECT 1 FROM faults WHERE operation = 'BREnumMappedDrives' LIMIT 1").has_value();
         std::uint32_t written = 0;
-        for (const simnet::Row& row : rows)
-            mappings[written++] = static_cast<std::uint32_t>(row.integer(0));
+        store.forEach(
+            "SELECT m.id, m.local_path, COALESCE(m.connection_reference, 0), s.name, v.name, m.remote_path FROM "
+            "mappings m LEFT JOIN servers s ON s.id = m.server_id LEFT JOIN volumes v ON v.id = m.volume_id "
+            "ORDER BY m.id LIMIT ?1",
+            {static_cast<long long>(*count)}, [&](const simnet::Row& row) {
+                mappings[written++] = static_cast<std::uint32_t>(row.integer(0));
+                list.ids.push_back(static_cast<std::uint32_t>(row.integer(0)));
+                if (row.isNull(3) || row.isNull(4)) {
+                    list.entries.emplace_back(); // the enumeration passes it over
+                    return;
+                }
+                std::string remote = row.text(5);
+                std::replace(remote.begin(), remote.end(), '/', '\\');
+                list.entries.push_back(
+                    MappingList::Entry{true, static_cast<std::uint32_t>(row.integer(2)), row.text(1),
+                                       "\\\\" + row.text(3) + "\\" + row.text(4) + ":" + remote});
+            });
         mappings[written] = 0;
         *count = written;
+        // A failure waiting for the enumeration is taken by the enumeration itself.
+        if (!faultWaiting) {
+            list.array = mappings;
+            list.stamp = stamp;
+        }
         return 0;
     });
 }
 
 int BREnumMappedDrives(const std::uint32_t* mappings, std::uint32_t* position, std::uint32_t* connRef,
                        std::uint32_t localPathSize, char* localPath, std::uint32_t dirPathSize, char* dirPath) {
+    if (int answered = 0; enumerateReadList(mappings, position, connRef, localPathSize, localPath, dirPathSize,
+                                            dirPath, &answered))
+        return answered;
     return answer("BREnumMappedDrives", [&] {
         if (mappings == nullptr || position == nullptr)
             return static_cast<int>(BCP::NO_MORE_MAPPINGS);

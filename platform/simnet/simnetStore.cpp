@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -41,6 +44,19 @@ std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return {0, 0};
     return {info.st_dev, info.st_ino};
+}
+
+// The process id, kept up to date across fork() so the per-call check of
+// current() costs no system call.
+std::atomic<pid_t> g_pid{0};
+
+pid_t currentPid() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        g_pid = ::getpid();
+        ::pthread_atfork(nullptr, nullptr, [] { g_pid = ::getpid(); });
+    });
+    return g_pid.load(std::memory_order_relaxed);
 }
 
 // Result codes that mean "this file is not a usable network database".
@@ -208,7 +224,7 @@ Store& Store::current() {
     };
     thread_local Slot slot;
     const std::string directory = networkDirectory();
-    const pid_t pid = ::getpid();
+    const pid_t pid = currentPid();
     if (slot.store && slot.pid != pid) {
         slot.store->leak();
         slot.store.reset();
@@ -379,6 +395,13 @@ void Store::execScript(const std::string& sql) {
 }
 
 std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& params) {
+    std::vector<Row> rows;
+    forEach(sql, params, [&](Row& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void Store::forEach(const std::string& sql, const std::vector<Value>& params,
+                    const std::function<void(Row&)>& visit) {
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, sql, params);
     const int count = sqlite3_column_count(statement);
@@ -387,11 +410,10 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
     for (int i = 0; i < count; ++i)
         columns->push_back(sqlite3_column_name(statement, i));
 
-    std::vector<Row> rows;
     int rc;
+    bool handedOn = false;
     Backoff backoff;
     for (;;) {
-        rows.clear();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             std::vector<Value> values;
             values.reserve(count);
@@ -417,16 +439,23 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
                     values.emplace_back();
                 }
             }
-            rows.emplace_back(columns, std::move(values));
+            handedOn = true;
+            try {
+                Row row(columns, std::move(values));
+                visit(row);
+            } catch (...) {
+                sqlite3_reset(statement);
+                throw;
+            }
         }
         sqlite3_reset(statement);
-        // As in exec(): only a statement outside a transaction is run again.
-        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || !backoff.wait())
+        // As in exec(): only a statement outside a transaction is run again, and only
+        // while no row has been handed on yet (a busy answer comes before the first).
+        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn || !backoff.wait())
             break;
     }
     if (rc != SQLITE_DONE)
         fail("\"" + sql + "\" failed", rc);
-    return rows;
 }
 
 std::optional<Row> Store::queryOne(const std::string& sql, const std::vector<Value>& params) {
@@ -441,6 +470,18 @@ Value Store::scalar(const std::string& sql, const std::vector<Value>& params, Va
     if (!row || row->size() == 0)
         return fallback;
     return row->at(0);
+}
+
+std::pair<std::int64_t, std::int64_t> Store::changeStamp() {
+    // data_version moves with every commit of another connection, total_changes with our own.
+    static const std::string sql = "PRAGMA data_version";
+    sqlite3_stmt* statement = prepare(sql);
+    const int rc = sqlite3_step(statement);
+    const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW)
+        fail("\"" + sql + "\" failed", rc);
+    return {version, static_cast<std::int64_t>(sqlite3_total_changes64(m_db))};
 }
 
 std::int64_t Store::lastInsertId() const {

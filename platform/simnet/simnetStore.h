@@ -4,10 +4,12 @@
 #include "simnetValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -92,11 +94,16 @@ public:
     // Runs several statements without parameters (schema text).
     void execScript(const std::string& sql);
     std::vector<Row> query(const std::string& sql, const std::vector<Value>& params = {});
+    // Hands each result row to visit as it is read, so a long result is never held whole.
+    void forEach(const std::string& sql, const std::vector<Value>& params, const std::function<void(Row&)>& visit);
     // The first row, if any.
     std::optional<Row> queryOne(const std::string& sql, const std::vector<Value>& params = {});
     // The first column of the first row, or fallback when there is no row.
     Value scalar(const std::string& sql, const std::vector<Value>& params = {}, Value fallback = {});
     std::int64_t lastInsertId() const;
+    // Changes whenever the database has changed, by this connection or by any other
+    // (process): equal stamps mean nothing has been written in between.
+    std::pair<std::int64_t, std::int64_t> changeStamp();
 
     // The settings table (schema.sql lists the keys).
     std::string setting(const std::string& key, const std::string& fallback = "");

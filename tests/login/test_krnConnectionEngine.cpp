@@ -124,35 +124,31 @@ TEST_F(ConnectionEngineTest, seesWhatAnotherProcessDidAtOnce) {
     EXPECT_TRUE(engine.getConnectedTrees().empty());
 }
 
-// A connection whose directory identity cannot be read, once by a failed
-// call and once because another program ended its tree's directory login
-// behind its back, is listed with what could be read beside the others.
+// A connection left authenticated through a tree login that another program
+// ended behind its back cannot tell whose it is: it is listed with what could
+// be read beside the others, and the failure is traced.
 TEST(krnConnectionEngine, oneUnreadableConnectionIsListedWithWhatCouldBeRead) {
-    for (const bool strayTreeLogin : {false, true}) {
-        SCOPED_TRACE(strayTreeLogin ? "tree login ended elsewhere" : "failed read");
-        LoginWorkstation station;
-        krnConnectionEngine engine;
-        login("alice", "Sales.Acme", "alice-pw", "ACME", "");
-        login("olga", "Other", "olga-pw", "OTHER", "");
-        if (strayTreeLogin) {
-            QDS::qdsContext context(0);
-            context.setTree("ACME");
-            context.Logout();
-        } else {
-            station.net().store().addFault("WhoAmI", 0xFE0D);
-        }
-        tvctest::TraceCapture trace;
+    LoginWorkstation station;
+    krnConnectionEngine engine;
+    login("alice", "Sales.Acme", "alice-pw", "ACME", "");
+    login("olga", "Other", "olga-pw", "OTHER", "");
+    QDS::qdsContext context(0);
+    context.setTree("ACME");
+    context.Logout();
+    tvctest::TraceCapture trace;
 
-        const std::list<absConnection> list = engine.getConnectionList();
+    const std::list<absConnection> list = engine.getConnectionList();
 
-        ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list.front().getServer(), "FS1");
-        EXPECT_EQ(list.front().getTree(), "ACME");
-        EXPECT_EQ(list.front().getUser(), absConnection().getUser());
-        EXPECT_EQ(list.back().getServer(), "OS1");
-        EXPECT_EQ(list.back().getUser(), "olga.Other");
-        EXPECT_FALSE(trace.matching(strayTreeLogin ? "not logged in to the tree ACME" : "Code: FE0D").empty());
-    }
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front().getServer(), "FS1");
+    EXPECT_EQ(list.front().getTree(), "ACME");
+    EXPECT_EQ(list.front().getUser(), absConnection().getUser());
+    EXPECT_EQ(list.back().getServer(), "OS1");
+    EXPECT_EQ(list.back().getUser(), "olga.Other");
+    EXPECT_FALSE(trace.matching("not logged in to the tree ACME").empty());
+    // Logging in again makes the connection whole.
+    login("alice", "Sales.Acme", "alice-pw", "ACME", "");
+    EXPECT_EQ(engine.getConnectionList().front().getUser(), "alice.Sales.Acme");
 }
 
 TEST(krnConnectionEngineHolder, holdsWithoutOwningAndAssertsWhenEmpty) {

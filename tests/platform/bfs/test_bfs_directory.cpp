@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -222,6 +223,30 @@ TEST_F(BfsDirectory, pathEntryExistsTable) {
         EXPECT_EQ(dir.GetPathEntry(c.path), c.exists);
     }
     EXPECT_FALSE(dir.isAllocated());
+}
+
+// A large folder's names are answered from an index; what another program does in
+// the folder shows at the next question all the same.
+TEST_F(BfsDirectory, aLargeFolderAnswersWhatAnotherProgramDidAtOnce) {
+    std::filesystem::create_directories(volumeFile("big"));
+    for (int i = 0; i < 1000; ++i)
+        tvctest::writeFile(volumeFile("big/file" + std::to_string(i)), "x");
+    BFS::tvcDirectory dir(m_connection);
+    const auto inAnotherProgram = [](const std::vector<std::string>& args) {
+        ASSERT_EQ(tvctest::SimNet::run("/bin/sh", args).status, 0);
+    };
+    EXPECT_FALSE(dir.GetPathEntry("DATA:big/NEW.TXT"));
+    inAnotherProgram({"-c", "echo x > \"$1\"", "sh", volumeFile("big/new.txt")});
+    EXPECT_TRUE(dir.GetPathEntry("DATA:big/NEW.TXT"));
+    inAnotherProgram({"-c", "mv \"$1\" \"$2\"", "sh", volumeFile("big/new.txt"), volumeFile("moved.txt")});
+    EXPECT_FALSE(dir.GetPathEntry("DATA:big/NEW.TXT"));
+    inAnotherProgram({"-c", "mv \"$1\" \"$2\"", "sh", volumeFile("moved.txt"), volumeFile("big/New.Txt")});
+    EXPECT_TRUE(dir.GetPathEntry("DATA:big/NEW.TXT"));
+    EXPECT_TRUE(dir.GetPathEntry("DATA:BIG/FILE999"));
+    // The folder itself replaced by another of the same name.
+    std::filesystem::rename(volumeFile("big"), volumeFile("old"));
+    std::filesystem::create_directories(volumeFile("big"));
+    EXPECT_FALSE(dir.GetPathEntry("DATA:big/FILE999"));
 }
 
 TEST_F(BfsDirectory, failuresCarryTheirCodes) {

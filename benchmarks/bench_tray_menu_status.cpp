@@ -1,8 +1,10 @@
 // How long the tray's menu-status check takes on a busy workstation: 200
-// connections in 20 trees and 50 mappings. It runs while the menu waits to
-// show, so it has to fit into one frame (16 ms).
+// connections in 20 trees and 50 mappings, and the connection list it starts
+// with. The check runs while the menu waits to show, so it has to fit well
+// into one frame (16 ms).
 //
-//   bench_tray_menu_status [--benchmark_repetitions=N]
+//   build/benchmarks/bench_tray_menu_status [--benchmark_repetitions=N]
+#include "krnConnectionEngine.h"
 #include "krnLoginEngine.h"
 #include "simnetFixture.h"
 #include "tvcTrayEngine.h"
@@ -80,6 +82,18 @@ void BM_check_menu_status(benchmark::State& state, tvcTrayEngine* tray) {
         tray->check_menu_status();
 }
 
+// The connection list the check starts with, every field filled.
+void BM_getConnectionList(benchmark::State& state) {
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        krnConnectionEngine engine;
+        const std::list<absConnection> connections = engine.getConnectionList();
+        listed = connections.size();
+        benchmark::DoNotOptimize(connections.back().getAddress());
+    }
+    state.counters["connections"] = static_cast<double>(listed);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +114,8 @@ int main(int argc, char** argv) {
     tvcTrayEngine tray;
     benchmark::RegisterBenchmark("check_menu_status/200 connections, 20 trees, 50 mappings", BM_check_menu_status,
                                  &tray)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("getConnectionList/200 connections", BM_getConnectionList)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
