@@ -54,6 +54,9 @@ BRDirectoryView::BRDirectoryView(QWidget* parent, const char* name, Qt::WindowFl
     setHeaderLabels(QStringList(tvcTr("Name")));
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setRootIsDecorated(true);
+    // Servers, volumes and directories each in the order of their names, as they are added.
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
 
     m_loginEngine.setkrnOptionsEngine(m_optionsEngine.get());
     getLoginForm()->setSaveHistory(false);

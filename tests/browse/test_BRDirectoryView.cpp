@@ -110,7 +110,7 @@ TEST_F(DirectoryViewTest, openingAServerListsItsVolumesOnceWithIconsAndServerNam
 
     open(fs1);
     EXPECT_TRUE(fs1->isExpanded());
-    EXPECT_EQ(childTexts(view, fs1), QStringList({"SYS", "DATA"}));
+    EXPECT_EQ(childTexts(view, fs1), QStringList({"DATA", "SYS"}));
     for (int i = 0; i < fs1->childCount(); ++i) {
         auto* volume = dynamic_cast<viBRVolume*>(fs1->child(i));
         ASSERT_NE(volume, nullptr);
@@ -118,11 +118,11 @@ TEST_F(DirectoryViewTest, openingAServerListsItsVolumesOnceWithIconsAndServerNam
         EXPECT_EQ(volume->getItemType(), viBRDirectoryViewItem::VolumeItem);
         EXPECT_EQ(volume->icon(0).pixmap(16).toImage(), view.getVolumePixmap()->toImage());
     }
-    EXPECT_EQ(static_cast<viBRVolume*>(fs1->child(1))->getVolume().getNumber(), 2);
+    EXPECT_EQ(static_cast<viBRVolume*>(fs1->child(0))->getVolume().getNumber(), 2); // DATA
 
     fs1->setExpanded(false);
     open(fs1);
-    EXPECT_EQ(childTexts(view, fs1), QStringList({"SYS", "DATA"})) << "reopening lists nothing twice";
+    EXPECT_EQ(childTexts(view, fs1), QStringList({"DATA", "SYS"})) << "reopening lists nothing twice";
 }
 
 TEST_F(DirectoryViewTest, directoriesLoadAsTheyOpenWithFolderIconsAndKeepTheirMarker) {
@@ -185,7 +185,7 @@ TEST_F(DirectoryViewTest, aServerOfTheLoggedInTreeIsEnteredWithThatIdentityWitho
     QTreeWidgetItem* fs2 = childNamed(view, nullptr, "FS2");
     open(fs2);
     EXPECT_TRUE(fs2->isExpanded());
-    EXPECT_EQ(childTexts(view, fs2), QStringList({"SYS", "MAIL"}));
+    EXPECT_EQ(childTexts(view, fs2), QStringList({"MAIL", "SYS"}));
     EXPECT_EQ(station.authenticationState("FS2"), 2);
     EXPECT_FALSE(view.getLoginForm()->isVisible());
 }
