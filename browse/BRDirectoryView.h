@@ -36,7 +36,8 @@ public:
     // Adds an item for every server found; items already shown stay.
     void ReinitServerList();
     void setServer(const std::string& name);
-    // Opens the first server's tree along "VOL:dir/sub" and makes the directory named last current.
+    // Opens a server's tree along "VOL:dir/sub" and makes the directory named last current: the
+    // server named by a "\\SERVER\" in front of the path, the first server without one.
     void setDir(const QString& path);
 
     std::string getSelectedServer() const;
