@@ -157,7 +157,7 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
             for (const absTree& loggedIn : connections.getConnectedTrees()) {
                 if (ConvertToUpper(loggedIn.getTreeName()) != tree)
                     continue;
-                if (isListedByLoggedInTree(serverName))
+                if (isListedByTree(loggedIn.getTreeName(), serverName))
                     connection.LoginToFileServer(loggedIn.getLoggedName(), std::string());
                 break;
             }
@@ -183,9 +183,9 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
     }
 }
 
-bool BRDirectoryView::isListedByLoggedInTree(const std::string& serverName) const {
+bool BRDirectoryView::isListedByTree(const std::string& treeName, const std::string& serverName) const {
     krnConnectionEngine connections;
-    const std::list<std::string> listed = connections.retrieveAllServersList();
+    const std::list<std::string> listed = connections.retrieveServersListOfTree(treeName);
     const std::string wanted = ConvertToUpper(serverName);
     return std::any_of(listed.begin(), listed.end(),
                        [&](const std::string& name) { return ConvertToUpper(name) == wanted; });

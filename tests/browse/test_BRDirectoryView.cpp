@@ -218,6 +218,24 @@ TEST_F(DirectoryViewTest, otherwiseTheLoginDialogComesUpAndTheServerOpensAfterTh
     EXPECT_EQ(childTexts(view, lone), QStringList({"VOL1"}));
 }
 
+// ROGUE is listed by GLOBEX's directory but names ACME as its tree: the ACME identity
+// is not offered to it, although some logged-in tree lists it; the login dialog comes up.
+TEST_F(DirectoryViewTest, aTreesIdentityIsOfferedOnlyToServersThatTreeLists) {
+    loginAlice();
+    station.loginTree("grace", "Globex", "grace-pw", "GLOBEX");
+    view.ReinitServerList();
+    QTreeWidgetItem* rogue = childNamed(view, nullptr, "ROGUE");
+    ASSERT_NE(rogue, nullptr);
+    // A login attempt on the server would use this up.
+    station.net().store().addFault("LoginToFileServer", 0x89DE);
+    open(rogue);
+    EXPECT_FALSE(rogue->isExpanded());
+    EXPECT_TRUE(view.getLoginForm()->isVisible());
+    EXPECT_EQ(view.getLoginCalledItem(), rogue);
+    EXPECT_TRUE(station.net().store().takeFault("LoginToFileServer").has_value()) << "an identity was offered";
+    view.getLoginForm()->hide();
+}
+
 TEST_F(DirectoryViewTest, aLoginThatEndsAfterTheItemsAreGoneOpensNothing) {
     view.ReinitServerList();
     open(childNamed(view, nullptr, "LONE"));
@@ -468,7 +486,7 @@ TEST_F(RemoteChooserTest, cancelHandsNothingOnAndTheNextShowingListsAgain) {
 
     station.loginTree("grace", "Globex", "grace-pw", "GLOBEX");
     chooser.show();
-    EXPECT_EQ(childTexts(view()), QStringList({"FS1", "FS2", "LONE"}));
+    EXPECT_EQ(childTexts(view()), QStringList({"FS1", "FS2", "LONE", "ROGUE"}));
     EXPECT_EQ(childNamed(view(), nullptr, "FS1")->childCount(), 0) << "a fresh list, nothing opened";
 }
 
