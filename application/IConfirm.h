@@ -6,13 +6,15 @@
 // the flag of the button the user pressed.
 class IConfirm {
 public:
-    // Button flags, which are also the answers. At most three buttons are shown,
+    // Button flags, which are also the answers. At most four buttons are shown,
     // in the order of the flags' values.
     enum Button : int {
         ButtonOk = 0x1,
         ButtonCancel = 0x2, // also the answer when the box is closed without a button
         ButtonYes = 0x4,
         ButtonNo = 0x8,
+        ButtonSkip = 0x10,
+        ButtonSkipAll = 0x20,
         ButtonRetry = 0x100,
         ButtonAbort = 0x200,
     };

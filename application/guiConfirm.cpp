@@ -28,10 +28,11 @@ struct ButtonText {
 
 constexpr ButtonText buttonTexts[] = {
     {IConfirm::ButtonOk, "&OK"}, {IConfirm::ButtonCancel, "&Cancel"}, {IConfirm::ButtonYes, "&Yes"},
-    {IConfirm::ButtonNo, "&No"}, {IConfirm::ButtonRetry, "&Retry"},   {IConfirm::ButtonAbort, "Abort"},
+    {IConfirm::ButtonNo, "&No"}, {IConfirm::ButtonSkip, "&Skip"},    {IConfirm::ButtonSkipAll, "Skip &All"},
+    {IConfirm::ButtonRetry, "&Retry"}, {IConfirm::ButtonAbort, "Abort"},
 };
 
-constexpr int maximumButtons = 3;
+constexpr int maximumButtons = 4;
 
 } // namespace
 

@@ -54,6 +54,9 @@ BRDirectoryView::BRDirectoryView(QWidget* parent, const char* name, Qt::WindowFl
     setHeaderLabels(QStringList(tvcTr("Name")));
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setRootIsDecorated(true);
+    // Servers, volumes and directories each in the order of their names, as they are added.
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
 
     m_loginEngine.setkrnOptionsEngine(m_optionsEngine.get());
     getLoginForm()->setSaveHistory(false);
@@ -154,7 +157,7 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
             for (const absTree& loggedIn : connections.getConnectedTrees()) {
                 if (ConvertToUpper(loggedIn.getTreeName()) != tree)
                     continue;
-                if (isListedByLoggedInTree(serverName))
+                if (isListedByTree(loggedIn.getTreeName(), serverName))
                     connection.LoginToFileServer(loggedIn.getLoggedName(), std::string());
                 break;
             }
@@ -180,9 +183,9 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
     }
 }
 
-bool BRDirectoryView::isListedByLoggedInTree(const std::string& serverName) const {
+bool BRDirectoryView::isListedByTree(const std::string& treeName, const std::string& serverName) const {
     krnConnectionEngine connections;
-    const std::list<std::string> listed = connections.retrieveAllServersList();
+    const std::list<std::string> listed = connections.retrieveServersListOfTree(treeName);
     const std::string wanted = ConvertToUpper(serverName);
     return std::any_of(listed.begin(), listed.end(),
                        [&](const std::string& name) { return ConvertToUpper(name) == wanted; });
@@ -245,15 +248,29 @@ void BRDirectoryView::expandDirectoryItem(viBRDirectoryViewItem* item) {
             child->setServerName(item->getServerName());
         }
     } catch (const bcpException& e) {
-        // The item simply stays without children; the trace keeps why.
+        // The item stays without children and lists again at its next opening. The failure is
+        // shown when the user opens it, not again when the user closes it.
         tvcTraceException(e);
+        if (item->isExpanded())
+            ProcessException(e);
     }
 }
 
 void BRDirectoryView::setDir(const QString& path) {
     TVC_TRACE_METHOD();
     CTrace::Debug("BRDirectoryView::setDir(%s)", path.toUtf8().constData());
-    QStringList parts = path.split('/', Qt::SkipEmptyParts);
+    // "\\SERVER\VOL:dir" names the server to search; a path without one is searched on the first server.
+    QString serverName;
+    QString volumePath = path;
+    if (volumePath.startsWith(QLatin1String("\\\\"))) {
+        const qsizetype end = volumePath.indexOf(QLatin1Char('\\'), 2);
+        if (end < 0)
+            return;
+        serverName = volumePath.mid(2, end - 2);
+        volumePath = volumePath.mid(end + 1);
+        volumePath.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    QStringList parts = volumePath.split('/', Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return;
     const QStringList volumeAndDirectory = parts.first().split(':', Qt::SkipEmptyParts);
@@ -263,7 +280,13 @@ void BRDirectoryView::setDir(const QString& path) {
     parts[0] = volumeAndDirectory.at(1);
     CTrace::Debug("Volume Name: [%s]", volumeName.toUtf8().constData());
 
-    auto* server = dynamic_cast<viBRDirectoryViewItem*>(topLevelItem(0));
+    viBRDirectoryViewItem* server = nullptr;
+    for (int i = 0; i < topLevelItemCount() && server == nullptr; ++i) {
+        auto* candidate = dynamic_cast<viBRDirectoryViewItem*>(topLevelItem(i));
+        if (candidate != nullptr &&
+            (serverName.isEmpty() || ConvertToUpper(candidate->getServerName()) == ConvertToUpper(serverName.toStdString())))
+            server = candidate;
+    }
     if (server == nullptr)
         return;
     server->setOpen(true);

@@ -36,7 +36,8 @@ public:
     // Adds an item for every server found; items already shown stay.
     void ReinitServerList();
     void setServer(const std::string& name);
-    // Opens the first server's tree along "VOL:dir/sub" and makes the directory named last current.
+    // Opens a server's tree along "VOL:dir/sub" and makes the directory named last current: the
+    // server named by a "\\SERVER\" in front of the path, the first server without one.
     void setDir(const QString& path);
 
     std::string getSelectedServer() const;
@@ -92,8 +93,8 @@ private:
     void addServerItem(const std::string& name);
     // The user's click has already changed the item; the item decides whether the change stands.
     void onOpenedOrClosed(QTreeWidgetItem* item, bool open);
-    // Whether a logged-in tree's directory lists the server, so that the tree's identity may be offered to it.
-    bool isListedByLoggedInTree(const std::string& serverName) const;
+    // Whether the tree's own directory lists the server, so that the tree's identity may be offered to it.
+    bool isListedByTree(const std::string& treeName, const std::string& serverName) const;
 
     std::unique_ptr<krnOptionsEngine> m_optionsEngine;
     guiLoginEngine m_loginEngine;

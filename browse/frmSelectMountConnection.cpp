@@ -26,5 +26,5 @@ void frmSelectMountConnection::onAction() {
     if (record == nullptr || typeid(*record) != typeid(absConnection))
         return;
     hide();
-    getguiMountEngine()->ShowMountForm();
+    getguiMountEngine()->ShowMountForm(static_cast<const absConnection&>(*record));
 }

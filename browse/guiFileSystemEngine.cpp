@@ -3,6 +3,8 @@
 #include "bcpConnection2.h"
 #include "tvcDirectory.h"
 
+#include <optional>
+
 namespace {
 // Volume numbers run from 0 to 254; every one is asked, gaps included.
 constexpr unsigned kLastVolumeNumber = 254;
@@ -23,6 +25,7 @@ std::list<absVolumeInfo> guiFileSystemEngine::getVolumeList(absConnection connec
     std::list<absVolumeInfo> volumes;
     BCP::bcpConnection2 server(0, 0);
     server.OpenConnByRef(connection.getConnRef(), kAttachExisting);
+    std::optional<bcpException> failure;
     for (unsigned number = 0; number <= kLastVolumeNumber; ++number) {
         try {
             const std::string name = server.getVolumeName(number);
@@ -35,8 +38,12 @@ std::list<absVolumeInfo> guiFileSystemEngine::getVolumeList(absConnection connec
         } catch (const bcpException& e) {
             // One unreadable number must not hide the other volumes.
             tvcTraceException(e);
+            failure = e;
         }
     }
+    // Nothing readable at all is a failure, not a server without volumes.
+    if (volumes.empty() && failure)
+        throw *failure;
     return volumes;
 }
 

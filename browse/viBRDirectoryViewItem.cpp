@@ -33,3 +33,9 @@ void viBRDirectoryViewItem::applyOpen(bool open) {
     else
         setExpanded(open);
 }
+
+bool viBRDirectoryViewItem::operator<(const QTreeWidgetItem& other) const {
+    const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+    const int order = text(column).compare(other.text(column), Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : text(column) < other.text(column);
+}

@@ -19,6 +19,8 @@ public:
     // A child of parent in the same view.
     viBRDirectoryViewItem(QTreeWidget* view, QTreeWidgetItem* parent);
     ~viBRDirectoryViewItem() override;
+    // Rows sort by their names, ignoring case as names on the network do.
+    bool operator<(const QTreeWidgetItem& other) const override;
 
     // The view the item was made in; null when that is not a server directory view.
     BRDirectoryView* getDirectoryView() const;

@@ -1,5 +1,7 @@
 #include "guiMountEngine.h"
 
+#include "absConnection.h"
+
 #include "frmMountImpl.h"
 #include "frmProcessListImpl.h"
 #include "frmSelectMountConnection.h"
@@ -57,6 +59,12 @@ frmProcessListImpl* guiMountEngine::getProcessListForm() {
 void guiMountEngine::ShowMountForm() {
     TVC_TRACE_METHOD();
     ShowDialog(getMountForm());
+}
+
+void guiMountEngine::ShowMountForm(const absConnection& connection) {
+    TVC_TRACE_METHOD();
+    ShowMountForm();
+    getMountForm()->onMountPathSelected(connection.getServer(), std::string());
 }
 
 void guiMountEngine::ShowUnmountForm() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class absConnection;
 class QDialog;
 class krnMountEngine;
 class frmMountImpl;
@@ -31,6 +32,8 @@ public:
     frmProcessListImpl* getProcessListForm();
 
     void ShowMountForm();
+    // Shows the map dialog with the server of the connection the user chose as the remote path.
+    void ShowMountForm(const absConnection& connection);
     void ShowUnmountForm();
     void ShowMountConnectionForm();
     // Hides, then shows the dialog, so that its own show runs again.

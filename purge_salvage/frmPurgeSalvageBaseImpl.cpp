@@ -220,6 +220,7 @@ void frmPurgeSalvageBaseImpl::runOperation(const QString& progressCaption, const
     progress->setCloseAllowed(false);
     progress->setCancelEnabled(true);
     m_bSkipAllClashes = false;
+    m_bSkipAllFileErrors = false;
     m_bAnswerPending = false;
     try {
         start();
@@ -289,14 +290,20 @@ void frmPurgeSalvageBaseImpl::handleFileError(krnPurgeSalvageThread& thread) {
     const std::unique_ptr<queuePurgeSalvageItem> message = thread.popMessage();
     m_bAnswerPending = true;
     int reply = krnPurgeSalvageThread::AnswerSkip;
-    if (engine()->isConfirmAttached()) {
+    if (engine()->isConfirmAttached() && !m_bSkipAllFileErrors) {
+        std::string text = tvcTrUtf8("Cannot proceed file ") + message->getText();
+        // Why it failed, so the user can tell whether a retry can help.
+        if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(message.get()))
+            text += "\n" + failure->getException().getDescription();
         const int pressed = engine()->getConfirm()->confirmWarning(
-            tvcTrUtf8("Cannot proceed file ") + message->getText(), tvcTrUtf8("Confirmation"),
-            IConfirm::ButtonCancel | IConfirm::ButtonRetry);
+            text, tvcTrUtf8("Confirmation"),
+            IConfirm::ButtonCancel | IConfirm::ButtonSkip | IConfirm::ButtonSkipAll | IConfirm::ButtonRetry);
         if (pressed == IConfirm::ButtonRetry)
             reply = krnPurgeSalvageThread::AnswerRetry;
         else if (pressed == IConfirm::ButtonCancel)
             reply = krnPurgeSalvageThread::AnswerAbort;
+        else if (pressed == IConfirm::ButtonSkipAll)
+            m_bSkipAllFileErrors = true;
     }
     answer(thread, reply);
 }

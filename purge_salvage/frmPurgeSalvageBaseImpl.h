@@ -103,6 +103,8 @@ private:
     int m_CheckInterval = 50;
     // Skip All answers every further name clash of the run without asking.
     bool m_bSkipAllClashes = false;
+    // Skip All at a file that failed: the run's further failed files are skipped unasked.
+    bool m_bSkipAllFileErrors = false;
     // A question is out and the worker waits for its answer.
     bool m_bAnswerPending = false;
 };

@@ -55,11 +55,15 @@ void krnPurgeSalvageEngine::setBRPath(const absBRPath& path) {
 }
 
 std::list<BFS::tvcDeletedInfo> krnPurgeSalvageEngine::getDeletedFileList() {
+    return getDeletedFileList(m_bDoNotShowZeroSize);
+}
+
+std::list<BFS::tvcDeletedInfo> krnPurgeSalvageEngine::getDeletedFileList(bool leaveOutZeroSize) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_pConnection.get());
     directory.AllocateTemporary(m_Path, 0);
     CTrace::Debug("%s", m_Path.c_str());
-    return directory.getDeletedFiles(m_bDoNotShowZeroSize);
+    return directory.getDeletedFiles(leaveOutZeroSize);
 }
 
 void krnPurgeSalvageEngine::purgeDeletedFile(BFS::tvcDeletedInfo file) {

@@ -46,7 +46,9 @@ public:
     bool isDoNotShowZeroSize() const { return m_bDoNotShowZeroSize; }
     void setDoNotShowZeroSize(bool value) { m_bDoNotShowZeroSize = value; }
 
+    // The deleted files, leaving out those of 0 bytes as the option says, or as told.
     std::list<BFS::tvcDeletedInfo> getDeletedFileList();
+    std::list<BFS::tvcDeletedInfo> getDeletedFileList(bool leaveOutZeroSize);
     void purgeDeletedFile(BFS::tvcDeletedInfo file);
     // An empty new name keeps the file's own name.
     void salvageDeletedFile(BFS::tvcDeletedInfo file, const std::string& newName);

@@ -144,6 +144,15 @@ int krnPurgeSalvageThread::ask(int type, const std::string& text) {
     return getAnswer();
 }
 
+int krnPurgeSalvageThread::ask(int type, const std::string& text, const bcpException& failure) {
+    m_CondMutex.Lock();
+    m_bSuspended = true;
+    m_CondMutex.Unlock();
+    m_Queue.push(std::make_unique<queuePurgeSalvageExceptionItem>(type, failure, text));
+    Suspend();
+    return getAnswer();
+}
+
 void krnPurgeSalvageThread::post(int type, const std::string& text) {
     m_Queue.push(std::make_unique<queuePurgeSalvageItem>(type, text));
 }
@@ -197,7 +206,8 @@ bool krnPurgeSalvageThread::threadPurgeAll() {
     std::list<BFS::tvcDeletedInfo> files;
     try {
         post(MessageListing, tvcTrUtf8("Getting list of ") + engine->getPath() + tvcTrUtf8(" files"));
-        files = engine->getDeletedFileList();
+        // All of them, whatever the list shows: the question said all files are purged.
+        files = engine->getDeletedFileList(false);
     } catch (const bcpException& e) {
         tvcTraceException(e);
         return postEnd(e, tvcTrUtf8("Purge Exception"));
@@ -218,9 +228,14 @@ bool krnPurgeSalvageThread::purgeFile(const std::string& path, const std::string
             return true;
         } catch (const bcpException& e) {
             tvcTraceException(e);
-            if (goneIsDone && lowCode(e) == kInvalidPath)
+            // The same code says that the directory is gone: that ends the run, reported.
+            if (goneIsDone && lowCode(e) == kInvalidPath) {
+                krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
+                if (!engine->isFileExists(engine->getPath()))
+                    throw;
                 return true;
-            const int answer = ask(MessageFileError, askedName);
+            }
+            const int answer = ask(MessageFileError, askedName, e);
             if (answer == AnswerSkip)
                 return true;
             if (answer == AnswerAbort)
@@ -233,11 +248,16 @@ bool krnPurgeSalvageThread::threadPurgeFiles(const std::list<BFS::tvcDeletedInfo
     TVC_TRACE_METHOD();
     krnPurgeSalvageEngine* engine = getkrnPurgeSalvageEngine();
     const std::string directory = engine->getPath();
-    for (const BFS::tvcDeletedInfo& file : files) {
-        const std::string path = joined(directory, file.getFileName());
-        // Already gone: someone purged or salvaged it meanwhile, which is what was asked for.
-        if (!purgeFile(path, path, true, [&] { engine->purgeDeletedFile(file); }))
-            return postCanceled();
+    try {
+        for (const BFS::tvcDeletedInfo& file : files) {
+            const std::string path = joined(directory, file.getFileName());
+            // Already gone: someone purged or salvaged it meanwhile, which is what was asked for.
+            if (!purgeFile(path, path, true, [&] { engine->purgeDeletedFile(file); }))
+                return postCanceled();
+        }
+    } catch (const bcpException& e) {
+        tvcTraceException(e);
+        return postEnd(e, tvcTrUtf8("Purge Exception"));
     }
     return postEnd(tvcTrUtf8("Operation finished"));
 }
@@ -336,7 +356,8 @@ bool krnPurgeSalvageThread::threadSalvageFiles(const std::list<BFS::tvcDeletedIn
                 done = true;
             } catch (const bcpException& e) {
                 tvcTraceException(e);
-                const int answer = ask(lowCode(e) == kNameExists ? MessageNameClash : MessageFileError, ownName);
+                const int answer = lowCode(e) == kNameExists ? ask(MessageNameClash, ownName)
+                                                             : ask(MessageFileError, ownName, e);
                 if (answer == AnswerAbort)
                     return postCanceled();
                 if (answer == AnswerSkip)

@@ -90,6 +90,8 @@ private:
 
     // Posts a question and waits for the answer, which it returns.
     int ask(int type, const std::string& text);
+    // Asks about a file that failed, with the failure, so the question can say why.
+    int ask(int type, const std::string& text, const bcpException& failure);
     void Suspend();
     bool isCanceled();
     int getAnswer();

@@ -3,7 +3,8 @@
 #include "bcpException.h"
 #include "queuePurgeSalvageItem.h"
 
-// An end message that reports the failure which ended the run.
+// A message that carries a failure: the end of a run that a failure ended, or the
+// question about a file that failed.
 class queuePurgeSalvageExceptionItem : public queuePurgeSalvageItem {
 public:
     queuePurgeSalvageExceptionItem(int type, const bcpException& exception, std::string text);

@@ -4,6 +4,7 @@
 #include "BRSdk.h"
 #include "QDS.h"
 #include "tvcConventions.h"
+#include "tvcStringUtils.h"
 
 #include <cstdint>
 
@@ -101,9 +102,20 @@ std::list<absConnection> krnConnectionEngine::getConnectionList() {
 
 std::list<std::string> krnConnectionEngine::retrieveAllServersList() {
     TVC_TRACE_METHOD();
+    return retrieveServersOf(nullptr);
+}
+
+std::list<std::string> krnConnectionEngine::retrieveServersListOfTree(const std::string& treeName) {
+    TVC_TRACE_METHOD();
+    return retrieveServersOf(&treeName);
+}
+
+std::list<std::string> krnConnectionEngine::retrieveServersOf(const std::string* treeName) {
     std::list<std::string> result;
     for (const BCP::bcpConnectionRef& reference : BCP::getConnectedReferences()) {
         if (reference.getAuthenticationState() != BCP::AUTHENTICATED_BY_TREE)
+            continue;
+        if (treeName != nullptr && ConvertToUpper(reference.getTreeName()) != ConvertToUpper(*treeName))
             continue;
         BCP::bcpConnection2 connection(0, 0);
         connection.OpenConnByRef(reference.getReference(), OpenByReference);

@@ -24,9 +24,13 @@ public:
     // The servers the trees of the tree-authenticated connections know,
     // sorted byte-wise, one name per search hit.
     std::list<std::string> retrieveAllServersList();
+    // The same for the one tree: the servers its own directory lists.
+    std::list<std::string> retrieveServersListOfTree(const std::string& treeName);
     absTreeList getConnectedTrees();
 
 private:
+    // The servers of every tree-authenticated connection's tree, or of the named tree only.
+    std::list<std::string> retrieveServersOf(const std::string* treeName);
     void Initialize();
     void Terminate();
 };

@@ -36,7 +36,8 @@ bcpNetwork::Server serverFrom(const simnet::Row& row) {
 
 const char* const kConnectionColumns =
     "SELECT c.reference, c.number, c.auth_state, c.licensed, COALESCE(c.user_id, 0) AS user_id, "
-    "COALESCE(u.full_name, '') AS user_name, s.name AS server, s.address, s.reachable, COALESCE(t.name, '') AS tree, "
+    "COALESCE(u.full_name, '') AS user_name, s.name AS server, s.address, s.reachable, "
+    "COALESCE(NULLIF(s.claimed_tree, ''), t.name, '') AS tree, "
     "COALESCE(lu.full_name, '') AS logged, s.id AS server_id FROM connections c JOIN servers s ON s.id = c.server_id "
     "LEFT JOIN trees t ON t.id = s.tree_id LEFT JOIN objects u ON u.id = c.user_id "
     "LEFT JOIN tree_logins tl ON tl.tree_id = s.tree_id LEFT JOIN objects lu ON lu.id = tl.user_id "

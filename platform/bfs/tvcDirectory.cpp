@@ -1,6 +1,7 @@
 #include "tvcDirectory.h"
 
 #include "CTrace.h"
+#include "absRights.h"
 #include "bcpNetwork.h"
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
@@ -145,6 +146,7 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     injectedFault("getDeletedFiles");
     // The connection is checked again: it may have been closed since the allocation.
     resolve(directory.toString());
+    requireRights(directory, absRights::FileScan, "list the deleted files of");
     std::list<tvcDeletedInfo> files;
     for (const simnet::Row& row : bcpNetwork::store().query(
              std::string("SELECT * FROM deleted_files WHERE volume_id = ?1 AND directory = ?2") +
@@ -159,6 +161,7 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     const tvcEntryPath& directory = allocated();
     injectedFault("PurgeDeletedFile");
     resolve(directory.toString());
+    requireRights(directory, absRights::Erase, "purge the deleted files of");
     simnet::Store& store = bcpNetwork::store();
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
                                    {file.getSequence(), directory.getVolumeId(), directory.getPath()});
@@ -177,6 +180,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     const tvcEntryPath& directory = allocated();
     injectedFault("RecoverDeletedFile");
     resolve(directory.toString());
+    requireRights(directory, absRights::Create, "salvage the deleted files of");
     const std::string name = newName.empty() ? file.getFileName() : newName;
     if (!isPlainName(name))
         FAIL(INVALID_NAME, "[" + name + "] cannot name a file of [" + directory.toString() + "]");

@@ -54,15 +54,16 @@ public:
     std::string getAllocatedPath() const;
 
     // The deleted files of the bound directory in the order they were deleted;
-    // with leaveOutZeroSize, files of 0 bytes are not listed.
+    // with leaveOutZeroSize, files of 0 bytes are not listed. Needs File Scan at the directory.
     std::list<tvcDeletedInfo> getDeletedFiles(bool leaveOutZeroSize);
     // Drops a deleted file of the bound directory for good (record and bytes).
-    // INVALID_PATH when it is no longer there.
+    // INVALID_PATH when it is no longer there. Needs Erase at the directory.
     void PurgeDeletedFile(const tvcDeletedInfo& file);
     // Restores a deleted file of the bound directory with its bytes, owner, times and
     // attributes, under its own name when newName is empty. FILE_NAME_EXISTS when the
     // directory already holds an entry of that name, INVALID_NAME for a name that is
-    // not a plain name, INVALID_PATH when the deleted file is no longer there.
+    // not a plain name, INVALID_PATH when the deleted file is no longer there. Needs Create
+    // at the directory.
     void RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName);
     // The subdirectories of the bound directory, sorted by name.
     absDirectoryList getDirectoryList();
@@ -97,16 +98,18 @@ public:
     void modifyNSEntryAttributes(const std::string& entryPath, std::uint32_t attributes);
     // The space restriction of the bound directory: its limit and the space it leaves
     // available (limit minus what lies below the directory, or the volume's free space
-    // when unlimited).
+    // when unlimited). Seen by whoever may see the directory's trustees.
     absSpaceRestriction getDirSpaceLimit();
     // Need Supervisor at the bound directory.
     void setDirSpaceLimit(absSpaceRestriction restriction);
     void removeDirSpaceLimit();
     // The user's restriction on the volume; its current value is the space the user's files take.
+    // Another user's restriction needs Supervisor at the volume root.
     absSpaceRestriction getUserSpaceRestriction(std::uint16_t volumeNumber, std::uint32_t userID);
     tvcVolumeExtInfo getVolumeExtInfo(std::uint16_t volumeNumber);
     // (tvcDirectoryEntries.cpp) What the server keeps about the entry: kind, owner, times,
-    // attributes, rights masks and sizes. INVALID_PATH when it does not exist.
+    // attributes, rights masks and sizes. INVALID_PATH when it does not exist; seen by
+    // whoever may see the entry's trustees.
     tvcNSEntryInfo getNSEntryInfo(const std::string& entryPath);
     // The entries of the bound directory sorted by name: subdirectories and/or files.
     std::list<tvcNSEntryInfo> getDirEntryList(bool directories, bool files);
@@ -121,6 +124,10 @@ protected:
     const tvcEntryPath& allocated() const;
     // The injected failure of the operation, if any, raised as an Exception.
     static void injectedFault(const char* operation);
+    // NO_RIGHTS unless the connection user holds every one of the rights at the entry.
+    void requireRights(const tvcEntryPath& entry, std::uint16_t rights, const std::string& what) const;
+    // NO_RIGHTS unless the connection user has some right at the entry or is a trustee at or below it.
+    void requireVisible(const tvcEntryPath& entry, const std::string& what) const;
 
 private:
     std::optional<tvcEntryPath> m_allocated;

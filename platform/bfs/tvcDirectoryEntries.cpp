@@ -92,6 +92,7 @@ tvcNSEntryInfo tvcDirectory::getNSEntryInfo(const std::string& entryPath) {
     const std::optional<std::string> host = entry.findHostPath();
     if (!host)
         FAIL(INVALID_PATH, "[" + entryPath + "] does not exist on " + entry.getServerName());
+    requireVisible(entry, "see the attributes of");
     return entryInfo(entry, *host);
 }
 

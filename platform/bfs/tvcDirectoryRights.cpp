@@ -133,6 +133,17 @@ void requireEntry(const tvcEntryPath& entry, const std::string& text) {
 
 } // namespace
 
+void tvcDirectory::requireRights(const tvcEntryPath& entry, std::uint16_t rights, const std::string& what) const {
+    if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & rights) != rights)
+        FAIL(NO_RIGHTS, "No right to " + what + " [" + entry.toString() + "]");
+}
+
+void tvcDirectory::requireVisible(const tvcEntryPath& entry, const std::string& what) const {
+    const std::int64_t user = connectionUser(*getbcpConnection2());
+    if (effectiveRights(entry, user) == 0 && !leadsToAssignment(entry, user))
+        FAIL(NO_RIGHTS, "No rights to " + what + " [" + entry.toString() + "]");
+}
+
 std::uint16_t tvcDirectory::getEffectiveRightsByPath(const std::string& entryPath) {
     bcpNetwork::Session session;
     injectedFault("getEffectiveRightsByPath");
@@ -154,9 +165,7 @@ std::list<absTrusteeEntry> tvcDirectory::getTrusteeEntryList(const std::string& 
     injectedFault("getTrusteeEntryList");
     const tvcEntryPath entry = resolve(entryPath);
     requireEntry(entry, entryPath);
-    const std::int64_t user = connectionUser(*getbcpConnection2());
-    if (effectiveRights(entry, user) == 0 && !leadsToAssignment(entry, user))
-        FAIL(NO_RIGHTS, "No rights to see the trustees of [" + entryPath + "]");
+    requireVisible(entry, "see the trustees of");
     std::list<absTrusteeEntry> trustees;
     for (const simnet::Row& row :
          bcpNetwork::store().query("SELECT t.object_id, o.full_name, t.rights FROM trustees t JOIN objects o ON o.id = "
@@ -269,6 +278,7 @@ absSpaceRestriction tvcDirectory::getDirSpaceLimit() {
     const tvcEntryPath& directory = allocated();
     injectedFault("getDirSpaceLimit");
     resolve(directory.toString());
+    requireVisible(directory, "see the space restriction of");
     const double freeKb = tvcVolumeUsage::freeKb(directory);
     const std::optional<simnet::Row> limit =
         bcpNetwork::store().queryOne("SELECT limit_kb FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
@@ -328,6 +338,8 @@ absSpaceRestriction tvcDirectory::getUserSpaceRestriction(std::uint16_t volumeNu
     if (volumeName.empty())
         FAIL(INVALID_PATH, "No volume number " + std::to_string(volumeNumber));
     const tvcEntryPath root = resolve(volumeName + ":");
+    if (static_cast<std::int64_t>(userID) != connectionUser(*getbcpConnection2()))
+        requireRights(root, absRights::Supervisor, "see another user's space restriction on");
     simnet::Store& store = bcpNetwork::store();
     const std::optional<simnet::Row> limit = store.queryOne(
         "SELECT limit_kb FROM user_space_limits WHERE volume_id = ?1 AND object_id = ?2", {root.getVolumeId(), userID});

@@ -118,7 +118,10 @@ CREATE TABLE servers (
     -- 0 = the server does not answer (as if switched off or cut off)
     reachable       INTEGER NOT NULL DEFAULT 1,
     -- the text of the server's version, as a client asking it would see it
-    version         TEXT NOT NULL DEFAULT ''
+    version         TEXT NOT NULL DEFAULT '',
+    -- the tree the server names when a client asks for its tree, when that is not the
+    -- tree whose directory holds it ('' = that tree): a server may claim any tree
+    claimed_tree    TEXT NOT NULL DEFAULT ''
 );
 
 -- Volumes of servers. Their contents are real files under volumes/<SERVER>/<VOLUME>/

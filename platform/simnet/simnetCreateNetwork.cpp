@@ -156,9 +156,9 @@ private:
                     addObject(treeId.integer(), server.tree, server.name + "." + server.context, "BCP Server", 0));
         }
         m_store.exec("INSERT INTO servers(name, tree_id, object_id, address, default_context, max_connections, "
-                     "reachable, version) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                     "reachable, version, claimed_tree) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                      {server.name, treeId, serverObject, server.address, server.defaultContext, server.maxConnections,
-                      server.reachable, server.version});
+                      server.reachable, server.version, server.claimedTree});
         const std::int64_t serverId = m_store.lastInsertId();
         m_servers[upper(server.name)] = serverId;
 

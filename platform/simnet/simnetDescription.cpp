@@ -690,7 +690,7 @@ Description readDescription(const json& root) {
         const std::string path = indexed("servers", i);
         Fields fs(servers[i], path,
                   {"name", "tree", "context", "address", "default_context", "max_connections", "reachable", "version",
-                   "volumes"});
+                   "claims_tree", "volumes"});
         Description::Server server;
         server.name = fs.name();
         if (server.name.find_first_of("/\\:. ") != std::string::npos)
@@ -724,6 +724,7 @@ Description readDescription(const json& root) {
         server.maxConnections = static_cast<int>(fs.integer("max_connections", 250, 1, 65535));
         server.reachable = fs.flag("reachable", true);
         server.version = fs.text("version");
+        server.claimedTree = fs.text("claims_tree");
 
         const json& volumes = fs.list("volumes");
         std::set<std::string> volumeNames;

@@ -34,6 +34,7 @@ namespace simnet {
 //         { "name": "Staff.Sales.Acme", "class": "Group", "members": ["alice.Sales.Acme"] } ] } ],
 //   "servers": [ { "name": "FS1", "tree": "ACME", "context": "Acme", "address": "10.1.0.1",
 //       "default_context": "Sales.Acme", "max_connections": 250, "reachable": true, "version": "...",
+//       "claims_tree": "",  (the tree the server names to clients, when not its own)
 //       "volumes": [ { "name": "SYS", "number": 0, "size_kb": 1048576, "block_size": 4096,
 //           "max_dir_entries": 65536, "name_spaces": ["DOS", "LONG"], "purge_immediate": false,
 //           "files": [ { "path": "home/alice", "directory": true, "owner": "alice.Sales.Acme" },
@@ -127,6 +128,7 @@ public:
         int maxConnections = 250;
         bool reachable = true;
         std::string version;
+        std::string claimedTree; // the tree the server names to clients ("" = its own)
         std::vector<Volume> volumes;
     };
     struct Connection {

@@ -70,7 +70,7 @@ std::function<void(QMessageBox&)> press(const QString& text) {
     };
 }
 
-TEST(Confirmation, buttonsFollowTheFlagsInFixedOrderAtMostThree) {
+TEST(Confirmation, buttonsFollowTheFlagsInFixedOrderAtMostFour) {
     struct Case {
         int flags;
         QStringList buttons;
@@ -79,9 +79,10 @@ TEST(Confirmation, buttonsFollowTheFlagsInFixedOrderAtMostThree) {
         {0x1, {"&OK"}},
         {0x2 | 0x4 | 0x8, {"&Cancel", "&Yes", "&No"}},
         {0x8 | 0x4 | 0x2, {"&Cancel", "&Yes", "&No"}},
-        {0x4 | 0x8 | 0x100 | 0x200, {"&Yes", "&No", "&Retry"}},
+        {0x4 | 0x8 | 0x100 | 0x200, {"&Yes", "&No", "&Retry", "Abort"}},
         {0x100 | 0x200, {"&Retry", "Abort"}},
-        {0x1 | 0x2 | 0x4 | 0x8 | 0x100 | 0x200, {"&OK", "&Cancel", "&Yes"}},
+        {0x1 | 0x2 | 0x4 | 0x8 | 0x100 | 0x200, {"&OK", "&Cancel", "&Yes", "&No"}},
+        {0x2 | 0x10 | 0x20 | 0x100, {"&Cancel", "&Skip", "Skip &All", "&Retry"}},
     };
     guiConfirm confirm;
     for (const Case& c : cases) {

@@ -32,9 +32,11 @@ const char* const kNetwork = R"JSON({
         { "name": "DATA", "number": 2 } ] },
     { "name": "FS2", "tree": "ACME", "context": "Acme", "address": "10.1.0.2", "volumes": [
         { "name": "SYS", "number": 0 },
-        { "name": "MAIL", "number": 1 } ] },
+        { "name": "MAIL", "number": 1, "files": [ { "path": "inbox", "directory": true } ] } ] },
     { "name": "LONE", "tree": "GLOBEX", "context": "Globex", "address": "10.2.0.1", "volumes": [
-        { "name": "VOL1", "number": 0, "files": [ { "path": "projects", "directory": true } ] } ] } ]
+        { "name": "VOL1", "number": 0, "files": [ { "path": "projects", "directory": true } ] } ] },
+    { "name": "ROGUE", "tree": "GLOBEX", "claims_tree": "ACME", "address": "10.2.0.9", "volumes": [
+        { "name": "VOL1", "number": 0 } ] } ]
 })JSON";
 
 } // namespace

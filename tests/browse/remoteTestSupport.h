@@ -16,6 +16,7 @@ namespace tvctest {
 //     FS1: SYS (0) with public/doc, public/img, login and a file; DATA (2), empty
 //     FS2: SYS (0), MAIL (1)
 //   tree GLOBEX (context Globex): grace "grace-pw"; server LONE with VOL1 (0) holding projects/
+//     and server ROGUE with VOL1 (0), which names ACME as its tree
 //   service location on; the scan finds "fs1" (FS1 in another spelling) and LONE
 // The user's home is private and keeps login scripts from running after a login.
 class RemoteWorkstation {

@@ -3,6 +3,7 @@
 // directories loaded as items open, logging in on demand through the view's
 // own login dialog, and the choice handed on as server and entry path.
 #include "BRDirectoryView.h"
+#include "frmExceptionImpl.h"
 #include "browseTestSupport.h"
 #include "frmLoginImpl.h"
 #include "frmSelectBRDirBaseImpl.h"
@@ -110,7 +111,7 @@ TEST_F(DirectoryViewTest, openingAServerListsItsVolumesOnceWithIconsAndServerNam
 
     open(fs1);
     EXPECT_TRUE(fs1->isExpanded());
-    EXPECT_EQ(childTexts(view, fs1), QStringList({"SYS", "DATA"}));
+    EXPECT_EQ(childTexts(view, fs1), QStringList({"DATA", "SYS"}));
     for (int i = 0; i < fs1->childCount(); ++i) {
         auto* volume = dynamic_cast<viBRVolume*>(fs1->child(i));
         ASSERT_NE(volume, nullptr);
@@ -118,11 +119,11 @@ TEST_F(DirectoryViewTest, openingAServerListsItsVolumesOnceWithIconsAndServerNam
         EXPECT_EQ(volume->getItemType(), viBRDirectoryViewItem::VolumeItem);
         EXPECT_EQ(volume->icon(0).pixmap(16).toImage(), view.getVolumePixmap()->toImage());
     }
-    EXPECT_EQ(static_cast<viBRVolume*>(fs1->child(1))->getVolume().getNumber(), 2);
+    EXPECT_EQ(static_cast<viBRVolume*>(fs1->child(0))->getVolume().getNumber(), 2); // DATA
 
     fs1->setExpanded(false);
     open(fs1);
-    EXPECT_EQ(childTexts(view, fs1), QStringList({"SYS", "DATA"})) << "reopening lists nothing twice";
+    EXPECT_EQ(childTexts(view, fs1), QStringList({"DATA", "SYS"})) << "reopening lists nothing twice";
 }
 
 TEST_F(DirectoryViewTest, directoriesLoadAsTheyOpenWithFolderIconsAndKeepTheirMarker) {
@@ -185,7 +186,7 @@ TEST_F(DirectoryViewTest, aServerOfTheLoggedInTreeIsEnteredWithThatIdentityWitho
     QTreeWidgetItem* fs2 = childNamed(view, nullptr, "FS2");
     open(fs2);
     EXPECT_TRUE(fs2->isExpanded());
-    EXPECT_EQ(childTexts(view, fs2), QStringList({"SYS", "MAIL"}));
+    EXPECT_EQ(childTexts(view, fs2), QStringList({"MAIL", "SYS"}));
     EXPECT_EQ(station.authenticationState("FS2"), 2);
     EXPECT_FALSE(view.getLoginForm()->isVisible());
 }
@@ -215,6 +216,24 @@ TEST_F(DirectoryViewTest, otherwiseTheLoginDialogComesUpAndTheServerOpensAfterTh
     EXPECT_GE(station.authenticationState("LONE"), 1);
     EXPECT_TRUE(lone->isExpanded());
     EXPECT_EQ(childTexts(view, lone), QStringList({"VOL1"}));
+}
+
+// ROGUE is listed by GLOBEX's directory but names ACME as its tree: the ACME identity
+// is not offered to it, although some logged-in tree lists it; the login dialog comes up.
+TEST_F(DirectoryViewTest, aTreesIdentityIsOfferedOnlyToServersThatTreeLists) {
+    loginAlice();
+    station.loginTree("grace", "Globex", "grace-pw", "GLOBEX");
+    view.ReinitServerList();
+    QTreeWidgetItem* rogue = childNamed(view, nullptr, "ROGUE");
+    ASSERT_NE(rogue, nullptr);
+    // A login attempt on the server would use this up.
+    station.net().store().addFault("LoginToFileServer", 0x89DE);
+    open(rogue);
+    EXPECT_FALSE(rogue->isExpanded());
+    EXPECT_TRUE(view.getLoginForm()->isVisible());
+    EXPECT_EQ(view.getLoginCalledItem(), rogue);
+    EXPECT_TRUE(station.net().store().takeFault("LoginToFileServer").has_value()) << "an identity was offered";
+    view.getLoginForm()->hide();
 }
 
 TEST_F(DirectoryViewTest, aLoginThatEndsAfterTheItemsAreGoneOpensNothing) {
@@ -266,32 +285,67 @@ TEST_F(DirectoryViewTest, aFailingVolumeListingIsShownInACriticalBoxAndTheServer
     EXPECT_EQ(fs1->childCount(), 0);
 }
 
-TEST_F(DirectoryViewTest, aFailingDirectoryListingLeavesTheVolumeEmptyWithoutAMessage) {
+// A listing that fails is shown once, when the item is opened, instead of passing for
+// an empty volume or server; the item closes without a second message and lists again
+// when it is opened again.
+TEST_F(DirectoryViewTest, aFailingListingIsShownOnceAndTheItemListsAgainWhenReopened) {
     loginAlice();
     view.ReinitServerList();
-    QTreeWidgetItem* fs1 = item({"FS1"});
+    QTreeWidgetItem* fs1 = childNamed(view, nullptr, "FS1");
+    QStringList boxes;
+    QList<int> errors; // the codes the error dialog showed
+    vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+        if (auto* box = dynamic_cast<vkMessageBox*>(&dialog)) {
+            boxes << box->windowTitle() + "|" + box->text();
+            box->buttons().front()->click();
+        } else if (auto* error = dynamic_cast<frmExceptionImpl*>(&dialog)) {
+            errors << (error->getException().getCode() & 0xFFFF);
+            error->findChild<QPushButton*>("PushButton_Ok")->click();
+        } else {
+            ADD_FAILURE() << "an unexpected dialog";
+            dialog.reject();
+        }
+    });
+
+    // Every volume number of the server fails to read.
+    for (int number = 0; number <= 254; ++number)
+        station.net().store().addFault("getVolumeName " + std::to_string(number), 0x8801);
+    open(fs1);
+    EXPECT_EQ(boxes, QStringList{"Exception|getVolumeName 254 failed (injected)"});
+    EXPECT_EQ(fs1->childCount(), 0);
+    fs1->setExpanded(false);
+    open(fs1);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(childTexts(view, fs1), QStringList({"DATA", "SYS"}));
+
+    QTreeWidgetItem* sys = childNamed(view, fs1, "SYS");
     station.net().store().addFault("getDirectoryList", 0x899C);
-    tvctest::ErrorDialogWatch errors;
-    tvctest::TraceCapture trace;
-    open(childNamed(view, fs1, "SYS"));
-    EXPECT_EQ(childNamed(view, fs1, "SYS")->childCount(), 0);
-    EXPECT_EQ(errors.shown().count, 0);
-    EXPECT_EQ(trace.matching("Exception: Code: 899C").size(), 1u) << "the trace keeps why";
+    open(sys);
+    EXPECT_EQ(sys->childCount(), 0);
+    EXPECT_EQ(errors, QList<int>{0x899C});
+    sys->setExpanded(false);
+    EXPECT_EQ(errors.size(), 1) << "closing shows nothing";
+    open(sys);
+    EXPECT_EQ(childTexts(view, sys), QStringList({"login", "public"}));
+    EXPECT_EQ(errors.size(), 1);
 }
 
-TEST_F(DirectoryViewTest, setDirOpensThePathOnTheFirstServerOnly) {
+TEST_F(DirectoryViewTest, setDirOpensThePathOnTheServerItNamesOrOnTheFirstServer) {
     loginAlice();
     struct Case {
         QString path;
-        QStringList current; // empty: nothing made current
+        QString current; // the entry path made current; empty: nothing made current
     };
     const Case cases[] = {
-        {"SYS:public/doc", {"FS1", "SYS", "public", "doc"}},
-        {"SYS:public/doc/", {"FS1", "SYS", "public", "doc"}},
-        {"SYS:", {}},
-        {"SYS:public/missing", {}},
-        {"MAIL:", {}}, // a volume of the second server only
-        {"MAIL:x/y", {}},
+        {"SYS:public/doc", "SYS:public/doc/"},
+        {"SYS:public/doc/", "SYS:public/doc/"},
+        {"SYS:", ""},
+        {"SYS:public/missing", ""},
+        {"MAIL:inbox", ""}, // a volume of the second server, which the path does not name
+        {"\\\\FS2\\MAIL:inbox", "MAIL:inbox/"},
+        {"\\\\fs2\\MAIL:inbox\\", "MAIL:inbox/"},
+        {"\\\\FS1\\SYS:public\\doc", "SYS:public/doc/"},
+        {"\\\\NOWHERE\\SYS:public", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -303,7 +357,7 @@ TEST_F(DirectoryViewTest, setDirOpensThePathOnTheFirstServerOnly) {
             continue;
         }
         ASSERT_NE(view.currentItem(), nullptr);
-        EXPECT_EQ(view.getSelectedPath(), "SYS:public/doc/");
+        EXPECT_EQ(view.getSelectedPath(), c.current);
         EXPECT_TRUE(view.currentItem()->parent()->isExpanded());
         EXPECT_FALSE(view.currentItem()->isExpanded()) << "the directory reached is not opened";
     }
@@ -432,7 +486,7 @@ TEST_F(RemoteChooserTest, cancelHandsNothingOnAndTheNextShowingListsAgain) {
 
     station.loginTree("grace", "Globex", "grace-pw", "GLOBEX");
     chooser.show();
-    EXPECT_EQ(childTexts(view()), QStringList({"FS1", "FS2", "LONE"}));
+    EXPECT_EQ(childTexts(view()), QStringList({"FS1", "FS2", "LONE", "ROGUE"}));
     EXPECT_EQ(childNamed(view(), nullptr, "FS1")->childCount(), 0) << "a fresh list, nothing opened";
 }
 

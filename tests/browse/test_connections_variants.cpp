@@ -21,6 +21,7 @@
 #include "vkMessageBox.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +171,8 @@ TEST(MountConnectionChooser, listsConnectionsOnlyAndSelectOpensTheMapDialog) {
     button(*chooser, "PushButton_Action")->click();
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_TRUE(engine.getMountForm()->isVisible());
+    // The chosen connection's server is where the map dialog starts.
+    EXPECT_EQ(engine.getMountForm()->findChild<QLineEdit*>("LineEdit_Remote")->text(), "\\\\GLOBEX-SRV\\");
     engine.getMountForm()->hide();
 }
 

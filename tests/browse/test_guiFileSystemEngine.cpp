@@ -70,11 +70,17 @@ TEST_F(FileSystemEngineTest, aFailingNameQueryIsTracedAndOnlyThatVolumeIsLeftOut
     EXPECT_NE(errors.front().find("getVolumeName 2 failed"), std::string::npos) << errors.front();
 }
 
-TEST_F(FileSystemEngineTest, whenEveryNameQueryFailsTheListIsEmptyWithOneTraceLinePerNumber) {
+// A server none of whose volume names can be read is a failure, not a server without volumes.
+TEST_F(FileSystemEngineTest, whenEveryNameQueryFailsTheListingFailsWithOneTraceLinePerNumber) {
     for (int number = 0; number <= 255; ++number)
         net.store().addFault("getVolumeName " + std::to_string(number), 0x8801);
     tvctest::TraceCapture trace;
-    EXPECT_TRUE(engine.getVolumeList(connection).empty());
+    try {
+        engine.getVolumeList(connection);
+        ADD_FAILURE() << "an empty list instead of the failure";
+    } catch (const bcpException& e) {
+        EXPECT_EQ(e.getCode() & 0xFFFF, 0x8801);
+    }
     EXPECT_EQ(trace.matching("Exception: Code: 8801").size(), 255u) << "numbers 0 to 254, nothing above";
     EXPECT_TRUE(net.store().takeFault("getVolumeName 255").has_value()) << "number 255 was never asked";
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -394,6 +395,43 @@ TEST(krnTEPropertyEngine, directoryRestrictionNeedsSupervisor) {
     absSpaceRestriction restriction;
     engine->obtainSpaceRestriction(restriction);
     EXPECT_DOUBLE_EQ(restriction.getMaxInKb(), 100);
+}
+
+// Bob has no right in alice's home and is no trustee below it: the server refuses
+// him every read and every change of the entry there, with the code for missing rights.
+TEST(krnTEPropertyEngine, everyReadAndChangeOfAnEntryNeedsItsRight) {
+    PropertiesNetwork net;
+    auto bobs = engineFor(net, kBob, "DATA:home/alice");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    absSpaceRestriction restriction;
+    const std::vector<Case> cases = {
+        {"attributes", [&] { bobs->getEntryInfo(); }},
+        {"inherited rights filter", [&] { bobs->getInheritedRightsMask(); }},
+        {"trustees", [&] { bobs->getLocalTrustees(); }},
+        {"space restriction", [&] { bobs->obtainSpaceRestriction(restriction); }},
+        {"change attributes", [&] { bobs->setAttributes(0x1); }},
+        {"change inherited rights filter", [&] { bobs->setInheritedRightsMask(absRights(0x1)); }},
+        {"change trustees", [&] { bobs->setLocalTrustees({}, false); }},
+        {"change space restriction", [&] { bobs->modifySpaceRestriction(absSpaceRestriction::limitedTo(5)); }},
+        {"remove space restriction", [&] { bobs->removeSpaceRestriction(); }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " without a right";
+        } catch (const BFS::tvcDirectory::Exception& e) {
+            EXPECT_EQ(e.getCode() & 0xFFFF, 0x89A8) << c.what;
+        }
+    }
+    EXPECT_EQ(net.storedTrustees("home/alice"), "alice.Sales.Acme=RWCEMF");
+
+    // The same questions on his own way to his assignment are answered.
+    auto onHisWay = engineFor(net, kBob, "DATA:apps");
+    EXPECT_TRUE(onHisWay->getEntryInfo().isDirectory());
+    onHisWay->obtainSpaceRestriction(restriction);
 }
 
 TEST(krnTEPropertyEngine, userRestrictionOfTheLoggedInUser) {

@@ -28,7 +28,8 @@ const char* const kNetwork = R"JSON({
           { "path": "docs/empty.txt", "content": "", "deleted": 1700000100 },
           { "path": "docs/clash.txt", "content": "old clash", "deleted": 1700000200 },
           { "path": "docs/alpha/b.txt", "content": "second" },
-          { "path": "docs/alpha/deep/c.txt", "content": "third" } ] } ] } ]
+          { "path": "docs/alpha/deep/c.txt", "content": "third" } ],
+        "trustees": [ { "path": "docs", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ]
 })JSON";
 
 Workbench::Workbench(const std::string& directory, const char* network) : net(network) {

@@ -225,9 +225,50 @@ TEST(PurgeDialog, aFailedFileIsAskedAboutThroughTheConfirmationInterface) {
         dialog.show();
         bench.net.store().addFault("PurgeDeletedFile", 0x8996);
         child<QPushButton>(dialog, "PushButton_All")->click();
-        EXPECT_EQ(asked, c.withConfirm ? QStringList{"Confirmation|Cannot proceed file DATA:docs\\a.txt"} : QStringList{});
+        EXPECT_EQ(asked, c.withConfirm ? QStringList{"Confirmation|Cannot proceed file DATA:docs\\a.txt\n"
+                                                     "PurgeDeletedFile failed (injected)"}
+                                       : QStringList{});
         EXPECT_EQ(bench.deletedCount("a.txt"), c.aLeft);
         EXPECT_EQ(bench.deletedCount("clash.txt"), c.clashLeft);
+        EXPECT_FALSE(dialog.getProgressForm()->isVisible());
+    }
+}
+
+// A file that keeps failing (the user may not erase here) can be skipped, or every
+// failed file of the run can; the question says why the file failed.
+TEST(PurgeDialog, aFileThatKeepsFailingCanBeSkippedAloneOrWithTheRestOfTheRun) {
+    const std::vector<std::pair<QString, int>> cases = {{"&Skip", 3}, {"Skip &All", 1}};
+    for (const auto& [button, questions] : cases) {
+        SCOPED_TRACE(button.toStdString());
+        Workbench bench;
+        bench.net.store().exec("UPDATE trustees SET rights = ?1", {static_cast<long long>(0xDB & ~0x10)});
+        guiConfirm confirm;
+        bench.engine.setConfirm(&confirm);
+        User user;
+        QStringList asked;
+        QStringList buttons;
+        user.onBox = [&](QMessageBox& box) {
+            if (box.windowTitle() == "Tarvex Services") {
+                press(box, "&Yes");
+                return;
+            }
+            asked << box.text();
+            buttons.clear();
+            for (QAbstractButton* b : box.buttons())
+                buttons << b->text();
+            press(box, button);
+        };
+        frmPurge dialog(bench.thread.get());
+        dialog.show();
+        child<QPushButton>(dialog, "PushButton_All")->click();
+        ASSERT_EQ(asked.size(), questions);
+        EXPECT_EQ(asked.front(),
+                  "Cannot proceed file DATA:docs\\a.txt\nNo right to purge the deleted files of [DATA:docs]");
+        EXPECT_EQ(buttons, (QStringList{"&Cancel", "&Skip", "Skip &All", "&Retry"}));
+        EXPECT_EQ(user.others, 0) << "skipped files end the run as finished, not as failed";
+        EXPECT_EQ(bench.deletedCount("a.txt"), 1);
+        EXPECT_EQ(bench.deletedCount("clash.txt"), 1);
+        EXPECT_EQ(bench.deletedCount("empty.txt"), 1);
         EXPECT_FALSE(dialog.getProgressForm()->isVisible());
     }
 }
@@ -466,7 +507,8 @@ TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgress
           { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
       "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 1,
           "files": [ { "path": "many", "directory": true } ], "deleted": [ )" +
-                                deleted + "] } ] } ] }";
+                                deleted + R"(],
+          "trustees": [ { "path": "many", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ] })";
     Workbench bench("DATA:many", network.c_str());
     frmPurge dialog(bench.thread.get());
     dialog.onTimeCheck(); // an empty queue changes nothing

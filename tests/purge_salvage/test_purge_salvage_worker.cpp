@@ -32,33 +32,22 @@ BFS::tvcDeletedInfo record(Workbench& bench, const std::string& name) {
     return {};
 }
 
-TEST(PurgeSalvageWorker, purgeAllHonoursTheZeroSizeOptionAndPurgesForReal) {
-    struct Case {
-        bool leaveOutZeroSize;
-        std::vector<Message> expected;
-        long long emptyLeft;
-    };
-    const std::vector<Case> cases = {
-        {true,
-         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
-          M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
-          M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished},
-         1},
-        {false,
-         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
-          M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
-          M(T::MessagePurged, "DATA:docs\\empty.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
-          M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished},
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.leaveOutZeroSize);
+// Purge All purges every deleted file of the directory, those of 0 bytes too,
+// whether or not the list shows them: its question says all files are purged.
+TEST(PurgeSalvageWorker, purgeAllPurgesEveryFileWhateverTheZeroSizeOptionAndPurgesForReal) {
+    const std::vector<Message> expected = {
+        M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+        M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
+        M(T::MessagePurged, "DATA:docs\\empty.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+        M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished};
+    for (const bool leaveOutZeroSize : {true, false}) {
+        SCOPED_TRACE(leaveOutZeroSize);
         Workbench bench;
-        bench.engine.setDoNotShowZeroSize(c.leaveOutZeroSize);
-        EXPECT_EQ(bench.run([&] { bench.thread->PurgeAllFiles(); }), c.expected);
+        bench.engine.setDoNotShowZeroSize(leaveOutZeroSize);
+        EXPECT_EQ(bench.run([&] { bench.thread->PurgeAllFiles(); }), expected);
         EXPECT_EQ(bench.deletedCount("a.txt"), 0);
         EXPECT_EQ(bench.deletedCount("clash.txt"), 0);
-        EXPECT_EQ(bench.deletedCount("empty.txt"), c.emptyLeft);
+        EXPECT_EQ(bench.deletedCount("empty.txt"), 0);
         // The files of the subdirectories are not this operation's business.
         EXPECT_EQ(bench.deletedCount("b.txt"), 1);
     }
@@ -155,6 +144,20 @@ TEST(PurgeSalvageWorker, aFileAlreadyGoneIsPassedOverInTheFileLoopButAskedAboutI
                                               kFinished}));
 }
 
+// The code that says a file is already gone says so of a directory that is gone too;
+// a purge of chosen files then ends with the failure instead of as finished.
+TEST(PurgeSalvageWorker, aDirectoryGoneBeforeThePurgeOfChosenFilesEndsTheRunWithTheFailure) {
+    Workbench bench;
+    const std::list<BFS::tvcDeletedInfo> chosen = bench.listed(false);
+    tvctest::removeTree(bench.volumeFile("docs"));
+    const std::vector<Message> messages = bench.run([&] { bench.thread->PurgeFiles(chosen); });
+    EXPECT_EQ(messages, (std::vector<Message>{M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
+                                              M(T::MessageEnd, "Purge Exception")}));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().carriesException);
+    EXPECT_EQ(messages.back().exceptionCode, 0x899C);
+}
+
 // Queues failures for the next calls of an operation: remarks let a call through, the last code fails it.
 void failNthCall(Workbench& bench, const std::string& operation, int n, int code) {
     for (int i = 1; i < n; ++i)
@@ -201,6 +204,49 @@ TEST(PurgeSalvageWorker, aListingThatFailsEndsTheRunWithTheException) {
         EXPECT_EQ(messages.back(), M(T::MessageEnd, c.endText));
         EXPECT_TRUE(messages.back().carriesException);
         EXPECT_EQ(messages.back().exceptionCode, 0x899C);
+    }
+}
+
+// The server refuses a user without the right: File Scan to list the deleted files,
+// Erase to purge and Create to salvage one. A refused listing ends the run with the
+// failure; a refused file is asked about and stays deleted.
+TEST(PurgeSalvageWorker, theServerRefusesWhatTheUserHasNoRightFor) {
+    struct Case {
+        const char* name;
+        int rights; // alice's rights in docs
+        std::function<void(Workbench&)> start;
+        Message last;
+        bool fileError;
+    };
+    const int all = 0xDB; // RWCEMF
+    const std::vector<Case> cases = {
+        {"purge all without File Scan", all & ~0x40, [](Workbench& b) { b.thread->PurgeAllFiles(); },
+         M(T::MessageEnd, "Purge Exception"), false},
+        {"salvage all without File Scan", all & ~0x40, [](Workbench& b) { b.thread->SalvageAllFiles(); },
+         M(T::MessageEnd, "SALVAGE Exception"), false},
+        {"tree walk without File Scan", all & ~0x40, [](Workbench& b) { b.thread->PurgeSubdirectories(); },
+         M(T::MessageEnd, "Purge subdirectory exception"), false},
+        {"purge without Erase", all & ~0x10,
+         [](Workbench& b) { b.thread->PurgeFiles({record(b, "a.txt")}); }, kFinished, true},
+        {"salvage without Create", all & ~0x08,
+         [](Workbench& b) { b.thread->SalvageFiles({record(b, "a.txt")}); }, kFinished, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        bench.net.store().exec("UPDATE trustees SET rights = ?1", {static_cast<long long>(c.rights)});
+        const std::vector<Message> messages = bench.run([&] { c.start(bench); });
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), c.last);
+        if (!c.fileError) {
+            EXPECT_TRUE(messages.back().carriesException);
+            EXPECT_EQ(messages.back().exceptionCode, 0x89A8);
+        }
+        const bool asked = std::any_of(messages.begin(), messages.end(),
+                                       [](const Message& m) { return m.type == T::MessageFileError; });
+        EXPECT_EQ(asked, c.fileError);
+        EXPECT_EQ(bench.deletedCount("a.txt"), 1);
+        EXPECT_FALSE(tvctest::pathExists(bench.volumeFile("docs/a.txt")));
     }
 }
 

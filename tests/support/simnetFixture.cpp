@@ -50,6 +50,7 @@ const char* const kDefaultDescription = R"JSON({
           "trustees": [
             { "path": "public", "object": "Team.Sales.Acme", "rights": "RF" },
             { "path": "home/alice", "object": "alice.Sales.Acme", "rights": "RWCEMF" },
+            { "path": "sales", "object": "alice.Sales.Acme", "rights": "RWCEF" },
             { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] },
     { "name": "FS2", "tree": "ACME", "address": "10.1.0.2", "reachable": false,
       "volumes": [ { "name": "SYS", "number": 0 } ] } ]

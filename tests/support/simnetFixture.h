@@ -29,7 +29,8 @@ namespace tvctest {
 //   server FS1 (tree ACME, object FS1.Acme, 10.1.0.1), volumes SYS (0) and DATA (1):
 //     DATA: public/readme.txt "Read me", sales/report.txt "Q1", home/alice/
 //           deleted sales/old.txt "old bytes" (deleted by alice)
-//           trustees: Team RF on public, alice RWCEMF on home/alice, admin S on the root
+//           trustees: Team RF on public, alice RWCEMF on home/alice and RWCEF on sales,
+//           admin S on the root
 //   server FS2 (tree ACME, 10.1.0.2, no directory object) with volume SYS (0); unreachable
 //   service location on; the scan finds FS1, FS2 and ACME
 class SimNet {
