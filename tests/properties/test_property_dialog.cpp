@@ -486,10 +486,11 @@ TEST(PropertyDialogTrustees, addFromTheTreeRemoveAndApplyStoreTheList) {
 TEST(PropertyDialogTrustees, combineWritesOnlyTheUsersChangesToEveryOtherEntryOfThePath) {
     for (const bool combine : {true, false}) {
         PropertyWorkstation station;
-        // DATA:sales has trustees of its own that the dialog never shows: bob, and alice whom the user removes.
+        // DATA:sales has trustees of its own that the dialog never shows: bob, and alice (given other rights
+        // than the workstation gives her there) whom the user removes.
         station.net().store().exec(
-            "INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'sales', o.id, 65 FROM "
-            "trustees, objects o WHERE path = 'public' AND o.name IN ('bob', 'alice')");
+            "INSERT OR REPLACE INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'sales', o.id, "
+            "65 FROM trustees, objects o WHERE path = 'public' AND o.name IN ('bob', 'alice')");
         station.net().store().exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, "
                                    "'public', o.id, 65 FROM trustees, objects o WHERE path = 'public' AND o.name = "
                                    "'alice'");
