@@ -20,7 +20,8 @@ const char* const kNetwork = R"JSON({
   "crypt_cost": 1,
   "trees": [ { "name": "ACME", "objects": [
       { "name": "Acme", "class": "Organization" },
-      { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
+      { "name": "admin.Acme", "class": "User", "password": "admin-pw" } ] } ],
   "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
       { "name": "SYS", "number": 0 },
       { "name": "DATA", "number": 1,
@@ -36,7 +37,8 @@ const char* const kNetwork = R"JSON({
           { "path": "docs/clash.txt", "content": "old clash", "deleted": 1700000200 },
           { "path": "docs/alpha/b.txt", "content": "second" },
           { "path": "docs/alpha/deep/c.txt", "content": "third" } ],
-        "trustees": [ { "path": "docs", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ]
+        "trustees": [ { "path": "docs", "object": "alice.Acme", "rights": "RWCEMF" },
+                      { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] } ]
 })JSON";
 
 template <class F> int codeOf(F call) {
@@ -292,6 +294,21 @@ TEST_F(BfsDirectory, theConnectionDecidesWhetherAnythingCanBeDone) {
     BFS::tvcDirectory unauthenticated(anonymous);
     EXPECT_EQ(codeOf([&] { unauthenticated.AllocateTemporary("DATA:docs", 0); }), BFS::NO_RIGHTS);
     EXPECT_EQ(codeOf([&] { loose.getDeletedFiles(false); }), BFS::NO_RIGHTS);
+}
+
+// A user's own space restriction on a volume is answered; another user's only to a
+// supervisor of the volume.
+TEST_F(BfsDirectory, anotherUsersSpaceRestrictionNeedsSupervisor) {
+    const auto idOf = [&](const char* name) {
+        return static_cast<std::uint32_t>(
+            m_net.store().scalar("SELECT id FROM objects WHERE full_name = ?1", {std::string(name)}).integer());
+    };
+    BFS::tvcDirectory dir(m_connection);
+    EXPECT_EQ(codeOf([&] { dir.getUserSpaceRestriction(1, idOf("alice.Acme")); }), 0);
+    EXPECT_EQ(codeOf([&] { dir.getUserSpaceRestriction(1, idOf("admin.Acme")); }), BFS::NO_RIGHTS);
+    m_connection.LogoutFromFileServer();
+    m_connection.LoginToFileServer("admin.Acme", "admin-pw");
+    EXPECT_EQ(codeOf([&] { dir.getUserSpaceRestriction(1, idOf("alice.Acme")); }), 0);
 }
 
 TEST_F(BfsDirectory, aServerThatStopsAnsweringFailsTheNextCall) {
