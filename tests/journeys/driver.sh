@@ -115,7 +115,9 @@ j_simnet() {
 
 # Waits until the command succeeds, for at most $1 seconds.
 j_until() {
-    local seconds="$1"
+    # The limits are what an idle machine needs; a loaded one (every test at once
+    # in CI) gets three times as long. Only a failing wait ever waits that long.
+    local seconds=$(($1 * ${J_WAIT_SCALE:-3}))
     shift
     local end=$((SECONDS + seconds))
     until "$@"; do
@@ -228,9 +230,9 @@ j_start() {
 
 # --- Windows ----------------------------------------------------------------
 
-# The visible window whose title is exactly $1 (printed), waited for at most $2 s.
+# The visible window whose title is exactly $1 (printed), waited for at most $2 s (scaled as in j_until).
 j_window() {
-    local title="$1" seconds="${2:-10}" found=""
+    local title="$1" seconds=$((${2:-10} * ${J_WAIT_SCALE:-3})) found=""
     local end=$((SECONDS + seconds))
     while :; do
         found="$(xdotool search --onlyvisible --name "^$(j_regex "$title")\$" 2> /dev/null | tail -n 1 || true)"

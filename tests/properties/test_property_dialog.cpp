@@ -6,6 +6,7 @@
 #include "krnTEPropertyEngine.h"
 #include "propertyTestSupport.h"
 #include "tvcNSEntryInfo.h"
+#include "tvcScreenshot.h"
 #include "vkBDAPTreeView.h"
 #include "vkTreeViewRootItem.h"
 #include "vkTrusteeListView.h"
@@ -354,18 +355,6 @@ TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked
     }
 }
 
-// Pixels of the label's picture that are clearly red: markup drew them.
-int redPixels(QWidget* label) {
-    const QImage image = label->grab().toImage();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
-        }
-    return red;
-}
-
 // A name is shown as it is, character for character, never as markup.
 TEST(PropertyDialogAttributes, namesFromTheNetworkAreShownAsPlainText) {
     PropertyWorkstation station;
@@ -384,7 +373,7 @@ TEST(PropertyDialogAttributes, namesFromTheNetworkAreShownAsPlainText) {
         frmBREPropertyImpl* dialog = station.open(c.path);
         QLabel* label = child<QLabel>(dialog, c.label);
         ASSERT_EQ(label->text().toStdString(), c.path.substr(c.path.rfind('/') + 1));
-        EXPECT_EQ(redPixels(label), 0);
+        EXPECT_EQ(tvctest::redPixels(label), 0);
     }
 }
 

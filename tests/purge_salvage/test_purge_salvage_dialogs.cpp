@@ -8,6 +8,7 @@
 #include "guiConfirm.h"
 #include "purgeSalvageTestSupport.h"
 #include "qdsContext.h"
+#include "tvcScreenshot.h"
 #include "tvcTestSupport.h"
 #include "vkModal.h"
 
@@ -323,18 +324,6 @@ TEST(PurgeDialog, cancellingPartWayStopsBeforeTheNextFileAndTheProgressDialogWai
     }
 }
 
-// Pixels of the widget's picture that are clearly red: markup drew them.
-int redPixels(QWidget* widget) {
-    const QImage image = widget->grab().toImage();
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
-        }
-    return red;
-}
-
 // Names of deleted files come from the network: the progress, the rename question
 // and the boxes of the confirmation interface show them as they are, never as markup.
 TEST(PurgeSalvageTexts, namesFromTheNetworkAreShownAsPlainText) {
@@ -345,14 +334,14 @@ TEST(PurgeSalvageTexts, namesFromTheNetworkAreShownAsPlainText) {
         progress.setProgressText("Purging DATA:docs\\" + name.toStdString());
         QLabel* label = child<QLabel>(progress, "textLabel_purgefile");
         EXPECT_TRUE(label->text().endsWith(name));
-        EXPECT_EQ(redPixels(label), 0) << "progress";
+        EXPECT_EQ(tvctest::redPixels(label), 0) << "progress";
     }
     {
         frmNewFileNameImpl rename(nullptr);
         rename.setFileName(name.toStdString());
         QLabel* label = child<QLabel>(rename, "textLabel_Explain");
         EXPECT_TRUE(label->text().contains(name));
-        EXPECT_EQ(redPixels(label), 0) << "rename question";
+        EXPECT_EQ(tvctest::redPixels(label), 0) << "rename question";
     }
     {
         int red = -1;
@@ -361,7 +350,7 @@ TEST(PurgeSalvageTexts, namesFromTheNetworkAreShownAsPlainText) {
             QLabel* label = dialog.findChild<QLabel*>("qt_msgbox_label");
             ASSERT_NE(label, nullptr);
             shown = label->text();
-            red = redPixels(label);
+            red = tvctest::redPixels(label);
             dialog.reject();
         });
         guiConfirm confirm;

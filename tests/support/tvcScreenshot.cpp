@@ -1,5 +1,6 @@
 #include "tvcScreenshot.h"
 
+#include <QColor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,17 @@ void captureWindow(QWidget& window, const QString& folder, const QString& name, 
     EXPECT_GT(colours.size(), minimumColours) << "an empty picture";
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + "/" + name + ".png"));
+}
+
+int redPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+        }
+    return red;
 }
 
 } // namespace tvctest

@@ -13,4 +13,8 @@ namespace tvctest {
 // as <folder>/<name>.png for people to look at. Needs the xcb platform.
 void captureWindow(QWidget& window, const QString& folder, const QString& name, std::size_t minimumColours = 3);
 
+// Pixels of the widget's rendered picture that are clearly red: a name shown as
+// markup ("<font color=red>") paints them, a name shown as plain text does not.
+int redPixels(QWidget* widget);
+
 } // namespace tvctest
