@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString text;
     if (!tvcCodePage::decode(name, bytes, &text))
         return 0;
-    // What is shown is valid text: it survives a round trip through UTF-8.
-    if (QString::fromUtf8(text.toUtf8()) != text)
+    // What is shown is valid text: no lone surrogate. (A round trip through UTF-8 is
+    // no test of that: the toolkit drops a leading byte-order mark when it reads UTF-8.)
+    if (!text.isValidUtf16())
         std::abort();
     return 0;
 }
