@@ -518,24 +518,28 @@ TEST(ContextChooser, closeAppliesNothingAndSelectFollowsTheSelection) {
     EXPECT_EQ(chooser.getContextList().size(), 2u) << "the records stay until the next lookup";
 }
 
+// Settings that send the login dialog's user look-ups to the test directory server
+// (tree ACME, its whole subtree searched).
+void lookUpUsersIn(const tvctest::SlapdServer& slapd, const std::string& home) {
+    vkIniRegister settings;
+    settings.setLocation(home + "/.tarvex/tvc");
+    settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextlessLogin", "1");
+    settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPTreelessLogin", "1");
+    settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextSearchScope", "1");
+    settings.setItemByPath("LdapConf.ini", "Main", "Trees", "ACME;");
+    settings.setItemByPath("LdapConf.ini", "Main", "Servers", "127.0.0.1;");
+    settings.setItemByPath("LdapServerProperties.ini", "127.0.0.1", "UnecryptedPort", std::to_string(slapd.port()));
+    settings.setItemByPath("LdapTreeProperties.ini", "ACME", "Contexts", "ACME;");
+    settings.setItemByPath("LdapTreeProperties.ini", "ACME", "SearchContextAndSubtree", "1");
+    settings.sync();
+}
+
 // The whole way from a directory server: a user in two contexts is looked up,
 // the chooser offers both, and the pick fills the login dialog.
 TEST(ContextChooser, aUserFoundInTwoContextsIsPickedFromTheLookup) {
     tvctest::SlapdServer slapd;
     Station station;
-    {
-        vkIniRegister settings;
-        settings.setLocation(station.home.path() + "/.tarvex/tvc");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextlessLogin", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPTreelessLogin", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextSearchScope", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "Trees", "ACME;");
-        settings.setItemByPath("LdapConf.ini", "Main", "Servers", "127.0.0.1;");
-        settings.setItemByPath("LdapServerProperties.ini", "127.0.0.1", "UnecryptedPort", std::to_string(slapd.port()));
-        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "Contexts", "ACME;");
-        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "SearchContextAndSubtree", "1");
-        settings.sync();
-    }
+    lookUpUsersIn(slapd, station.home.path());
     station.fill("", "", "");
     const std::list<absConnection> found = tvcLdap().findContextNameFromObject("bob");
     ASSERT_EQ(found.size(), 2u);
@@ -571,19 +575,7 @@ TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
     };
     tvctest::SlapdServer slapd;
     tvctest::LoginDialogFixture fixture;
-    {
-        vkIniRegister settings;
-        settings.setLocation(fixture.station.home() + "/.tarvex/tvc");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextlessLogin", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPTreelessLogin", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPContextSearchScope", "1");
-        settings.setItemByPath("LdapConf.ini", "Main", "Trees", "ACME;");
-        settings.setItemByPath("LdapConf.ini", "Main", "Servers", "127.0.0.1;");
-        settings.setItemByPath("LdapServerProperties.ini", "127.0.0.1", "UnecryptedPort", std::to_string(slapd.port()));
-        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "Contexts", "ACME;");
-        settings.setItemByPath("LdapTreeProperties.ini", "ACME", "SearchContextAndSubtree", "1");
-        settings.sync();
-    }
+    lookUpUsersIn(slapd, fixture.station.home());
     frmLoginImpl* dialog = fixture.dialog;
     dialog->show();
     dialog->setAdvanced(true);
