@@ -12,6 +12,7 @@
 #include "vkTrusteeListView.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -502,7 +503,10 @@ TEST(PropertyDialogTrustees, combineWritesOnlyTheUsersChangesToEveryOtherEntryOf
         }
         ASSERT_NE(team, nullptr);
         ASSERT_NE(alice, nullptr);
-        list->onClicked(team, 3);
+        const QHeaderView* header = list->header();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2,
+                                 list->visualItemRect(team).center().y()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->visualItemRect(alice).center().y()));
         QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Remove"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Apply"), Qt::LeftButton);
