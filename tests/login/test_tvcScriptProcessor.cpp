@@ -190,6 +190,18 @@ protected:
         chmod(path.c_str(), 0700);
     }
 
+    // Alice logged in to ACME, her login scripts to be run.
+    static absLoginObject aliceLoggedIn() {
+        absLoginObject object;
+        object.setUserName("alice");
+        object.setContext("Sales.Acme");
+        object.setPassword("alice-pw");
+        object.setTree("ACME");
+        krnLoginEngine().doLoginOperation(&object);
+        object.getLoginScript().setRunScripts(true);
+        return object;
+    }
+
     tvctest::LoginWorkstation station;
     ScopedEnv passwordEnv{"BRPassword", nullptr};
     ScopedEnv lineEnv{"TVC_SCRIPT_APPLICATION_HIDE", nullptr};
@@ -233,13 +245,7 @@ TEST_F(HiddenRunTest, aMissingWrapperShowsNothing) {
 }
 
 TEST_F(HiddenRunTest, theUsersScriptMapsItsDirectory) {
-    absLoginObject object;
-    object.setUserName("alice");
-    object.setContext("Sales.Acme");
-    object.setPassword("alice-pw");
-    object.setTree("ACME");
-    krnLoginEngine().doLoginOperation(&object);
-    object.getLoginScript().setRunScripts(true);
+    absLoginObject object = aliceLoggedIn();
 
     tvcScriptProcessor().runLoginScripts(&object);
 
@@ -262,13 +268,7 @@ TEST_F(HiddenRunTest, shellTextInTheRootsPathIsNotRunAndTheScriptsStillRun) {
     const std::string hostileRoot = station.net().root() + " $(cd;touch executed)";
     ASSERT_EQ(symlink(station.net().root().c_str(), hostileRoot.c_str()), 0);
     ScopedEnv rootEnv("TVC_SYSROOT", hostileRoot.c_str());
-    absLoginObject object;
-    object.setUserName("alice");
-    object.setContext("Sales.Acme");
-    object.setPassword("alice-pw");
-    object.setTree("ACME");
-    krnLoginEngine().doLoginOperation(&object);
-    object.getLoginScript().setRunScripts(true);
+    absLoginObject object = aliceLoggedIn();
 
     tvcScriptProcessor().runLoginScripts(&object);
 

@@ -600,16 +600,21 @@ TEST(TreePropertiesDialog, contextsAreEditedAndWrittenInOrder) {
               (Entries{{"SearchContextOnly", "1"}, {"Contexts", "OU=Dev.O=Acme;O=Other;"}}));
 }
 
+// Answers every modal box by closing it, keeping the texts of the message boxes.
+vkModal::Answer collectingMessageBoxes(QStringList& texts) {
+    return [&texts](QDialog& shown) {
+        if (auto* box = qobject_cast<QMessageBox*>(&shown))
+            texts << box->text();
+        shown.reject();
+    };
+}
+
 // A ';' separates the stored contexts: a context holding one is refused when it
 // is added or put in place of another, with the reason, and is never stored split.
 TEST(TreePropertiesDialog, aContextWithTheSeparatorIsRefusedWithTheReason) {
     SettingsWorkstation ws;
     QStringList boxes;
-    vkModal::ScopedAnswer answer([&](QDialog& shown) {
-        if (auto* box = qobject_cast<QMessageBox*>(&shown))
-            boxes << box->text();
-        shown.reject();
-    });
+    vkModal::ScopedAnswer answer(collectingMessageBoxes(boxes));
     frmTreePropertiesImpl dialog;
     TreeDialog d(dialog);
     dialog.setTreeName("ACME");
@@ -632,11 +637,7 @@ TEST(TreePropertiesDialog, aContextWithTheSeparatorIsRefusedWithTheReason) {
 TEST(ConfigurationDialog, aTreeOrServerWithTheSeparatorIsRefusedWithTheReason) {
     SettingsWorkstation ws;
     QStringList boxes;
-    vkModal::ScopedAnswer answer([&](QDialog& shown) {
-        if (auto* box = qobject_cast<QMessageBox*>(&shown))
-            boxes << box->text();
-        shown.reject();
-    });
+    vkModal::ScopedAnswer answer(collectingMessageBoxes(boxes));
     frmConfigurationImpl dialog;
     ConfigurationDialog d(dialog);
     showAndWait(dialog);
