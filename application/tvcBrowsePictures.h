@@ -2,8 +2,9 @@
 
 #include <QPixmap>
 
-// The pictures of the browsing views and the connections dialogs, carried in
-// the program as X pixmap images.
+// The logo at the top of the dialogs and the pictures of the network's objects
+// (trees, servers, users, volumes, folders, files) that the dialogs of every
+// subsystem show, carried in the program as X pixmap images.
 class tvcBrowsePictures {
 public:
     // 16 by 16 icons of the connections list.
