@@ -9,11 +9,6 @@
 
 #include <typeinfo>
 
-namespace {
-// The login engine's code for a question the user declined.
-constexpr int kUserDeclined = 3;
-} // namespace
-
 frmAllConnections::frmAllConnections(guiLoginEngine* engine) : guiLoginEngineHolder(engine) {
     TVC_TRACE_METHOD();
     setInfoText(tvcTr("You are attached to the following:"));
@@ -42,7 +37,7 @@ void frmAllConnections::onAction() {
         reinitGUIConnectionsList();
     } catch (const krnLoginEngine::Exception& e) {
         // The user said no to the engine's question: nothing changed, nothing to tell.
-        if (e.getCode() != kUserDeclined)
+        if (e.getCode() != krnLoginEngine::UserDeclined)
             ProcessException(e);
     } catch (const bcpException& e) {
         ProcessException(e);

@@ -1,21 +1,21 @@
 // gbrslpwarning: shows the service-location warning as a program of its own.
 // It has no command line of its own; the toolkit takes its options from it.
-#include "bcpException.h"
 #include "frmSLPWarningImpl.h"
 #include "qtTVCApplication2.h"
 #include "tvcConfigureTrace.h"
+#include "tvcStandAloneProgram.h"
 
 int main(int argc, char** argv) {
     tvcConfigureTrace("gbrslpwarning.ini");
-    int result = 0;
-    qtTVCApplication2 program;
-    try {
-        program.Initialize(argc, argv);
-        frmSLPWarningImpl dialog(nullptr);
-        program.setMainWidget(&dialog);
-        result = program.Run(true);
-    } catch (const bcpException& e) {
-        program.ProcessException(e);
-    }
-    return result;
+    tvcStandAloneOptions options;
+    // The warning needs no network.
+    options.startsProtocol = false;
+    return tvcRunStandAlone(
+        argc, argv,
+        [](qtTVCApplication2& program, int& result) {
+            frmSLPWarningImpl dialog(nullptr);
+            program.setMainWidget(&dialog);
+            result = program.Run(true);
+        },
+        options);
 }

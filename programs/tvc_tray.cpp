@@ -1,12 +1,12 @@
 // tvc_tray: the tray program. Docks its icon into the desktop's system tray and
 // opens every tool from its menu, inside this one process.
 #define TVC_REVISION "$Revision: 2181 $"
-#include "AuthorsVisitor.h"
 #include "CheckDaemonRunning.h"
 #include "InitUbiq.h"
 #include "qtTVCApplication2.h"
 #include "tvcConfigureTrace.h"
 #include "tvcConventions.h"
+#include "tvcStandAloneProgram.h"
 #include "tvcTr.h"
 #include "tvcTrayEngine.h"
 #include "tvcTrayIcon.h"
@@ -32,17 +32,17 @@ std::string environment(const char* name) {
 }
 
 // The tray cannot do without these two; saying so beats failing somewhere deep inside.
-bool checkEnvironment() {
+int checkEnvironment() {
     if (environment("DISPLAY").empty()) {
         std::fputs(tvcTrUtf8("tvc_tray: DISPLAY is not set. The tray needs an X11 display to dock its icon.\n").c_str(),
                    stderr);
-        return false;
+        return 1;
     }
     if (environment("HOME").empty()) {
         std::fputs(
             tvcTrUtf8("tvc_tray: HOME is not set. The tray keeps its settings under $HOME/.tarvex/tvc.\n").c_str(),
             stderr);
-        return false;
+        return 1;
     }
     // A display that cannot be reached would make the toolkit wait and then
     // abort with advice that does not fit; asking the display first says what is wrong.
@@ -54,46 +54,45 @@ bool checkEnvironment() {
         if (at != std::string::npos)
             text.replace(at, 2, environment("DISPLAY"));
         std::fputs(text.c_str(), stderr);
-        return false;
+        return 1;
     }
     XCloseDisplay(display);
-    return true;
+    return 0;
+}
+
+void runTray(qtTVCApplication2& application, int waitForTray) {
+    if (waitForTray > 0)
+        WaitForTrayInterface(waitForTray);
+    if (!CheckDaemonRunning()) {
+        vkMessageBox::inform(nullptr, QMessageBox::Critical, tvcTr("Error"),
+                             tvcTr("Cannot start tray.\"tvxfsd\" is not running"));
+        tvc::conventions::throwTraced(Exception(
+            tvcTrUtf8("Please start tvxfsd as root with the command: 'rctvxfsd start' and try starting the tray again"),
+            0, __FILE__, __LINE__, TVC_REVISION));
+    }
+    BCP::InitUbiq ubiq;
+    tvcTrayEngine engine;
+    engine.showTrayForm();
+    // The tray ends with status 0 however its event loop ended.
+    application.Run(false);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     tvcConfigureTrace("TrayTest.ini");
-
     TCLAP::CmdLine commandLine("Tarvex Client for Linux Tray Application", ' ', "3.0.0");
-    AuthorsVisitor authors(&commandLine);
-    TCLAP::SwitchArg author("", "author", tvcTrUtf8("Show author information"), commandLine, false, &authors);
+    tvcAuthorSwitch author(commandLine);
     TCLAP::ValueArg<int> waitForTray("", "waitfortray", "Wait for tray", false, 0, "integer", commandLine);
-    commandLine.parse(argc, argv);
 
-    if (!checkEnvironment())
-        return 1;
-
-    qtTVCApplication2 application(true, "TVC_TRAY" + environment("DISPLAY"));
-    try {
-        application.Initialize(argc, argv);
-        if (waitForTray.getValue() > 0)
-            WaitForTrayInterface(waitForTray.getValue());
-        if (!CheckDaemonRunning()) {
-            vkMessageBox::inform(nullptr, QMessageBox::Critical, tvcTr("Error"),
-                                 tvcTr("Cannot start tray.\"tvxfsd\" is not running"));
-            tvc::conventions::throwTraced(Exception(
-                tvcTrUtf8(
-                    "Please start tvxfsd as root with the command: 'rctvxfsd start' and try starting the tray again"),
-                0, __FILE__, __LINE__, TVC_REVISION));
-        }
-        BCP::InitUbiq ubiq;
-        tvcTrayEngine engine;
-        engine.showTrayForm();
-        application.Run(false);
-    } catch (const bcpException& e) {
-        // The engine and the library's initialiser are gone by now.
-        application.ProcessException(e);
-    }
-    return 0;
+    tvcStandAloneOptions options;
+    // The parser's own report and status 1 for a wrong command line.
+    options.parserReportsErrors = true;
+    options.precondition = checkEnvironment;
+    options.singleInstanceName = "TVC_TRAY" + environment("DISPLAY");
+    // The daemon is checked before the library starts.
+    options.startsProtocol = false;
+    return tvcRunStandAlone(
+        commandLine, argc, argv,
+        [&](qtTVCApplication2& application, int&) { runTray(application, waitForTray.getValue()); }, options);
 }

@@ -53,8 +53,6 @@ constexpr std::size_t MaxNameParts = 127;
 // Library codes that mean the password has expired.
 constexpr int PasswordExpiredCodes[] = {-223, 0x89DF, 0x89DE};
 
-constexpr int TooManyStations = 65319;
-
 std::string utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
@@ -449,8 +447,8 @@ void frmLoginImpl::checkNameLength(const std::string& name, unsigned int maximum
     TVC_TRACE_METHOD();
     if (name.size() > maximum) {
         if (isServer)
-            TVC_THROW(tvcTrUtf8("Server name is too long."), 1);
-        TVC_THROW(tvcTrUtf8("Tree name is too long."), 2);
+            TVC_THROW(tvcTrUtf8("Server name is too long."), krnLoginEngine::ServerNameTooLong);
+        TVC_THROW(tvcTrUtf8("Tree name is too long."), krnLoginEngine::TreeNameTooLong);
     }
     std::size_t parts = 0;
     std::size_t start = 0;
@@ -461,12 +459,12 @@ void frmLoginImpl::checkNameLength(const std::string& name, unsigned int maximum
         if (end > start) {
             ++parts;
             if (end - start > MaxNamePart)
-                TVC_THROW(tvcTrUtf8("Server name is too long."), 1);
+                TVC_THROW(tvcTrUtf8("Server name is too long."), krnLoginEngine::ServerNameTooLong);
         }
         start = end + 1;
     }
     if (parts > MaxNameParts)
-        TVC_THROW(tvcTrUtf8("Server name is too long."), 1);
+        TVC_THROW(tvcTrUtf8("Server name is too long."), krnLoginEngine::ServerNameTooLong);
 }
 
 void frmLoginImpl::showWarning(const QString& text) {
@@ -488,88 +486,84 @@ void frmLoginImpl::failedWithDescription(const bcpException& e, QWidget* focus) 
 void frmLoginImpl::onOkClicked() {
     TVC_TRACE_METHOD();
     absLoginObject loginObject;
+    if (!logIn(loginObject))
+        return;
+
+    // Logged in. What follows is bookkeeping: a failure in it is reported as
+    // what it is, never as a failed login, and the remaining steps still run.
+    ui->LineEdit_Password->clear();
+    recordLoginHistory(loginObject);
+    SaveAutologinData(loginObject);
+    hide();
+    if (!loginObject.getServer().empty())
+        emit onServerLogined(loginObject.getServer());
+    runLoginScripts(loginObject);
+    loginObject.setPassword(std::string());
+    offerPasswordChange(loginObject);
+    close();
+}
+
+void frmLoginImpl::readLoginRequest(absLoginObject& loginObject) {
+    QByteArray password = ui->LineEdit_Password->text().toUtf8();
+    loginObject.setUserName(utf8(ui->LineEdit_UserName->currentText()));
+    loginObject.setPassword(password.toStdString());
+    password.fill('\0');
+
+    checkNameLength(utf8(ui->ComboBox_Tree->currentText()), MaxTreeName, false);
+    checkNameLength(utf8(ui->ComboBox_Server->currentText()), MaxServerName, true);
+    for (QComboBox* name : {ui->ComboBox_Tree, ui->ComboBox_Context, ui->ComboBox_Server, ui->ComboBox_LoginScript,
+                            ui->ComboBox_ProfileScript}) {
+        if (!krnOptionsEngine::isListableName(utf8(name->currentText()))) {
+            name->setFocus();
+            TVC_THROW(krnOptionsEngine::unlistableNameMessage(utf8(name->currentText())),
+                      krnLoginEngine::UnlistableName);
+        }
+    }
+
+    loginObject.setTree(utf8(ui->ComboBox_Tree->currentText()));
+    loginObject.setContext(utf8(ui->ComboBox_Context->currentText()));
+    loginObject.setServer(utf8(ui->ComboBox_Server->currentText()));
+    loginObject.setClearConnections(ui->CheckBox_ClearCurrentConnections->isChecked());
+    loginObject.setAllowStartupLogin(ui->checkBox_Startup->isChecked());
+    loginObject.setStorePasswordInVosa(ui->checkBox_SecurePassSave->isChecked());
+    loginObject.setSaveProfile(ui->checkBox_SaveProfile->isChecked());
+
+    absLoginScript script;
+    script.setRunScripts(ui->CheckBox_RunScripts->isChecked());
+    script.setDisplayResultsWindow(ui->CheckBox_DisplayResultWindow->isChecked());
+    script.setCloseAutomatically(ui->CheckBox_CloseAutomatically->isChecked());
+    // Script names are stored and shown as UTF-8 like every other text.
+    script.setLoginScript(utf8(ui->ComboBox_LoginScript->currentText()));
+    script.setProfileScript(utf8(ui->ComboBox_ProfileScript->currentText()));
+    for (int number = 2; number <= 5; ++number)
+        script.setVariable(number, m_LoginObject.getLoginScript().getVariable(number));
+    loginObject.setLoginScript(script);
+}
+
+bool frmLoginImpl::logIn(absLoginObject& loginObject) {
+    // The wait cursor goes before any message of a refusal shows.
     try {
         vkOverrideCursor wait(Qt::WaitCursor);
-        QByteArray password = ui->LineEdit_Password->text().toUtf8();
-        loginObject.setUserName(utf8(ui->LineEdit_UserName->currentText()));
-        loginObject.setPassword(password.toStdString());
-        password.fill('\0');
-
-        checkNameLength(utf8(ui->ComboBox_Tree->currentText()), MaxTreeName, false);
-        checkNameLength(utf8(ui->ComboBox_Server->currentText()), MaxServerName, true);
-        for (QComboBox* name : {ui->ComboBox_Tree, ui->ComboBox_Context, ui->ComboBox_Server,
-                                ui->ComboBox_LoginScript, ui->ComboBox_ProfileScript}) {
-            if (!krnOptionsEngine::isListableName(utf8(name->currentText()))) {
-                name->setFocus();
-                TVC_THROW(krnOptionsEngine::unlistableNameMessage(utf8(name->currentText())), 0);
-            }
-        }
-
-        loginObject.setTree(utf8(ui->ComboBox_Tree->currentText()));
-        loginObject.setContext(utf8(ui->ComboBox_Context->currentText()));
-        loginObject.setServer(utf8(ui->ComboBox_Server->currentText()));
-        loginObject.setClearConnections(ui->CheckBox_ClearCurrentConnections->isChecked());
-        loginObject.setAllowStartupLogin(ui->checkBox_Startup->isChecked());
-        loginObject.setStorePasswordInVosa(ui->checkBox_SecurePassSave->isChecked());
-        loginObject.setSaveProfile(ui->checkBox_SaveProfile->isChecked());
-
-        absLoginScript script;
-        script.setRunScripts(ui->CheckBox_RunScripts->isChecked());
-        script.setDisplayResultsWindow(ui->CheckBox_DisplayResultWindow->isChecked());
-        script.setCloseAutomatically(ui->CheckBox_CloseAutomatically->isChecked());
-        // Script names are stored and shown as UTF-8 like every other text.
-        script.setLoginScript(utf8(ui->ComboBox_LoginScript->currentText()));
-        script.setProfileScript(utf8(ui->ComboBox_ProfileScript->currentText()));
-        for (int number = 2; number <= 5; ++number)
-            script.setVariable(number, m_LoginObject.getLoginScript().getVariable(number));
-        loginObject.setLoginScript(script);
-
+        readLoginRequest(loginObject);
         // The dialog keeps the request for its script variables; the password stays out of it.
         m_LoginObject = loginObject;
         m_LoginObject.setPassword(std::string());
-
         getguiLoginEngine()->getkrnLoginEngine()->doLoginOperation(&loginObject);
+        return true;
     } catch (const frmLoginImpl::Exception& e) {
         tvcTraceException(e);
-        if (e.getCode() == 1)
+        if (e.getCode() == krnLoginEngine::ServerNameTooLong)
             ui->ComboBox_Server->setFocus();
-        else if (e.getCode() == 2)
+        else if (e.getCode() == krnLoginEngine::TreeNameTooLong)
             ui->ComboBox_Tree->setFocus();
         showWarning(fromUtf8(e.getDescription()));
-        return;
     } catch (const krnLoginEngine::Exception& e) {
         tvcTraceException(e);
-        if (e.isAssertion()) {
-            ProcessException(e);
-            setAdvanced(true);
-            return;
-        }
-        switch (e.getCode()) {
-        case 0:
-            failedWithDescription(e, ui->ComboBox_Server);
-            break;
-        case 1:
-            failedWithDescription(e, ui->ComboBox_Tree);
-            break;
-        case 2:
-            failedWithDescription(e, ui->LineEdit_UserName);
-            break;
-        case 3:
-            CTrace::Debug("User just canceled login. Do nothing");
-            break;
-        case TooManyStations:
-            showWarning(tvcTr("You are trying to log into too many stations simultaneously.\n The supervisor has "
-                              "limited the number of user connections you may have."));
-            break;
-        default:
-            failedWithDescription(e, nullptr);
-            break;
-        }
-        return;
+        showLoginRefused(e);
     } catch (const bcpException& e) {
         if (e.isAssertion()) {
             ProcessException(e);
-            return;
+            return false;
         }
         tvcTraceException(e);
         bool expired = false;
@@ -579,12 +573,40 @@ void frmLoginImpl::onOkClicked() {
             showWarning(tvcTr("The password expired"));
         else
             showLoginFailedMessage();
+    }
+    return false;
+}
+
+void frmLoginImpl::showLoginRefused(const bcpException& e) {
+    if (e.isAssertion()) {
+        ProcessException(e);
+        setAdvanced(true);
         return;
     }
+    switch (e.getCode()) {
+    case krnLoginEngine::ServerProblem:
+        failedWithDescription(e, ui->ComboBox_Server);
+        break;
+    case krnLoginEngine::TreeProblem:
+        failedWithDescription(e, ui->ComboBox_Tree);
+        break;
+    case krnLoginEngine::UserProblem:
+        failedWithDescription(e, ui->LineEdit_UserName);
+        break;
+    case krnLoginEngine::UserDeclined:
+        CTrace::Debug("User just canceled login. Do nothing");
+        break;
+    case krnLoginEngine::ConnectionLimit:
+        showWarning(tvcTr("You are trying to log into too many stations simultaneously.\n The supervisor has "
+                          "limited the number of user connections you may have."));
+        break;
+    default:
+        failedWithDescription(e, nullptr);
+        break;
+    }
+}
 
-    // Logged in. What follows is bookkeeping: a failure in it is reported as
-    // what it is, never as a failed login, and the remaining steps still run.
-    ui->LineEdit_Password->clear();
+void frmLoginImpl::recordLoginHistory(const absLoginObject& loginObject) {
     Guarded([&] {
         if (!m_SaveHistory)
             return;
@@ -601,30 +623,29 @@ void frmLoginImpl::onOkClicked() {
         options()->addProfileScriptToHistory(loginObject.getLoginScript().getProfileScript());
         options()->addLoginScriptToHistory(loginObject.getLoginScript().getLoginScript());
     });
-    SaveAutologinData(loginObject);
-    hide();
-    if (!loginObject.getServer().empty())
-        emit onServerLogined(loginObject.getServer());
+}
 
-    if (ui->CheckBox_RunScripts->isChecked()) {
-        tvcScriptProcessor processor;
-        try {
-            loginObject.setUseGUI(true);
-            if (ui->CheckBox_DisplayResultWindow->isChecked()) {
-                frmResultsImpl* results = createResultsForm();
-                results->Initialize(loginObject);
-                results->hide();
-                vkModal::exec(*results);
-            } else {
-                setenv("BRSCRIPT_RUN_MODE", "HIDDEN", 1);
-                processor.runLoginScripts(&loginObject);
-            }
-        } catch (const bcpException& e) {
-            ProcessException(e);
+void frmLoginImpl::runLoginScripts(absLoginObject& loginObject) {
+    if (!ui->CheckBox_RunScripts->isChecked())
+        return;
+    tvcScriptProcessor processor;
+    try {
+        loginObject.setUseGUI(true);
+        if (ui->CheckBox_DisplayResultWindow->isChecked()) {
+            frmResultsImpl* results = createResultsForm();
+            results->Initialize(loginObject);
+            results->hide();
+            vkModal::exec(*results);
+        } else {
+            setenv("BRSCRIPT_RUN_MODE", "HIDDEN", 1);
+            processor.runLoginScripts(&loginObject);
         }
+    } catch (const bcpException& e) {
+        ProcessException(e);
     }
-    loginObject.setPassword(std::string());
+}
 
+void frmLoginImpl::offerPasswordChange(const absLoginObject& loginObject) {
     Guarded([&] {
         if (!getguiLoginEngine()->getkrnLoginEngine()->isChangePasswordRequested())
             return;
@@ -634,7 +655,6 @@ void frmLoginImpl::onOkClicked() {
                                                                 user);
         changePasswordAfterLogin(tree);
     });
-    close();
 }
 
 void frmLoginImpl::closeEvent(QCloseEvent* event) {

@@ -112,6 +112,16 @@ private:
     krnOptionsEngine* options();
     void showWarning(const QString& text);
     void failedWithDescription(const bcpException& e, QWidget* focus);
+    // The steps of OK. A refused login is shown here and answers false.
+    bool logIn(absLoginObject& loginObject);
+    // The request as the dialog's fields give it; a name the lists cannot keep is refused.
+    void readLoginRequest(absLoginObject& loginObject);
+    // The login engine's refusal, shown and with the focus on the field it names.
+    void showLoginRefused(const bcpException& e);
+    void recordLoginHistory(const absLoginObject& loginObject);
+    void runLoginScripts(absLoginObject& loginObject);
+    // The password change the tree asked for with a grace login.
+    void offerPasswordChange(const absLoginObject& loginObject);
     // Starts the system configuration tool on a module with administrator rights.
     void startConfigurationTool(const std::string& module);
     // Asks for the new password after a grace login on the tree the login went to.

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr std::uint32_t OpenByReference = 2;
+// OpenConnByName's name format, open state and transport.
+constexpr std::uint32_t NameFormat = 0x8000;
+constexpr std::uint32_t OpenState = 8;
+constexpr std::uint32_t Transport = 0x8000;
 // BRDSSetContext key that binds a directory-client context to a connection.
 constexpr int ConnectionContextKey = 8;
 
@@ -134,4 +138,58 @@ std::list<std::string> krnConnectionEngine::retrieveServersOf(const std::string*
 
 absTreeList krnConnectionEngine::getConnectedTrees() {
     return QDS::getConnectedTrees();
+}
+
+krnConnectionEngine::LoginCheck krnConnectionEngine::checkExistingLogin(const std::string& tree,
+                                                                        const std::string& server) {
+    TVC_TRACE_METHOD();
+    LoginCheck check;
+    if (server.empty()) {
+        if (tree.empty())
+            return check;
+        const absTree wanted(tree);
+        for (const absTree& loggedTree : getConnectedTrees()) {
+            if (loggedTree == wanted) {
+                check.login = ExistingLogin::TreeLoggedIn;
+                check.tree = tree;
+                return check;
+            }
+        }
+        return check;
+    }
+
+    BCP::bcpConnection2 connection(0, 0);
+    connection.OpenConnByName(server, NameFormat, OpenState, Transport);
+    const BCP::bcpConnectionInfo info = BCP::bcpConnectionRef(connection.getConnRef()).getAllInfo();
+    const BCP::AUTHENTICATION_STATE state = info.getAuthentificationState();
+    if (!info.isZombie() && (state == BCP::AUTHENTICATED_TO_SERVER || state == BCP::AUTHENTICATED_BY_TREE)) {
+        check.login = ExistingLogin::ServerAuthenticated;
+        check.server = info.getServerName();
+        check.tree = info.getTreeName();
+        connection.Close();
+        return check;
+    }
+    // A connection left authenticated through a tree login that has ended
+    // cannot take another login of the tree's user.
+    if (state != BCP::AUTHENTICATED_BY_TREE) {
+        const std::string serverTree = ConvertToUpper(info.getTreeName());
+        for (const absTree& loggedTree : getConnectedTrees()) {
+            if (ConvertToUpper(loggedTree.getTreeName()) != serverTree)
+                continue;
+            try {
+                connection.LoginToFileServer(loggedTree.getLoggedName(), std::string());
+                check.login = ExistingLogin::ServerByTreeLogin;
+                check.server = info.getServerName();
+                check.tree = info.getTreeName();
+                connection.Close();
+                return check;
+            } catch (const bcpException& e) {
+                tvcTraceException(e);
+            }
+            break;
+        }
+    }
+    check.serverTree = connection.getTree();
+    connection.Close();
+    return check;
 }

@@ -28,6 +28,29 @@ public:
     std::list<std::string> retrieveServersListOfTree(const std::string& treeName);
     absTreeList getConnectedTrees();
 
+    // What the workstation holds already of a login a program is about to ask for.
+    enum class ExistingLogin {
+        None,                // a login is still needed
+        ServerAuthenticated, // the server's connection is, to the server itself or through its tree
+        ServerByTreeLogin,   // it was not; the login to the server's tree has just authenticated it
+        TreeLoggedIn,        // no server was asked about, and the tree is logged in to
+    };
+    struct LoginCheck {
+        ExistingLogin login = ExistingLogin::None;
+        // The server and tree of the login found; no server for a tree login.
+        std::string server;
+        std::string tree;
+        // A server that still needs a login: its own tree, where that login has to go.
+        std::string serverTree;
+        bool isLoggedIn() const { return login != ExistingLogin::None; }
+    };
+    // Looks for the server when one is named, else for the tree (an empty
+    // tree finds nothing). A server asked about is answered for itself: a
+    // login to some other tree is no answer for it. A server that is not
+    // authenticated yet but whose tree the workstation is logged in to is
+    // logged in with that tree's identity, as the directory allows.
+    LoginCheck checkExistingLogin(const std::string& tree, const std::string& server);
+
 private:
     // The servers of every tree-authenticated connection's tree, or of the named tree only.
     std::list<std::string> retrieveServersOf(const std::string* treeName);

@@ -127,9 +127,9 @@ void krnLoginEngine::doLoginOperation(absLoginObject* aLoginObject) {
     m_ChangePasswordRequested = false;
 
     if (aLoginObject->getUserName().empty())
-        TVC_THROW(tr("User Name is not defined"), 2);
+        TVC_THROW(tr("User Name is not defined"), UserProblem);
     if (aLoginObject->getServer().empty() && aLoginObject->getTree().empty())
-        TVC_THROW(tr("Tree or server name is not defined"), 1);
+        TVC_THROW(tr("Tree or server name is not defined"), TreeProblem);
 
     if (aLoginObject->getClearConnections())
         logoutAllTrees();
@@ -186,9 +186,9 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
                                         std::string& aPassword, const std::string& aTree) {
     TVC_TRACE_METHOD();
     if (aUserName.empty())
-        TVC_THROW(tr("User name is not defined"), 0);
+        TVC_THROW(tr("User name is not defined"), ServerProblem);
     if (aTree.empty())
-        TVC_THROW(tr("Tree is not defined"), 0);
+        TVC_THROW(tr("Tree is not defined"), ServerProblem);
 
     std::string resolvedTree = aTree;
     try {
@@ -196,7 +196,7 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
     } catch (const BCP::bcpConnection2::Exception& e) {
         resolvedTree = aTree;
         if (low16(e) == BCP::NO_SUCH_SERVER)
-            TVC_THROW(tr("The tree [") + aTree + tr("] cannot be found. Choose a different tree."), 1);
+            TVC_THROW(tr("The tree [") + aTree + tr("] cannot be found. Choose a different tree."), TreeProblem);
     }
 
     std::string result;
@@ -216,7 +216,7 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
                     // Only an explicit Yes ends the other login; a box closed
                     // without an answer keeps it.
                     if (answer != IConfirm::ButtonYes)
-                        TVC_THROW(tr("User does not want to login"), 3);
+                        TVC_THROW(tr("User does not want to login"), UserDeclined);
                     doLogoutOperation(loggedTree, false);
                 }
             }
@@ -229,31 +229,23 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
             context.Login(result, aPassword);
         }
         if (!context.isLoggedIn())
-            TVC_THROW(tr("The system could not log you into the network right now.\nTry again."), 0);
+            TVC_THROW(tr("The system could not log you into the network right now.\nTry again."), ServerProblem);
         return result;
     } catch (const QDS::qdsContext::Exception& e) {
         ZeroString(aPassword);
+        // The tree login's own texts for these refusals; the others read as the server login's.
         switch (low16(e)) {
-        case 0xFF27:
-            TVC_THROW(tr("The limited number of user connection."), 65319);
         case 0xFF22:
             TVC_THROW(tr("Login denied. You have not changed your password and your grace login period has "
                          "expired.\n Contact your System Administrator."),
-                      -222);
+                      GraceLoginsExpired);
         case 0xFF26:
             TVC_THROW(tr("You have attempted to log in during a restricted login time.\n Contact your System "
                          "Administrator or try again later."),
-                      -218);
+                      RestrictedLoginTime);
         case 0xFF24:
-            TVC_THROW(tr("Your account is disabled or has expired!\n Contact your System Administrator."), -220);
-        case 0xFF25:
-            TVC_THROW(tr("You are trying to log in from an unauthorized station.\nThe supervisor has restricted the "
-                         "stations you may log in from."),
-                      -219);
-        case 0xFFC2:
-            TVC_THROW(tr("Login request has timed out."), -62);
-        case 0x89DE:
-            TVC_THROW(tr("Your password has expired."), 35294);
+            TVC_THROW(tr("Your account is disabled or has expired!\n Contact your System Administrator."),
+                      AccountDisabled);
         case 0x89DF: {
             // Logged in on a grace login: the user is asked about the
             // password even when the tree's name cannot be resolved again.
@@ -270,9 +262,7 @@ std::string krnLoginEngine::LoginToTree(const std::string& aUserName, const std:
         case 0x8800:
             return result;
         default:
-            TVC_THROW(tr("The system could not log you into the network.\nMake sure that the name and connection "
-                         "information are correct, then type your password again."),
-                      2);
+            throwLoginRefused(low16(e));
         }
     }
 }
@@ -311,7 +301,7 @@ std::string krnLoginEngine::resolveUserName(const std::string& aUserName, const 
         return name;
     } catch (const bcpException&) {
     }
-    TVC_THROW((aContext.empty() ? aUserName : name) + tr(" is not a user object"), 0x89EA);
+    TVC_THROW((aContext.empty() ? aUserName : name) + tr(" is not a user object"), NotAUserObject);
 }
 
 std::string krnLoginEngine::checkUserObject(const std::string& aFullName, const std::string& aTree) {
@@ -320,7 +310,7 @@ std::string krnLoginEngine::checkUserObject(const std::string& aFullName, const 
     context.setTree(aTree);
     context.resolveName(aFullName);
     if (context.ReadObjectInfo(aFullName).getBaseClass() != "User")
-        TVC_THROW(aFullName + tr(" is not a user object"), 0x89EA);
+        TVC_THROW(aFullName + tr(" is not a user object"), NotAUserObject);
     return aFullName;
 }
 
@@ -364,9 +354,9 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
     TVC_TRACE_METHOD();
     std::string fullName = aUserName;
     if (aUserName.empty())
-        TVC_THROW(tr("User name is not defined"), 0);
+        TVC_THROW(tr("User name is not defined"), ServerProblem);
     if (aServer.empty())
-        TVC_THROW(tr("Server is not defined"), 0);
+        TVC_THROW(tr("Server is not defined"), ServerProblem);
 
     try {
         BCP::bcpConnection2 connection(0, 0);
@@ -392,7 +382,7 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
                             tr(" [Answering yes will terminate the existing connection]"),
                         tr("Confirmation"), YesNo);
                     if (answer != IConfirm::ButtonYes)
-                        TVC_THROW(tr("User has declined to log in to the server"), 3);
+                        TVC_THROW(tr("User has declined to log in to the server"), UserDeclined);
                     // Ending only the directory login would leave the tree's
                     // other connections authenticated through nothing.
                     doLogoutOperation(loggedTree, false);
@@ -405,7 +395,7 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
                                                          tr("\nDo you still want to login as ") + fullName + "?",
                                                      tr("Confirmation"), YesNo);
                 if (answer != IConfirm::ButtonYes)
-                    TVC_THROW(tr("User has declined log in to the server"), 3);
+                    TVC_THROW(tr("User has declined log in to the server"), UserDeclined);
             }
         }
 
@@ -413,29 +403,21 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
         connection.LoginToFileServer(fullName, aPassword);
     } catch (const BCP::bcpConnection2::Exception& e) {
         ZeroString(aPassword);
+        // The server login's own texts for these refusals; the others read as the tree login's.
         switch (low16(e)) {
-        case 0xFF27:
-            TVC_THROW(tr("The limited number of user connection."), 65319);
         case 0xFF22:
             TVC_THROW(tr("Login denied. You have not changed your password and your grace login period has "
                          "expired.\nContact your System Administrator."),
-                      -222);
+                      GraceLoginsExpired);
         case 0xFF24:
-            TVC_THROW(tr("Your account is disabled or has expired!\nContact your System Administrator"), -220);
+            TVC_THROW(tr("Your account is disabled or has expired!\nContact your System Administrator"),
+                      AccountDisabled);
         case 0xFF26:
             TVC_THROW(tr("You have attempted to log in during a restricted login time.\nContact your System "
                          "Administrator or try again later."),
-                      -218);
-        case 0xFF25:
-            TVC_THROW(tr("You are trying to log in from an unauthorized station.\nThe supervisor has restricted the "
-                         "stations you may log in from."),
-                      -219);
-        case 0xFFC2:
-            TVC_THROW(tr("Login request has timed out."), -62);
+                      RestrictedLoginTime);
         case 0x8847:
-            TVC_THROW(tr("The server [") + aServer + tr("] cannot be found. Choose a different server."), 0);
-        case 0x89DE:
-            TVC_THROW(tr("Your password has expired."), 35294);
+            TVC_THROW(tr("The server [") + aServer + tr("] cannot be found. Choose a different server."), ServerProblem);
         case 0x89DF:
             try {
                 BCP::bcpConnection2 graceConnection(0, 0);
@@ -447,10 +429,28 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
         case 0x8800:
             return;
         default:
-            TVC_THROW(tr("The system could not log you into the network.\nMake sure that the name and connection "
-                         "information are correct, then type your password again."),
-                      2);
+            throwLoginRefused(low16(e));
         }
+    }
+}
+
+void krnLoginEngine::throwLoginRefused(int outsideCode) {
+    switch (outsideCode) {
+    case 0xFF27:
+        TVC_THROW(tr("The limited number of user connection."), ConnectionLimit);
+    case 0xFF25:
+        TVC_THROW(tr("You are trying to log in from an unauthorized station.\nThe supervisor has restricted the "
+                     "stations you may log in from."),
+                  UnauthorizedStation);
+    case 0xFFC2:
+        TVC_THROW(tr("Login request has timed out."), LoginTimedOut);
+    case 0x89DE:
+        TVC_THROW(tr("Your password has expired."), PasswordExpired);
+    default:
+        // A wrong password, mostly: the library says no more than that the login failed.
+        TVC_THROW(tr("The system could not log you into the network.\nMake sure that the name and connection "
+                     "information are correct, then type your password again."),
+                  UserProblem);
     }
 }
 
@@ -505,7 +505,7 @@ void krnLoginEngine::doLogoutOperation(BCP::bcpConnectionRef aReference, bool aA
                     name + tr(" now?"),
                 tr("Tarvex Service:"), CancelYesNo);
             if (answer != IConfirm::ButtonYes)
-                TVC_THROW(tr("User has declined to log out"), 3);
+                TVC_THROW(tr("User has declined to log out"), UserDeclined);
             doLogoutOperation(tree, false);
             return;
         }

@@ -31,6 +31,31 @@ class krnLoginEngine : public krnOptionsEngineHolder {
 public:
     TVC_EXCEPTION;
 
+    // The codes a refused login carries, named once for the engine that
+    // throws them and the login dialog that answers them. The first few tell
+    // which part of the request to look at again, so the dialog can take the
+    // user there; the dialog's own name checks, made before the engine is
+    // asked, have codes of their own.
+    enum LoginCode : int {
+        // krnLoginEngine::Exception
+        ServerProblem = 0, // also a missing name of one login variant, or a directory login that did not hold
+        TreeProblem = 1,
+        UserProblem = 2, // also a wrong password and any other refusal the client library does not say more of
+        UserDeclined = 3,
+        LoginTimedOut = -62,
+        RestrictedLoginTime = -218,
+        UnauthorizedStation = -219,
+        AccountDisabled = -220,
+        GraceLoginsExpired = -222,
+        ConnectionLimit = 65319,
+        PasswordExpired = 35294,
+        NotAUserObject = 35306,
+        // frmLoginImpl::Exception
+        UnlistableName = 0,
+        ServerNameTooLong = 1,
+        TreeNameTooLong = 2,
+    };
+
     krnLoginEngine();
     virtual ~krnLoginEngine();
     krnLoginEngine(const krnLoginEngine&) = delete;
@@ -78,6 +103,9 @@ public:
     void SavePasswordInVosa(const std::string& aTree, std::string& aPassword, const std::string& aUser);
 
 private:
+    // The refusals that read the same whether the login went to a tree or to a server.
+    [[noreturn]] void throwLoginRefused(int outsideCode);
+
     IConfirm* m_Confirm;
     // Owns the options engine its holder base points to.
     std::unique_ptr<krnOptionsEngine> m_OptionsEngine;

@@ -167,4 +167,66 @@ TEST(krnConnectionEngineHolder, holdsWithoutOwningAndAssertsWhenEmpty) {
     EXPECT_EQ(holder.getkrnConnectionEngine(), &engine);
 }
 
+// What a program that is about to ask for a login learns of the logins the
+// workstation holds: for the server named, else for the tree.
+TEST(ConnectionEngineLoginCheck, checksForAnExistingLoginOfTheServerElseTheTree) {
+    using Login = krnConnectionEngine::ExistingLogin;
+    const struct {
+        const char* name;
+        const char* loggedTree;   // tree login beforehand ("" none)
+        const char* loggedServer; // server login beforehand ("" none)
+        const char* failLogin;    // the next server login fails ("" no)
+        const char* tree;
+        const char* server;
+        Login login;
+        const char* foundServer;
+        const char* foundTree;
+        const char* serverTree;
+        int serverStateAfter; // of the server asked about; -1 no connection
+    } cases[] = {
+        {"nothingAsked", "", "", "", "", "", Login::None, "", "", "", -1},
+        {"treeNotLoggedIn", "", "", "", "ACME", "", Login::None, "", "", "", -1},
+        {"treeLoggedIn", "ACME", "", "", "ACME", "", Login::TreeLoggedIn, "", "ACME", "", -1},
+        {"otherTreeLoggedIn", "ACME", "", "", "OTHER", "", Login::None, "", "", "", -1},
+        {"serverLoggedIn", "", "FS1", "", "", "FS1", Login::ServerAuthenticated, "FS1", "ACME", "",
+         BCP::AUTHENTICATED_TO_SERVER},
+        {"serverOfTheTreeLogin", "ACME", "", "", "", "FS1", Login::ServerAuthenticated, "FS1", "ACME", "",
+         BCP::AUTHENTICATED_BY_TREE},
+        // The tree asked about does not count once a server is named.
+        {"serverWinsOverTheTree", "ACME", "", "", "ACME", "fs3", Login::ServerByTreeLogin, "fs3", "ACME", "",
+         BCP::AUTHENTICATED_BY_TREE},
+        {"serverThroughTheTreeLogin", "ACME", "", "", "", "fs3", Login::ServerByTreeLogin, "fs3", "ACME", "",
+         BCP::AUTHENTICATED_BY_TREE},
+        {"serverRefusesTheTreeLogin", "ACME", "", "LoginToFileServer", "", "fs3", Login::None, "", "", "ACME", -1},
+        {"serverOfAnotherTree", "ACME", "", "", "ACME", "OS1", Login::None, "", "", "OTHER", -1},
+        {"serverNotLoggedIn", "", "", "", "", "Alpha", Login::None, "", "", "ACME", -1},
+        {"serverWithoutATree", "ACME", "", "", "", "LONE", Login::None, "", "", "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginWorkstation here;
+        if (*c.loggedTree != 0 || *c.loggedServer != 0)
+            login("alice", "Sales.Acme", "alice-pw", c.loggedTree, c.loggedServer);
+        if (*c.failLogin != 0)
+            here.net().store().exec("INSERT INTO faults (operation, code) VALUES (?1, ?2)", {c.failLogin, 0x89FF});
+
+        krnConnectionEngine engine;
+        const krnConnectionEngine::LoginCheck check = engine.checkExistingLogin(c.tree, c.server);
+
+        EXPECT_EQ(check.login, c.login);
+        EXPECT_EQ(check.isLoggedIn(), c.login != Login::None);
+        EXPECT_EQ(check.server, c.foundServer);
+        EXPECT_EQ(check.tree, c.foundTree);
+        EXPECT_EQ(check.serverTree, c.serverTree);
+        if (*c.server != 0) {
+            // The check leaves no unused connection behind.
+            EXPECT_EQ(here.connectionState(c.server), c.serverStateAfter);
+        }
+    }
+}
+
+TEST_F(ConnectionEngineTest, aServerThatCannotBeReachedIsNoAnswer) {
+    EXPECT_THROW(engine.checkExistingLogin("", "FS2"), bcpException);
+}
+
 } // namespace
