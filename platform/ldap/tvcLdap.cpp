@@ -1,6 +1,7 @@
 #include "tvcLdap.h"
 
 #include "CTrace.h"
+#include "tvcSharedLibrary.h"
 #include "tvcStringUtils.h"
 
 #include <ldap.h>
@@ -54,20 +55,71 @@ std::string userSettingsDirectory() {
     return isPrivateDirectoryOfUser(fallback) ? fallback : settings;
 }
 
+// OpenLDAP's calls, looked up in the library when the first lookup needs them.
+struct LdapCalls {
+    decltype(&ldap_initialize) initialize = nullptr;
+    decltype(&ldap_unbind_ext_s) unbind_ext_s = nullptr;
+    decltype(&ldap_set_option) set_option = nullptr;
+    decltype(&ldap_sasl_bind_s) sasl_bind_s = nullptr;
+    decltype(&ldap_search_ext_s) search_ext_s = nullptr;
+    decltype(&ldap_first_entry) first_entry = nullptr;
+    decltype(&ldap_next_entry) next_entry = nullptr;
+    decltype(&ldap_get_dn) get_dn = nullptr;
+    decltype(&ldap_get_values_len) get_values_len = nullptr;
+    decltype(&ldap_str2dn) str2dn = nullptr;
+    decltype(&ldap_err2string) err2string = nullptr;
+    decltype(&ldap_msgfree) msgfree = nullptr;
+    decltype(&ldap_memfree) memfree = nullptr;
+    decltype(&ldap_value_free_len) value_free_len = nullptr;
+    decltype(&ldap_dnfree) dnfree = nullptr;
+    std::string error; // "" when every call was found
+};
+
+// Throws when the library or one of its calls is missing.
+const LdapCalls& ldapCalls() {
+    static const LdapCalls calls = [] {
+        static tvcSharedLibrary library(TVC_LDAP_SONAME);
+        LdapCalls c;
+        library.resolve(c.initialize, "ldap_initialize");
+        library.resolve(c.unbind_ext_s, "ldap_unbind_ext_s");
+        library.resolve(c.set_option, "ldap_set_option");
+        library.resolve(c.sasl_bind_s, "ldap_sasl_bind_s");
+        library.resolve(c.search_ext_s, "ldap_search_ext_s");
+        library.resolve(c.first_entry, "ldap_first_entry");
+        library.resolve(c.next_entry, "ldap_next_entry");
+        library.resolve(c.get_dn, "ldap_get_dn");
+        library.resolve(c.get_values_len, "ldap_get_values_len");
+        library.resolve(c.str2dn, "ldap_str2dn");
+        library.resolve(c.err2string, "ldap_err2string");
+        library.resolve(c.msgfree, "ldap_msgfree");
+        library.resolve(c.memfree, "ldap_memfree");
+        library.resolve(c.value_free_len, "ldap_value_free_len");
+        library.resolve(c.dnfree, "ldap_dnfree");
+        c.error = library.error();
+        return c;
+    }();
+    if (!calls.error.empty()) {
+        CTrace::Error("tvcLdap: %s", calls.error.c_str());
+        throw tvcLdap::Exception("The directory client library is not usable: " + calls.error, LDAP_LOCAL_ERROR,
+                                 __FILE__, __LINE__, "Undefined");
+    }
+    return calls;
+}
+
 struct LdapUnbind {
-    void operator()(LDAP* ld) const { ldap_unbind_ext_s(ld, nullptr, nullptr); }
+    void operator()(LDAP* ld) const { ldapCalls().unbind_ext_s(ld, nullptr, nullptr); }
 };
 struct MessageFree {
-    void operator()(LDAPMessage* m) const { ldap_msgfree(m); }
+    void operator()(LDAPMessage* m) const { ldapCalls().msgfree(m); }
 };
 struct MemFree {
-    void operator()(char* p) const { ldap_memfree(p); }
+    void operator()(char* p) const { ldapCalls().memfree(p); }
 };
 struct ValuesFree {
-    void operator()(berval** v) const { ldap_value_free_len(v); }
+    void operator()(berval** v) const { ldapCalls().value_free_len(v); }
 };
 struct DnFree {
-    void operator()(LDAPDN dn) const { ldap_dnfree(dn); }
+    void operator()(LDAPDN dn) const { ldapCalls().dnfree(dn); }
 };
 
 using LdapHandle = std::unique_ptr<LDAP, LdapUnbind>;
@@ -143,7 +195,7 @@ std::string tvcLdap::userFilter(const std::string& userName) {
 
 std::string tvcLdap::contextFromDN(const std::string& dn) {
     LDAPDN parsed = nullptr;
-    if (ldap_str2dn(dn.c_str(), &parsed, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS || parsed == nullptr)
+    if (ldapCalls().str2dn(dn.c_str(), &parsed, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS || parsed == nullptr)
         return std::string();
     std::unique_ptr<LDAPRDN, DnFree> owner(parsed);
     std::string context;
@@ -255,6 +307,8 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
         SplitCommaDelimitedString(setting(ConfFile, MainSection, "Servers", ""), ';');
     if (servers.empty())
         return found;
+    // A missing client library is one clear error rather than a failure per server.
+    ldapCalls();
 
     const bool treeless = !setting(ConfFile, MainSection, "EnableLDAPTreelessLogin", "").empty();
     const std::vector<SearchBase> bases = searchBases();
@@ -272,36 +326,36 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
             CTrace::Debug("LDAP server [%s]", settings.uri.c_str());
 
             LDAP* raw = nullptr;
-            int rc = ldap_initialize(&raw, settings.uri.c_str());
+            int rc = ldapCalls().initialize(&raw, settings.uri.c_str());
             if (rc != LDAP_SUCCESS)
-                throw ServerFailure(rc, ldap_err2string(rc));
+                throw ServerFailure(rc, ldapCalls().err2string(rc));
             LdapHandle ld(raw);
             const int version = LDAP_VERSION3;
-            ldap_set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
-            ldap_set_option(ld.get(), LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+            ldapCalls().set_option(ld.get(), LDAP_OPT_PROTOCOL_VERSION, &version);
+            ldapCalls().set_option(ld.get(), LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
             if (settings.connectionTimeout > 0) {
                 const struct timeval tv = seconds(settings.connectionTimeout);
-                ldap_set_option(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, &tv);
-                ldap_set_option(ld.get(), LDAP_OPT_TIMEOUT, &tv);
+                ldapCalls().set_option(ld.get(), LDAP_OPT_NETWORK_TIMEOUT, &tv);
+                ldapCalls().set_option(ld.get(), LDAP_OPT_TIMEOUT, &tv);
             }
             if (settings.tls) {
                 // Only a server whose certificate checks out gets to answer.
                 const int demand = LDAP_OPT_X_TLS_DEMAND;
-                ldap_set_option(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
+                ldapCalls().set_option(ld.get(), LDAP_OPT_X_TLS_REQUIRE_CERT, &demand);
                 if (!settings.caCertificate.empty())
-                    ldap_set_option(ld.get(), LDAP_OPT_X_TLS_CACERTFILE, settings.caCertificate.c_str());
+                    ldapCalls().set_option(ld.get(), LDAP_OPT_X_TLS_CACERTFILE, settings.caCertificate.c_str());
                 const int newContext = 0;
-                ldap_set_option(ld.get(), LDAP_OPT_X_TLS_NEWCTX, &newContext);
+                ldapCalls().set_option(ld.get(), LDAP_OPT_X_TLS_NEWCTX, &newContext);
             }
 
             berval anonymous{0, nullptr};
-            rc = ldap_sasl_bind_s(ld.get(), nullptr, LDAP_SASL_SIMPLE, &anonymous, nullptr, nullptr, nullptr);
+            rc = ldapCalls().sasl_bind_s(ld.get(), nullptr, LDAP_SASL_SIMPLE, &anonymous, nullptr, nullptr, nullptr);
             if (rc != LDAP_SUCCESS)
-                throw ServerFailure(rc, ldap_err2string(rc));
+                throw ServerFailure(rc, ldapCalls().err2string(rc));
             if (settings.connectionTimeout > 0) {
                 // The connection time-out covered the bind; searches have their own.
                 const struct timeval none{-1, 0};
-                ldap_set_option(ld.get(), LDAP_OPT_TIMEOUT, &none);
+                ldapCalls().set_option(ld.get(), LDAP_OPT_TIMEOUT, &none);
             }
             const struct timeval searchLimit = seconds(settings.searchTimeout);
             const struct timeval* limit = settings.searchTimeout > 0 ? &searchLimit : nullptr;
@@ -310,15 +364,15 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                               const char* attribute) -> Message {
                 char* attributes[] = {const_cast<char*>(attribute), nullptr};
                 LDAPMessage* result = nullptr;
-                const int code = ldap_search_ext_s(ld.get(), base.c_str(), scope, searchFilter.c_str(), attributes,
+                const int code = ldapCalls().search_ext_s(ld.get(), base.c_str(), scope, searchFilter.c_str(), attributes,
                                                    0, nullptr, nullptr, const_cast<struct timeval*>(limit),
                                                    LDAP_NO_LIMIT, &result);
                 Message owned(result);
                 if (isServerFailure(code))
-                    throw ServerFailure(code, ldap_err2string(code));
+                    throw ServerFailure(code, ldapCalls().err2string(code));
                 if (code != LDAP_SUCCESS && code != LDAP_SIZELIMIT_EXCEEDED && code != LDAP_TIMELIMIT_EXCEEDED) {
                     // A configured context that the server does not hold finds nothing.
-                    CTrace::Warning("LDAP search below [%s] failed: %s", base.c_str(), ldap_err2string(code));
+                    CTrace::Warning("LDAP search below [%s] failed: %s", base.c_str(), ldapCalls().err2string(code));
                     return Message();
                 }
                 return owned;
@@ -329,10 +383,10 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                 Message rootDse = search("", LDAP_SCOPE_BASE, "(objectClass=*)", "namingContexts");
                 if (!rootDse)
                     return names;
-                LDAPMessage* entry = ldap_first_entry(ld.get(), rootDse.get());
+                LDAPMessage* entry = ldapCalls().first_entry(ld.get(), rootDse.get());
                 if (entry == nullptr)
                     return names;
-                std::unique_ptr<berval*, ValuesFree> values(ldap_get_values_len(ld.get(), entry, "namingContexts"));
+                std::unique_ptr<berval*, ValuesFree> values(ldapCalls().get_values_len(ld.get(), entry, "namingContexts"));
                 for (berval** v = values.get(); v != nullptr && *v != nullptr; ++v)
                     names.emplace_back((*v)->bv_val, (*v)->bv_len);
                 return names;
@@ -350,9 +404,9 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                         search(dn, base.subtree ? LDAP_SCOPE_SUBTREE : LDAP_SCOPE_ONELEVEL, filter, LDAP_NO_ATTRS);
                     if (!result)
                         continue;
-                    for (LDAPMessage* entry = ldap_first_entry(ld.get(), result.get()); entry != nullptr;
-                         entry = ldap_next_entry(ld.get(), entry)) {
-                        std::unique_ptr<char, MemFree> entryDn(ldap_get_dn(ld.get(), entry));
+                    for (LDAPMessage* entry = ldapCalls().first_entry(ld.get(), result.get()); entry != nullptr;
+                         entry = ldapCalls().next_entry(ld.get(), entry)) {
+                        std::unique_ptr<char, MemFree> entryDn(ldapCalls().get_dn(ld.get(), entry));
                         if (!entryDn)
                             continue;
                         const std::string context = contextFromDN(entryDn.get());

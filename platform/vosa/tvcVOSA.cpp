@@ -1,6 +1,7 @@
 #include "tvcVOSA.h"
 
 #include "CTrace.h"
+#include "tvcSharedLibrary.h"
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
 
@@ -40,6 +41,59 @@ const SecretSchema* credentialsSchema() {
     return &schema;
 }
 
+// The Secret Service client's calls and the GIO calls it brings along, looked up
+// when the store is first used. GLib's own calls are linked as usual.
+struct SecretCalls {
+    decltype(&g_object_unref) object_unref = nullptr;
+    decltype(&g_cancellable_new) cancellable_new = nullptr;
+    decltype(&g_cancellable_cancel) cancellable_cancel = nullptr;
+    decltype(&g_dbus_connection_new_for_address_sync) dbus_connection_new_for_address_sync = nullptr;
+    decltype(&g_dbus_connection_call_sync) dbus_connection_call_sync = nullptr;
+    decltype(&g_dbus_connection_close_sync) dbus_connection_close_sync = nullptr;
+    decltype(&secret_password_searchv_sync) password_searchv_sync = nullptr;
+    decltype(&secret_password_storev_sync) password_storev_sync = nullptr;
+    decltype(&secret_password_lookupv_nonpageable_sync) password_lookupv_nonpageable_sync = nullptr;
+    decltype(&secret_password_clearv_sync) password_clearv_sync = nullptr;
+    decltype(&secret_password_free) password_free = nullptr;
+    decltype(&secret_retrievable_get_attributes) retrievable_get_attributes = nullptr;
+    decltype(&secret_retrievable_get_modified) retrievable_get_modified = nullptr;
+    std::string error; // "" when every call was found
+};
+
+const SecretCalls& loadSecretCalls() {
+    static const SecretCalls calls = [] {
+        static tvcSharedLibrary library(TVC_LIBSECRET_SONAME);
+        SecretCalls c;
+        library.resolve(c.object_unref, "g_object_unref");
+        library.resolve(c.cancellable_new, "g_cancellable_new");
+        library.resolve(c.cancellable_cancel, "g_cancellable_cancel");
+        library.resolve(c.dbus_connection_new_for_address_sync, "g_dbus_connection_new_for_address_sync");
+        library.resolve(c.dbus_connection_call_sync, "g_dbus_connection_call_sync");
+        library.resolve(c.dbus_connection_close_sync, "g_dbus_connection_close_sync");
+        library.resolve(c.password_searchv_sync, "secret_password_searchv_sync");
+        library.resolve(c.password_storev_sync, "secret_password_storev_sync");
+        library.resolve(c.password_lookupv_nonpageable_sync, "secret_password_lookupv_nonpageable_sync");
+        library.resolve(c.password_clearv_sync, "secret_password_clearv_sync");
+        library.resolve(c.password_free, "secret_password_free");
+        library.resolve(c.retrievable_get_attributes, "secret_retrievable_get_attributes");
+        library.resolve(c.retrievable_get_modified, "secret_retrievable_get_modified");
+        c.error = library.error();
+        if (!c.error.empty())
+            CTrace::Error("tvcVOSA: %s", c.error.c_str());
+        return c;
+    }();
+    return calls;
+}
+
+// The calls of a store that is about to be used; a missing library throws.
+const SecretCalls& secretCalls() {
+    const SecretCalls& calls = loadSecretCalls();
+    if (!calls.error.empty())
+        throw tvcVOSA::Exception("The credential store client is not usable: " + calls.error, tvcVOSA::StoreFailed,
+                                 __FILE__, __LINE__, "");
+    return calls;
+}
+
 struct ErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
 };
@@ -47,16 +101,16 @@ struct HashTableUnref {
     void operator()(GHashTable* t) const { g_hash_table_unref(t); }
 };
 struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
+    void operator()(gpointer o) const { secretCalls().object_unref(o); }
 };
 struct VariantUnref {
     void operator()(GVariant* v) const { g_variant_unref(v); }
 };
 struct PasswordFree {
-    void operator()(gchar* p) const { secret_password_free(p); }
+    void operator()(gchar* p) const { secretCalls().password_free(p); }
 };
 struct ObjectListFree {
-    void operator()(GList* l) const { g_list_free_full(l, g_object_unref); }
+    void operator()(GList* l) const { g_list_free_full(l, secretCalls().object_unref); }
 };
 
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
@@ -68,8 +122,8 @@ using ObjectListPtr = std::unique_ptr<GList, ObjectListFree>;
 
 struct ConnectionClose {
     void operator()(GDBusConnection* c) const {
-        g_dbus_connection_close_sync(c, nullptr, nullptr);
-        g_object_unref(c);
+        secretCalls().dbus_connection_close_sync(c, nullptr, nullptr);
+        secretCalls().object_unref(c);
     }
 };
 using ConnectionPtr = std::unique_ptr<GDBusConnection, ConnectionClose>;
@@ -133,7 +187,7 @@ public:
         : m_thread([this, cancellable, budget] {
               std::unique_lock<std::mutex> lock(m_mutex);
               if (!m_done.wait_for(lock, budget, [this] { return m_finished; }))
-                  g_cancellable_cancel(cancellable);
+                  secretCalls().cancellable_cancel(cancellable);
           }) {}
     ~DeadlineWatch() {
         {
@@ -155,7 +209,7 @@ private:
 
 VariantPtr callBus(GDBusConnection* connection, const char* method, GVariant* parameters, const char* replyType,
                    GCancellable* cancellable) {
-    return VariantPtr(g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    return VariantPtr(secretCalls().dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE(replyType),
                                                   G_DBUS_CALL_FLAGS_NONE, BusCallTimeoutMs, cancellable, nullptr));
 }
@@ -192,11 +246,11 @@ bool serviceStarts(GDBusConnection* connection, GCancellable* cancellable) {
 // Asks the bus itself, on a private connection under a deadline, rather than
 // through the library, whose calls wait up to 25 s for a service that never comes.
 bool secretServiceReachable(const std::string& address) {
-    CancellablePtr cancellable(g_cancellable_new());
+    CancellablePtr cancellable(secretCalls().cancellable_new());
     DeadlineWatch watch(cancellable.get(), ReachBudget);
     GError* rawError = nullptr;
     ConnectionPtr connection(
-        g_dbus_connection_new_for_address_sync(address.c_str(),
+        secretCalls().dbus_connection_new_for_address_sync(address.c_str(),
                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                                                nullptr, cancellable.get(), &rawError));
@@ -235,6 +289,10 @@ bool tvcVOSA::isVosaDisabled() {
         CTrace::Debug("tvcVOSA::isVosaDisabled: no session bus");
         return true;
     }
+    if (!loadSecretCalls().error.empty()) {
+        CTrace::Debug("tvcVOSA::isVosaDisabled: no Secret Service client");
+        return true;
+    }
     const bool reachable = secretServiceReachable(address);
     CTrace::Debug("tvcVOSA::isVosaDisabled: Secret Service %s", reachable ? "reachable" : "not reachable");
     return !reachable;
@@ -247,7 +305,7 @@ int tvcVOSA::GetCredentials(const std::string& tree, std::string* user) {
     HashTablePtr query = attributes(storedTree, nullptr);
     GError* rawError = nullptr;
     ObjectListPtr items(
-        secret_password_searchv_sync(credentialsSchema(), query.get(), SECRET_SEARCH_ALL, nullptr, &rawError));
+        secretCalls().password_searchv_sync(credentialsSchema(), query.get(), SECRET_SEARCH_ALL, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (error)
         failWith("Cannot read the credential store", error, __LINE__);
@@ -257,9 +315,9 @@ int tvcVOSA::GetCredentials(const std::string& tree, std::string* user) {
     guint64 newest = 0;
     for (GList* node = items.get(); node; node = node->next) {
         auto* item = static_cast<SecretRetrievable*>(node->data);
-        HashTablePtr itemAttributes(secret_retrievable_get_attributes(item));
+        HashTablePtr itemAttributes(secretCalls().retrievable_get_attributes(item));
         const auto* name = static_cast<const char*>(g_hash_table_lookup(itemAttributes.get(), "user"));
-        const guint64 modified = secret_retrievable_get_modified(item);
+        const guint64 modified = secretCalls().retrievable_get_modified(item);
         if (name && (found.empty() || modified >= newest)) {
             found = name;
             newest = modified;
@@ -279,7 +337,7 @@ int tvcVOSA::SaveCredentials(const std::string& user, const std::string& passwor
     HashTablePtr item = attributes(storedTree, &user);
     const std::string label = "Tarvex Client login to tree " + storedTree;
     GError* rawError = nullptr;
-    const gboolean stored = secret_password_storev_sync(credentialsSchema(), item.get(), SECRET_COLLECTION_DEFAULT,
+    const gboolean stored = secretCalls().password_storev_sync(credentialsSchema(), item.get(), SECRET_COLLECTION_DEFAULT,
                                                         label.c_str(), password.c_str(), nullptr, &rawError);
     ErrorPtr error(rawError);
     if (!stored || error)
@@ -293,7 +351,7 @@ bool tvcVOSA::GetPassword(const std::string& tree, const std::string& user, std:
     const std::string storedTree = storedTreeName(tree);
     HashTablePtr query = attributes(storedTree, &user);
     GError* rawError = nullptr;
-    PasswordPtr secret(secret_password_lookupv_nonpageable_sync(credentialsSchema(), query.get(), nullptr, &rawError));
+    PasswordPtr secret(secretCalls().password_lookupv_nonpageable_sync(credentialsSchema(), query.get(), nullptr, &rawError));
     ErrorPtr error(rawError);
     if (error)
         failWith("Cannot read the credential store", error, __LINE__);
@@ -310,7 +368,7 @@ void tvcVOSA::RemoveCredentials(const std::string& tree) {
     const std::string storedTree = storedTreeName(tree);
     HashTablePtr query = attributes(storedTree, nullptr);
     GError* rawError = nullptr;
-    secret_password_clearv_sync(credentialsSchema(), query.get(), nullptr, &rawError);
+    secretCalls().password_clearv_sync(credentialsSchema(), query.get(), nullptr, &rawError);
     ErrorPtr error(rawError);
     if (error)
         failWith("Cannot remove the credentials of tree " + tree, error, __LINE__);
