@@ -629,7 +629,7 @@ void frmLoginImpl::runLoginScripts(absLoginObject& loginObject) {
     if (!ui->CheckBox_RunScripts->isChecked())
         return;
     tvcScriptProcessor processor;
-    try {
+    Guarded([&] {
         loginObject.setUseGUI(true);
         if (ui->CheckBox_DisplayResultWindow->isChecked()) {
             frmResultsImpl* results = createResultsForm();
@@ -640,9 +640,7 @@ void frmLoginImpl::runLoginScripts(absLoginObject& loginObject) {
             setenv("BRSCRIPT_RUN_MODE", "HIDDEN", 1);
             processor.runLoginScripts(&loginObject);
         }
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 void frmLoginImpl::offerPasswordChange(const absLoginObject& loginObject) {
