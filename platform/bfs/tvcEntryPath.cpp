@@ -290,8 +290,9 @@ std::string tvcEntryPath::getVolumeRoot() const {
 
 std::optional<std::string> tvcEntryPath::findHostPath() const {
     std::string current = getVolumeRoot();
+    // Below the root, looking up the first name finds out whether the root is a folder.
     struct stat info {};
-    if (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (m_path.empty() && (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
         return std::nullopt;
     std::string::size_type start = 0;
     while (start < m_path.size()) {
@@ -305,6 +306,10 @@ std::optional<std::string> tvcEntryPath::findHostPath() const {
         start = slash + 1;
     }
     return current;
+}
+
+std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFolder, const std::string& name) {
+    return findInFolder(hostFolder, name);
 }
 
 bool tvcEntryPath::isDirectory() const {
