@@ -8,6 +8,7 @@
 #include "BCP.h"
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
+#include "queuePurgeSalvageExceptionItem.h"
 #include "queuePurgeSalvageItem.h"
 #include "simnetFixture.h"
 
@@ -32,7 +33,8 @@ const char* const kNetwork = R"JSON({
       { "name": "Acme", "class": "Organization" },
       { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
   "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
-      { "name": "DATA", "number": 0, "files": [ { "path": "trash", "directory": true } ] } ] } ]
+      { "name": "DATA", "number": 0, "files": [ { "path": "trash", "directory": true } ],
+        "trustees": [ { "path": "trash", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ]
 })JSON";
 
 using Clock = std::chrono::steady_clock;
@@ -87,8 +89,12 @@ public:
             }
             if (item->getType() == krnPurgeSalvageThread::MessageEnd) {
                 thread->Join();
-                if (item->getText() != "Operation finished")
-                    throw std::runtime_error("the worker ended with " + item->getText());
+                if (item->getText() != "Operation finished") {
+                    std::string why;
+                    if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(item.get()))
+                        why = ": " + failure->getException().getDescription();
+                    throw std::runtime_error("the worker ended with " + item->getText() + why);
+                }
                 return;
             }
             if (item->getType() != krnPurgeSalvageThread::MessagePurging &&

@@ -94,6 +94,35 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return bytes;
 }
 
+
+// What became of a deleted file's kept bytes on the way into the directory.
+enum class KeptBytes {
+    Untouched, // not moved: the new name failed (errno says why)
+    Lost,      // the salvage area no longer holds them
+    Moved,     // renamed to the new name
+    Copied,    // copied to the new name; the kept file is still there
+};
+
+// Brings the kept bytes under a new name that must not exist yet. A rename is one step
+// and never replaces a name taken meanwhile; where the file system cannot rename that
+// way (another file system, no support for it) the bytes are copied as before.
+KeptBytes moveKeptBytes(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return KeptBytes::Moved;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS) {
+        const int saved = errno;
+        struct stat info {};
+        if (saved == ENOENT && ::lstat(from.c_str(), &info) != 0)
+            return KeptBytes::Lost;
+        errno = saved;
+        return KeptBytes::Untouched;
+    }
+    const std::optional<std::string> bytes = readWholeFile(from);
+    if (!bytes)
+        return KeptBytes::Lost;
+    return writeNewFile(to, *bytes) ? KeptBytes::Copied : KeptBytes::Untouched;
+}
+
 } // namespace
 
 tvcDirectory::tvcDirectory() = default;
@@ -179,37 +208,41 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("RecoverDeletedFile");
-    resolve(directory.toString());
-    requireRights(directory, absRights::Create, "salvage the deleted files of");
-    const std::string name = newName.empty() ? file.getFileName() : newName;
-    if (!isPlainName(name))
-        FAIL(INVALID_NAME, "[" + name + "] cannot name a file of [" + directory.toString() + "]");
-    const std::optional<std::string> folder = directory.findHostPath();
-    if (!folder)
-        FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");
-
     simnet::Store& store = bcpNetwork::store();
     const std::string salvaged =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
-    store.transaction([&] {
-        const std::optional<simnet::Row> row =
-            store.queryOne("SELECT * FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
-                           {file.getSequence(), directory.getVolumeId(), directory.getPath()});
-        if (!row)
-            FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
-        const tvcEntryPath target = directory.child(name);
-        if (target.exists())
-            FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
-        const std::optional<std::string> bytes = readWholeFile(salvaged);
-        if (!bytes)
-            FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
-        const std::string hostFile = *folder + "/" + name;
-        if (!writeNewFile(hostFile, *bytes)) {
-            if (errno == EEXIST)
+    std::string hostFile;
+    KeptBytes kept = KeptBytes::Untouched;
+    try {
+        // The checks and the change see one state of the network: one transaction, so the
+        // dozen questions a salvage asks share one lock instead of taking it each.
+        store.transaction([&] {
+            resolve(directory.toString());
+            requireRights(directory, absRights::Create, "salvage the deleted files of");
+            const std::string name = newName.empty() ? file.getFileName() : newName;
+            if (!isPlainName(name))
+                FAIL(INVALID_NAME, "[" + name + "] cannot name a file of [" + directory.toString() + "]");
+            const std::optional<std::string> folder = directory.findHostPath();
+            if (!folder)
+                FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");
+            const std::optional<simnet::Row> row =
+                store.queryOne("SELECT * FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
+                               {file.getSequence(), directory.getVolumeId(), directory.getPath()});
+            if (!row)
+                FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
+            const tvcEntryPath target = directory.child(name);
+            // Looked for in the folder just found, not again from the volume root.
+            if (tvcEntryPath::findHostChild(*folder, name))
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
-            FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(errno));
-        }
-        try {
+            hostFile = *folder + "/" + name;
+            kept = moveKeptBytes(salvaged, hostFile);
+            if (kept == KeptBytes::Lost)
+                FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
+            if (kept == KeptBytes::Untouched) {
+                if (errno == EEXIST)
+                    FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
+                FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(errno));
+            }
             store.exec("DELETE FROM deleted_files WHERE id = ?1", {file.getSequence()});
             store.exec("INSERT OR REPLACE INTO entries (volume_id, path, attributes, owner_id, modifier_id, "
                        "archiver_id, created, modified, accessed, archived) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -217,19 +250,30 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                        {directory.getVolumeId(), target.getPath(), row->integer("attributes"), row->integer("owner_id"),
                         row->integer("modifier_id"), row->integer("archiver_id"), row->integer("created"),
                         row->integer("modified"), row->integer("accessed"), row->integer("archived")});
-        } catch (...) {
+            // A file without a kept time is new now, as a file written now would be.
+            if (const std::int64_t modified = row->integer("modified")) {
+                const timespec times[2] = {{static_cast<time_t>(row->integer("accessed") ? row->integer("accessed")
+                                                                                          : modified),
+                                            0},
+                                           {static_cast<time_t>(modified), 0}};
+                ::utimensat(AT_FDCWD, hostFile.c_str(), times, 0);
+            } else if (kept == KeptBytes::Moved) {
+                ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);
+            }
+        });
+    } catch (...) {
+        // Nothing was salvaged: the bytes go back where the record expects them.
+        if (kept == KeptBytes::Moved) {
+            if (::rename(hostFile.c_str(), salvaged.c_str()) != 0)
+                CTrace::Warning("tvcDirectory: the bytes of %s stay at %s: %s", file.getFileName().c_str(),
+                                hostFile.c_str(), std::strerror(errno));
+        } else if (kept == KeptBytes::Copied) {
             ::unlink(hostFile.c_str());
-            throw;
         }
-        if (const std::int64_t modified = row->integer("modified")) {
-            const timespec times[2] = {{static_cast<time_t>(row->integer("accessed") ? row->integer("accessed")
-                                                                                      : modified),
-                                        0},
-                                       {static_cast<time_t>(modified), 0}};
-            ::utimensat(AT_FDCWD, hostFile.c_str(), times, 0);
-        }
-    });
-    ::unlink(salvaged.c_str());
+        throw;
+    }
+    if (kept == KeptBytes::Copied)
+        ::unlink(salvaged.c_str());
 }
 
 absDirectoryList tvcDirectory::getDirectoryList() {

@@ -4,11 +4,14 @@
 #include "simnetStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -24,6 +27,19 @@ std::string foldCase(const std::string& name) {
     for (char& c : folded)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folded;
+}
+
+// This process's id, kept current across fork by an at-fork handler, so that asking
+// for it (every name looked up in a large folder does) costs no system call.
+std::atomic<pid_t> g_pid{0};
+
+pid_t currentPid() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        g_pid = ::getpid();
+        ::pthread_atfork(nullptr, nullptr, [] { g_pid = ::getpid(); });
+    });
+    return g_pid.load(std::memory_order_relaxed);
 }
 
 // The names of the folders with many entries, by their case-folded spelling, kept
@@ -88,7 +104,7 @@ public:
     }
 
     ~FolderIndex() {
-        if (m_fd >= 0 && m_pid == ::getpid())
+        if (m_fd >= 0 && m_pid == currentPid())
             ::close(m_fd);
     }
 
@@ -116,14 +132,14 @@ private:
 
     bool usable() {
         // A child of fork shares the parent's notes; it starts over with its own.
-        if (m_fd >= 0 && m_pid != ::getpid()) {
+        if (m_fd >= 0 && m_pid != currentPid()) {
             m_fd = -1;
             m_folders.clear();
             m_byWatch.clear();
         }
         if (m_fd < 0 && !m_failed) {
             m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            m_pid = ::getpid();
+            m_pid = currentPid();
             m_failed = m_fd < 0;
         }
         return m_fd >= 0;
@@ -290,8 +306,9 @@ std::string tvcEntryPath::getVolumeRoot() const {
 
 std::optional<std::string> tvcEntryPath::findHostPath() const {
     std::string current = getVolumeRoot();
+    // Below the root, looking up the first name finds out whether the root is a folder.
     struct stat info {};
-    if (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (m_path.empty() && (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
         return std::nullopt;
     std::string::size_type start = 0;
     while (start < m_path.size()) {
@@ -305,6 +322,10 @@ std::optional<std::string> tvcEntryPath::findHostPath() const {
         start = slash + 1;
     }
     return current;
+}
+
+std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFolder, const std::string& name) {
+    return findInFolder(hostFolder, name);
 }
 
 bool tvcEntryPath::isDirectory() const {

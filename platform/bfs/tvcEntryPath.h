@@ -49,6 +49,8 @@ public:
     // The real file or folder of the entry, each name matched ignoring case; none when it does not exist.
     std::optional<std::string> findHostPath() const;
     bool exists() const { return findHostPath().has_value(); }
+    // The real entry of a real folder (as findHostPath gave it) named like name ignoring case.
+    static std::optional<std::string> findHostChild(const std::string& hostFolder, const std::string& name);
     bool isDirectory() const;
 
 private:

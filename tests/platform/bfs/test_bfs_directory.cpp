@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -186,6 +188,57 @@ TEST_F(BfsDirectory, salvageOntoATakenNameIsANameClashAndChangesNothing) {
     EXPECT_EQ(tvctest::readFile(volumeFile("docs/clash.txt")), "live");
     EXPECT_EQ(deletedRows("clash.txt"), 1);
     EXPECT_TRUE(exists(m_net.store().salvagePath("FS1", "DATA", file.getSequence())));
+}
+
+// The kept bytes are what is restored: the file's times come from the record (a record
+// without times gives a file new now), and bytes the salvage area lost fail the salvage
+// without touching the record or the directory.
+TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeNothing) {
+    struct Case {
+        const char* name;
+        long long modified; // the record's modification time; 0: none kept
+        bool bytesLost;
+    };
+    const long long keptFileTime = 1500000000;
+    for (const Case& c : {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false},
+                          Case{"bytes lost", 1600000000, true}}) {
+        SCOPED_TRACE(c.name);
+        tvctest::SimNet net(kNetwork);
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LoginToFileServer("alice.Acme", "alice-pw");
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo file = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(file.getFileName(), "a.txt");
+        net.store().exec("UPDATE deleted_files SET modified = ?1, accessed = ?1 WHERE id = ?2",
+                         {c.modified, file.getSequence()});
+        const std::string bytes = net.store().salvagePath("FS1", "DATA", file.getSequence());
+        const timespec old[2] = {{static_cast<time_t>(keptFileTime), 0}, {static_cast<time_t>(keptFileTime), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, bytes.c_str(), old, 0), 0);
+        if (c.bytesLost)
+            std::filesystem::remove(bytes);
+        const std::string restored = net.volumeRoot("FS1", "DATA") + "/docs/a.txt";
+        const time_t before = std::time(nullptr);
+
+        const int code = codeOf([&] { dir.RecoverDeletedFile(file, ""); });
+
+        if (c.bytesLost) {
+            EXPECT_EQ(code, BFS::IO_FAILURE);
+            EXPECT_FALSE(exists(restored));
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = 'a.txt'").integer(), 1);
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 0);
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(tvctest::readFile(restored), "first bytes");
+        struct stat info {};
+        ASSERT_EQ(::stat(restored.c_str(), &info), 0);
+        if (c.modified != 0)
+            EXPECT_EQ(info.st_mtime, c.modified);
+        else
+            EXPECT_GE(info.st_mtime, before);
+    }
 }
 
 TEST_F(BfsDirectory, aNewNameMustBeAPlainNameOfTheDirectory) {
