@@ -15,13 +15,7 @@
 #define TVC_REVISION "Undefined"
 #endif
 
-// Declares the nested X::Exception of the class it stands in.
-#define TVC_EXCEPTION                                                                                                  \
-    class Exception : public bcpException {                                                                            \
-    public:                                                                                                            \
-        Exception(std::string description, int code, std::string file, int line, std::string revision)                \
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}                \
-    }
+// The nested Exception (TVC_EXCEPTION) is declared beside bcpException so the platform uses it too.
 
 namespace tvc::conventions {
 
