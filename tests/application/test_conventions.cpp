@@ -17,6 +17,9 @@ class frmSampleDialog {};
 TVC_HOLDER(frmSampleDialog);
 
 // An engine built to the pattern: one holder per part, Initialize asserts that
+class frmSampleForm {};
+TVC_HOLDER_REVISION(frmSampleForm, "$Revision: 12 $");
+
 // nothing is attached before it creates each part.
 class guiSampleEngine : public krnSampleEngineHolder, public frmSampleDialogHolder {
 public:
@@ -70,6 +73,17 @@ TEST(Holder, emptyGetterThrowsAssertionAfterThrowPointLine) {
 }
 
 TEST(Holder, setterStoresGetterReturnsAndNullEmptiesAgain) {
+TEST(Holder, headerRevisionTravelsWithTheHoldersAssertion) {
+    frmSampleFormHolder holder;
+    try {
+        holder.getfrmSampleForm();
+        FAIL() << "an empty holder returned something";
+    } catch (const frmSampleFormHolder::Exception& e) {
+        EXPECT_EQ(e.getDescription(), "Assertion: this->m_pfrmSampleForm != __null");
+        EXPECT_EQ(e.getRepositoryVersion(), "$Revision: 12 $");
+    }
+}
+
     krnSampleEngine engine;
     krnSampleEngineHolder holder;
     EXPECT_FALSE(holder.iskrnSampleEngineAttached());
