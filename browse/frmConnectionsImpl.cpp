@@ -84,13 +84,11 @@ void frmConnectionsImpl::onRefresh() {
 
 void frmConnectionsImpl::onActionButton_Pressed() {
     FRMCONNECTIONS_TRACE();
-    try {
+    // The wait cursor is gone before the error dialog shows.
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         onAction();
-    } catch (const bcpException& e) {
-        // The wait cursor is gone before the error dialog shows.
-        ProcessException(e);
-    }
+    });
 }
 
 void frmConnectionsImpl::TarvexConnections_SelectionChanged() {

@@ -75,7 +75,7 @@ void frmSelectBRDirBaseImpl::setVisible(bool visible) {
 }
 
 void frmSelectBRDirBaseImpl::fillServerList() {
-    try {
+    Guarded([&] {
         DisableUserControls();
         struct Enable {
             frmSelectBRDirBaseImpl* dialog;
@@ -87,9 +87,7 @@ void frmSelectBRDirBaseImpl::fillServerList() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         QCoreApplication::processEvents();
         ui->DirectoryView->ReinitServerList();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 void frmSelectBRDirBaseImpl::onDirectoryChanged() {

@@ -120,12 +120,10 @@ void frmProcessListImpl::killRows(bool selectedOnly) {
             rows.push_back(view->topLevelItem(i));
     }
     for (QTreeWidgetItem* row : rows) {
-        try {
+        Guarded([&] {
             killProcess(row);
             delete row; // takes the row out of the view
-        } catch (const bcpException& e) {
-            ProcessException(e);
-        }
+        });
     }
     onListviewProcessesSelectionChanged();
 }

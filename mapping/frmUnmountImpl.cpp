@@ -58,7 +58,7 @@ void frmUnmountImpl::ReinitGUIMountsList() {
         currentSelected = row->isSelected();
     }
     ClearGUIMountsList();
-    try {
+    Guarded([&] {
         const absMntEntryList mounts = getguiMountEngine()->getkrnMountEngine()->getMounts();
         for (const absMntEntry& entry : mounts) {
             entry.TraceDump();
@@ -70,9 +70,7 @@ void frmUnmountImpl::ReinitGUIMountsList() {
             }
         }
         ListViewMounts_SelectionChanged();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 bool frmUnmountImpl::isAnyMountSelected() {

@@ -376,7 +376,7 @@ void frmPurgeSalvageBaseImpl::OnStateChanged(int) {}
 
 void frmPurgeSalvageBaseImpl::refreshFileList() {
     CTrace::Debug("Refresh");
-    try {
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         showDirectory();
         clearFileList();
@@ -384,9 +384,7 @@ void frmPurgeSalvageBaseImpl::refreshFileList() {
         addFileList(files);
         setStatusText(tvcTr("Status: Found %d items ").replace(QLatin1String("%d"), QString::number(files.size())));
         onItemChanged();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 void frmPurgeSalvageBaseImpl::changeEmptyFileFilter(int state) {

@@ -176,12 +176,10 @@ void frmLoginImpl::setVisible(bool visible) {
         return;
     }
     TVC_TRACE_METHOD();
-    try {
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         fillDialog();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 
     frmLogin::setVisible(true);
     QCoreApplication::processEvents();

@@ -31,12 +31,10 @@ void frmLogoutImpl::onCancel() {
 
 void frmLogoutImpl::onLogout() {
     TVC_TRACE_METHOD();
-    try {
+    Guarded([&] {
         // Unwinding pops the wait cursor before the error dialog comes up.
         vkOverrideCursor wait(Qt::WaitCursor);
         getguiLoginEngine()->getkrnLoginEngine()->logoutAllConnections();
         hide();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
