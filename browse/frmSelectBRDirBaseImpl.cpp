@@ -2,7 +2,6 @@
 
 #include "BRDirectoryView.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmSelectBRDirBase.h"
 #include "vkOverrideCursor.h"
@@ -15,7 +14,6 @@
 frmSelectBRDirBaseImpl::frmSelectBRDirBaseImpl()
     : frmSelectBRDirBase(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcBrowsePictures::logo());
     ui->DirectoryView->setguiFileSystemEngine(&m_fileSystemEngine);
     connect(ui->DirectoryView, &QTreeWidget::itemSelectionChanged, this, &frmSelectBRDirBaseImpl::onDirectoryChanged);

@@ -3,7 +3,6 @@
 #include "tvcBrowsePictures.h"
 #include "tvcMapText.h"
 #include "tvcPathUsers.h"
-#include "tvcPictures.h"
 #include "ui_frmProcessList.h"
 #include "vkOverrideCursor.h"
 
@@ -28,7 +27,6 @@ const QRegularExpression& listingLine() {
 
 frmProcessListImpl::frmProcessListImpl(guiMountEngine* engine)
     : frmProcessList(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiExceptionProcessor(this) {
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     resize(minimumSizeHint().expandedTo(QSize(507, 332)));
     ui->PushButton_Kill->setEnabled(false);

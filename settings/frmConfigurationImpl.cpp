@@ -3,7 +3,6 @@
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
 #include "krnOptionsEngine.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmConfiguration.h"
@@ -35,7 +34,6 @@ frmConfigurationImpl::frmConfigurationImpl()
       m_pServerProperties(std::make_unique<frmServerPropertiesImpl>()),
       m_pTreeProperties(std::make_unique<frmTreePropertiesImpl>()) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     tvcUserDirectory::locate(m_Register);
 }
 

@@ -20,7 +20,6 @@
 #include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
 #include "tvcLdap.h"
-#include "tvcPictures.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
@@ -84,7 +83,6 @@ frmLoginImpl::frmLoginImpl(guiLoginEngine* engine)
     m_pSLPWarning = new frmSLPWarningImpl(this);
     m_pSLPWarning->move(pos() + QPoint(300, 100));
     m_pSLPWarning->hide();
-    setWindowIcon(tvcPictures::windowIcon());
     setAdvanced(false);
     connect(ui->LineEdit_UserName, &cmbUserName::losingFocus, this, &frmLoginImpl::slotProcessLDAP);
 }

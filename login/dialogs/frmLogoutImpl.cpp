@@ -3,14 +3,12 @@
 #include "getLanguageBanner.h"
 #include "guiLoginEngine.h"
 #include "krnLoginEngine.h"
-#include "tvcPictures.h"
 #include "ui_frmLogout.h"
 #include "vkOverrideCursor.h"
 
 frmLogoutImpl::frmLogoutImpl(guiLoginEngine* engine) : frmLogout(nullptr), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
     setguiLoginEngine(engine);
-    setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmLogoutImpl::~frmLogoutImpl() {
