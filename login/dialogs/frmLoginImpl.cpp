@@ -24,6 +24,7 @@
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
 #include "tvcTr.h"
+#include "tvcUtf8.h"
 #include "tvcVOSA.h"
 #include "ui_frmLogin.h"
 #include "vkMessageBox.h"
@@ -54,13 +55,8 @@ constexpr int PasswordExpiredCodes[] = {-223, 0x89DF, 0x89DE};
 
 constexpr int TooManyStations = 65319;
 
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
-}
+using tvc::fromUtf8;
+using tvc::utf8;
 
 void fillCombo(QComboBox* combo, const absHistory& history) {
     combo->clear();
