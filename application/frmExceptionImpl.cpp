@@ -1,13 +1,11 @@
 #include "frmExceptionImpl.h"
 
 #include "tvcConventions.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmException.h"
 
 frmExceptionImpl::frmExceptionImpl(QWidget* parent) : frmException(parent) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     showDetails(false);
 }
 

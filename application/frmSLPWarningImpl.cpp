@@ -1,7 +1,6 @@
 #include "frmSLPWarningImpl.h"
 
 #include "SLPCheck.h"
-#include "tvcPictures.h"
 #include "tvcSystemPath.h"
 #include "ui_frmSLPWarning.h"
 #include "vkOverrideCursor.h"
@@ -9,7 +8,6 @@
 
 frmSLPWarningImpl::frmSLPWarningImpl(QWidget* parent) : frmSLPWarning(parent), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     // The form's layout keeps the dialog at the size of what it shows; the user cannot resize it.
 }
 

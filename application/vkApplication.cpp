@@ -1,11 +1,15 @@
 #include "vkApplication.h"
 
 #include "tvcConventions.h"
+#include "tvcPictures.h"
 
 #include <optional>
 
 vkApplication::vkApplication(int& argc, char** argv, Reporter reporter)
-    : QApplication(argc, argv), m_reporter(std::move(reporter)) {}
+    : QApplication(argc, argv), m_reporter(std::move(reporter)) {
+    // Every window of the system wears the product's icon unless it sets one of its own.
+    setWindowIcon(tvcPictures::windowIcon());
+}
 
 bool vkApplication::notify(QObject* receiver, QEvent* event) {
     std::optional<bcpException> escaped;

@@ -1,6 +1,5 @@
 #include "vkMessageBox.h"
 
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "vkModal.h"
 
@@ -10,7 +9,6 @@
 
 vkMessageBox::vkMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* parent)
     : QMessageBox(icon, caption, text, NoButton, parent) {
-    setWindowIcon(tvcPictures::windowIcon());
     // The texts carry names of files, folders and objects from the network or the
     // disk; Qt's automatic format would render a name such as "<font size=7>x" as markup.
     setTextFormat(Qt::PlainText);

@@ -5,8 +5,4 @@
 class frmAllConnections;
 
 // Lets the login engine keep its connections dialog.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2982 $"
-TVC_HOLDER(frmAllConnections);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmAllConnections, "$Revision: 2982 $");

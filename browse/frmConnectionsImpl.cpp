@@ -4,14 +4,12 @@
 #include "ConnectionsView.h"
 #include "krnConnectionEngine.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "ui_frmConnections.h"
 #include "vkOverrideCursor.h"
 
 #define FRMCONNECTIONS_TRACE() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, "frmConnectionsImpl", __LINE__)
 
 frmConnectionsImpl::frmConnectionsImpl() : frmConnections(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 }
 
@@ -84,13 +82,11 @@ void frmConnectionsImpl::onRefresh() {
 
 void frmConnectionsImpl::onActionButton_Pressed() {
     FRMCONNECTIONS_TRACE();
-    try {
+    // The wait cursor is gone before the error dialog shows.
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         onAction();
-    } catch (const bcpException& e) {
-        // The wait cursor is gone before the error dialog shows.
-        ProcessException(e);
-    }
+    });
 }
 
 void frmConnectionsImpl::TarvexConnections_SelectionChanged() {

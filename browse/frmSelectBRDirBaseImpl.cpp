@@ -2,7 +2,6 @@
 
 #include "BRDirectoryView.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmSelectBRDirBase.h"
 #include "vkOverrideCursor.h"
@@ -15,7 +14,6 @@
 frmSelectBRDirBaseImpl::frmSelectBRDirBaseImpl()
     : frmSelectBRDirBase(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcBrowsePictures::logo());
     ui->DirectoryView->setguiFileSystemEngine(&m_fileSystemEngine);
     connect(ui->DirectoryView, &QTreeWidget::itemSelectionChanged, this, &frmSelectBRDirBaseImpl::onDirectoryChanged);
@@ -75,7 +73,7 @@ void frmSelectBRDirBaseImpl::setVisible(bool visible) {
 }
 
 void frmSelectBRDirBaseImpl::fillServerList() {
-    try {
+    Guarded([&] {
         DisableUserControls();
         struct Enable {
             frmSelectBRDirBaseImpl* dialog;
@@ -87,9 +85,7 @@ void frmSelectBRDirBaseImpl::fillServerList() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         QCoreApplication::processEvents();
         ui->DirectoryView->ReinitServerList();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 void frmSelectBRDirBaseImpl::onDirectoryChanged() {

@@ -3,7 +3,6 @@
 #include "Directory.h"
 #include "DirectoryView.h"
 #include "frmMountImpl.h"
-#include "tvcPictures.h"
 #include "ui_frmSelectDirectory.h"
 
 #include <QDir>
@@ -12,7 +11,6 @@ frmSelectDirectoryImpl::frmSelectDirectoryImpl(frmMountImpl* mountForm, const ch
                                                Qt::WindowFlags flags)
     : frmSelectDirectory(nullptr, name, modal, flags), m_MountForm(mountForm) {
     CTrace::Debug("<frmSelectDirectoryImpl::frmSelectDirectoryImpl>");
-    setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmSelectDirectoryImpl::~frmSelectDirectoryImpl() {

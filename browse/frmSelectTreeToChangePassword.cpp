@@ -23,7 +23,7 @@ frmSelectTreeToChangePassword::~frmSelectTreeToChangePassword() {
 
 void frmSelectTreeToChangePassword::onAction() {
     TVC_TRACE_METHOD();
-    try {
+    Guarded([&] {
         const absConnectionObject* record = connectionsView()->getSelectedConnection();
         if (record == nullptr)
             return;
@@ -33,7 +33,5 @@ void frmSelectTreeToChangePassword::onAction() {
             engine->showChangePassForm();
         }
         hide();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "tvcBrowsePictures.h"
 #include "tvcConnectionTexts.h"
 #include "tvcConventions.h"
+#include "tvcUtf8.h"
 
 #include <QHeaderView>
 
@@ -15,9 +16,7 @@
 
 namespace {
 
-QString utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
+using tvc::fromUtf8;
 
 } // namespace
 
@@ -48,24 +47,24 @@ void lvConnectionItem::setConnection(absConnectionObject* record) {
         m_record = connection.clone();
         if (connection.getPrimaryConnection())
             setIcon(view->iconColumn(), QIcon(tvcBrowsePictures::primaryMark()));
-        setText(view->resourceColumn(), utf8(connection.getServer()));
+        setText(view->resourceColumn(), fromUtf8(connection.getServer()));
         setIcon(view->resourceColumn(), QIcon(tvcBrowsePictures::server()));
-        setText(view->userColumn(), utf8(ParseUserName(connection.getUser())));
+        setText(view->userColumn(), fromUtf8(ParseUserName(connection.getUser())));
         setIcon(view->userColumn(), QIcon(tvcBrowsePictures::user()));
-        setText(view->connectionNumberColumn(), utf8(toString(connection.getConnectionNumber())));
-        setText(view->authenticationStateColumn(), utf8(toConnFormatString(connection.getAuthenticationState())));
-        setText(view->treeColumn(), utf8(connection.getTree()));
+        setText(view->connectionNumberColumn(), fromUtf8(toString(connection.getConnectionNumber())));
+        setText(view->authenticationStateColumn(), fromUtf8(toConnFormatString(connection.getAuthenticationState())));
+        setText(view->treeColumn(), fromUtf8(connection.getTree()));
         setIcon(view->treeColumn(), QIcon(tvcBrowsePictures::tree()));
-        setText(view->transportTypeColumn(), utf8(connection.getProtocol()));
-        setText(view->addressColumn(), utf8(connection.getAddress().getIPAddress()));
+        setText(view->transportTypeColumn(), fromUtf8(connection.getProtocol()));
+        setText(view->addressColumn(), fromUtf8(connection.getAddress().getIPAddress()));
     } else if (typeid(*record) == typeid(absTree)) {
         const auto& tree = static_cast<const absTree&>(*record);
         m_record = tree.clone();
         if (tree.getPrimaryConnection())
             setIcon(view->iconColumn(), QIcon(tvcBrowsePictures::primaryMark()));
-        setText(view->resourceColumn(), utf8(tree.getTreeName()));
+        setText(view->resourceColumn(), fromUtf8(tree.getTreeName()));
         setIcon(view->resourceColumn(), QIcon(tvcBrowsePictures::tree()));
-        setText(view->userColumn(), utf8(ParseUserName(tree.getLoggedName())));
+        setText(view->userColumn(), fromUtf8(ParseUserName(tree.getLoggedName())));
         setIcon(view->userColumn(), QIcon(tvcBrowsePictures::user()));
     }
 }

@@ -63,7 +63,8 @@ void vkTreeView::setOpen(QTreeWidgetItem* item, bool open) {
 }
 
 void vkTreeView::onOpenedOrClosed(QTreeWidgetItem* item, bool open) {
-    try {
+    // The cursor is already back; the error dialog runs under an arrow.
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         if (isTreeViewFrameworkItem(item)) {
             auto* frameworkItem = static_cast<vkTreeViewBaseItem*>(item);
@@ -72,10 +73,7 @@ void vkTreeView::onOpenedOrClosed(QTreeWidgetItem* item, bool open) {
             else
                 doCollapse(frameworkItem);
         }
-    } catch (const bcpException& e) {
-        // The cursor is already back; the error dialog runs under an arrow.
-        ProcessException(e);
-    }
+    });
 }
 
 void vkTreeView::doExpand(vkTreeViewBaseItem* item) {

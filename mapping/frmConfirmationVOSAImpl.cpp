@@ -1,12 +1,10 @@
 #include "frmConfirmationVOSAImpl.h"
 
 #include "tvcConventions.h"
-#include "tvcPictures.h"
 
 frmConfirmationVOSAImpl::frmConfirmationVOSAImpl(QWidget* parent)
     : frmConfirmationVOSA(parent, nullptr, false, Qt::Dialog), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     // The layout keeps the box at its size hint: the user cannot resize it,
     // and it still grows with the longer texts the map dialog sets.
     adjustSize();

@@ -22,7 +22,6 @@
 #include "qdsContext.h"
 #include "tvcBrowsePictures.h"
 #include "tvcMapText.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmMount.h"
@@ -64,7 +63,6 @@ frmMountImpl::frmMountImpl(guiMountEngine* engine)
     m_SelectBRDirectory = std::make_unique<frmSelectBRDirBaseImpl>();
     m_SelectDirectory = std::make_unique<frmSelectDirectoryImpl>(this, nullptr, false, Qt::WindowFlags{});
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 
     TVC_ASSERT(!this->isguiFileSystemEngineAttached());

@@ -3,7 +3,6 @@
 #include "tvcBrowsePictures.h"
 #include "tvcMapText.h"
 #include "tvcPathUsers.h"
-#include "tvcPictures.h"
 #include "ui_frmProcessList.h"
 #include "vkOverrideCursor.h"
 
@@ -28,7 +27,6 @@ const QRegularExpression& listingLine() {
 
 frmProcessListImpl::frmProcessListImpl(guiMountEngine* engine)
     : frmProcessList(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiExceptionProcessor(this) {
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     resize(minimumSizeHint().expandedTo(QSize(507, 332)));
     ui->PushButton_Kill->setEnabled(false);
@@ -120,12 +118,10 @@ void frmProcessListImpl::killRows(bool selectedOnly) {
             rows.push_back(view->topLevelItem(i));
     }
     for (QTreeWidgetItem* row : rows) {
-        try {
+        Guarded([&] {
             killProcess(row);
             delete row; // takes the row out of the view
-        } catch (const bcpException& e) {
-            ProcessException(e);
-        }
+        });
     }
     onListviewProcessesSelectionChanged();
 }

@@ -6,7 +6,6 @@
 #include "krnOptionsEngine.h"
 #include "lvMountItem.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "ui_frmUnmount.h"
 #include "vkOverrideCursor.h"
 
@@ -15,7 +14,6 @@
 frmUnmountImpl::frmUnmountImpl(guiMountEngine* engine)
     : frmUnmount(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     // Mappings are opened with a double click; the button stays hidden.
     ui->PushButton_Browse->hide();
@@ -58,7 +56,7 @@ void frmUnmountImpl::ReinitGUIMountsList() {
         currentSelected = row->isSelected();
     }
     ClearGUIMountsList();
-    try {
+    Guarded([&] {
         const absMntEntryList mounts = getguiMountEngine()->getkrnMountEngine()->getMounts();
         for (const absMntEntry& entry : mounts) {
             entry.TraceDump();
@@ -70,9 +68,7 @@ void frmUnmountImpl::ReinitGUIMountsList() {
             }
         }
         ListViewMounts_SelectionChanged();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 bool frmUnmountImpl::isAnyMountSelected() {

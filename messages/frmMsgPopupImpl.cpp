@@ -7,7 +7,6 @@
 #include "tvcCodePage.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
-#include "tvcPictures.h"
 #include "ui_frmMsgPopup.h"
 
 #include <QRegularExpression>
@@ -31,7 +30,6 @@ QStringList headerPrefixes() {
 frmMsgPopupImpl::frmMsgPopupImpl(guiMessangerEngine* engine)
     : frmMsgPopup(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 
     QTreeWidget* list = ui->ListView_Messages;

@@ -8,7 +8,6 @@
 #include "tvcBrowsePictures.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSend.h"
 #include "vkMessageBox.h"
@@ -19,7 +18,6 @@
 frmMsgSendImpl::frmMsgSendImpl(guiMessangerEngine* engine)
     : frmMsgSend(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     m_GroupPixmap = tvcMessagePictures::group();
     m_UserPixmap = tvcMessagePictures::user();

@@ -5,8 +5,4 @@
 class frmMsgSendImpl;
 
 // Reaches the send-message dialog that the messaging engine owns.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2181 $"
-TVC_HOLDER(frmMsgSendImpl);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmMsgSendImpl, "$Revision: 2181 $");

@@ -4,14 +4,12 @@
 #include "lvSendResultItem.h"
 #include "tvcBrowsePictures.h"
 #include "tvcMessagePictures.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSendResult.h"
 
 frmMsgSendResultImpl::frmMsgSendResultImpl(guiMessangerEngine* engine)
     : frmMsgSendResult(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     // Each mark from its own picture: which one a row gets depends only on its result code.
     m_SentIcon = QIcon(tvcMessagePictures::sent());

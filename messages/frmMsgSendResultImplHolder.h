@@ -5,8 +5,4 @@
 class frmMsgSendResultImpl;
 
 // Reaches the send-result dialog that the messaging engine owns.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2181 $"
-TVC_HOLDER(frmMsgSendResultImpl);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmMsgSendResultImpl, "$Revision: 2181 $");

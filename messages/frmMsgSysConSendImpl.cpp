@@ -6,7 +6,6 @@
 #include "krnMessangerEngine.h"
 #include "tvcBrowsePictures.h"
 #include "tvcConventions.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSysConSend.h"
 #include "vkMessageBox.h"
@@ -14,7 +13,6 @@
 frmMsgSysConSendImpl::frmMsgSysConSendImpl(guiMessangerEngine* engine)
     : frmMsgSysConSend(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 }
 

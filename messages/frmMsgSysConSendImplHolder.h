@@ -5,8 +5,4 @@
 class frmMsgSysConSendImpl;
 
 // Reaches the send-to-console dialog that the messaging engine owns.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2181 $"
-TVC_HOLDER(frmMsgSysConSendImpl);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmMsgSysConSendImpl, "$Revision: 2181 $");

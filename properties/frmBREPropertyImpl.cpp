@@ -8,7 +8,6 @@
 #include "krnOptionsEngine.h"
 #include "krnTEPropertyEngine.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcPropertyPictures.h"
 #include "tvcTr.h"
 #include "ui_frmBREProperty.h"
@@ -28,7 +27,6 @@ frmBREPropertyImpl::frmBREPropertyImpl(guiTEPropertyEngine* anEngine)
       m_Placeholder(std::make_unique<frmPropertiesEmptyImpl>()) {
     TVC_TRACE_METHOD();
     setFixedSize(size());
-    setWindowIcon(tvcPictures::windowIcon());
     for (QLabel* logo : {ui->PixmapLabel_LogoBox_VStat, ui->PixmapLabel_LogoBox_VInfo, ui->PixmapLabel_LogoBox_File,
                          ui->PixmapLabel_LogoBox_Folder})
         logo->setPixmap(tvcBrowsePictures::logo());

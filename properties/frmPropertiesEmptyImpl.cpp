@@ -2,14 +2,12 @@
 
 #include "tvcBrowsePictures.h"
 #include "tvcConventions.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frm_Properties_Empty.h"
 
 frmPropertiesEmptyImpl::frmPropertiesEmptyImpl() : frm_Properties_Empty(nullptr, nullptr, false, {}) {
     TVC_TRACE_METHOD();
     setFixedSize(size());
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcBrowsePictures::logo());
 }
 

@@ -3,7 +3,6 @@
 #include "guiTEPropertyEngine.h"
 #include "krnTEPropertyEngine.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmRightsFilters.h"
@@ -60,7 +59,6 @@ frmRightsFiltersImpl::frmRightsFiltersImpl(guiTEPropertyEngine* anEngine)
     });
 
     setFixedSize(size());
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_TarvexLogoSmall->setPixmap(tvcBrowsePictures::logo());
 
     list->setShowVolumePath(true);

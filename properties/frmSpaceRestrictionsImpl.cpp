@@ -4,7 +4,6 @@
 #include "guiTEPropertyEngine.h"
 #include "krnTEPropertyEngine.h"
 #include "tvcDirectory.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmSpaceRestrictions.h"
 
@@ -15,7 +14,6 @@ frmSpaceRestrictionsImpl::frmSpaceRestrictionsImpl(guiTEPropertyEngine* anEngine
     : frmSpaceRestrictions(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine),
       guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmSpaceRestrictionsImpl::~frmSpaceRestrictionsImpl() {

@@ -2,14 +2,12 @@
 
 #include "CTrace.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmNewFileName.h"
 
 frmNewFileNameImpl::frmNewFileNameImpl(QWidget* parent) : frmNewFileName(parent) {
     CTrace::Debug("Create instance of frmNewFileNameImpl");
     setFixedSize(sizeHint());
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     // The explanation names the file twice, a name from the network: never markup.
     ui->textLabel_Explain->setTextFormat(Qt::PlainText);

@@ -2,7 +2,6 @@
 
 #include "krnPurgeSalvageThread.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "ui_frmPurgeFile.h"
 
 #include <QCloseEvent>
@@ -11,7 +10,6 @@ frmPurgeFileImpl::frmPurgeFileImpl(krnPurgeSalvageThread* thread, QWidget* paren
     : frmPurgeFile(parent), guiExceptionProcessor(this), krnPurgeSalvageThreadHolder(thread) {
     m_bCloseAllowed = true;
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     // The progress names the file at hand, a name from the network: never markup.
     ui->textLabel_purgefile->setTextFormat(Qt::PlainText);

@@ -9,7 +9,6 @@
 #include "lvDeletedInfoItem.h"
 #include "queuePurgeSalvageExceptionItem.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmPurgeSalvageBase.h"
 #include "vkModal.h"
@@ -63,7 +62,6 @@ frmPurgeSalvageBaseImpl::frmPurgeSalvageBaseImpl(krnPurgeSalvageThread* thread)
     : frmPurgeSalvageBase(nullptr, nullptr, false, {}), guiExceptionProcessor(this),
       krnPurgeSalvageThreadHolder(thread), m_Context(QDS::qdsContext::CONTENT_MANAGE) {
     m_CheckInterval = 50;
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     ui->ItemslistView->setAllColumnsShowFocus(true);
     m_pNewFileNameForm = std::make_unique<frmNewFileNameImpl>(this);
@@ -376,7 +374,7 @@ void frmPurgeSalvageBaseImpl::OnStateChanged(int) {}
 
 void frmPurgeSalvageBaseImpl::refreshFileList() {
     CTrace::Debug("Refresh");
-    try {
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         showDirectory();
         clearFileList();
@@ -384,9 +382,7 @@ void frmPurgeSalvageBaseImpl::refreshFileList() {
         addFileList(files);
         setStatusText(tvcTr("Status: Found %d items ").replace(QLatin1String("%d"), QString::number(files.size())));
         onItemChanged();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }
 
 void frmPurgeSalvageBaseImpl::changeEmptyFileFilter(int state) {

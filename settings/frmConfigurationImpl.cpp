@@ -3,9 +3,9 @@
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
 #include "krnOptionsEngine.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
+#include "tvcUtf8.h"
 #include "ui_frmConfiguration.h"
 #include "vkListRows.h"
 #include "vkMessageBox.h"
@@ -15,16 +15,14 @@ namespace {
 const char* const File = "LdapConf.ini";
 const char* const Section = "Main";
 
-std::string toUtf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+using tvc::utf8;
 
 // Whether a typed name may join a list; says why not when it may not.
 bool listable(QWidget* dialog, const QString& name) {
-    if (krnOptionsEngine::isListableName(toUtf8(name)))
+    if (krnOptionsEngine::isListableName(utf8(name)))
         return true;
     vkMessageBox::inform(dialog, QMessageBox::Warning, dialog->windowTitle(),
-                         QString::fromUtf8(krnOptionsEngine::unlistableNameMessage(toUtf8(name)).c_str()));
+                         QString::fromUtf8(krnOptionsEngine::unlistableNameMessage(utf8(name)).c_str()));
     return false;
 }
 
@@ -35,7 +33,6 @@ frmConfigurationImpl::frmConfigurationImpl()
       m_pServerProperties(std::make_unique<frmServerPropertiesImpl>()),
       m_pTreeProperties(std::make_unique<frmTreePropertiesImpl>()) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     tvcUserDirectory::locate(m_Register);
 }
 
@@ -78,7 +75,7 @@ void frmConfigurationImpl::fillList(QListWidget* list, const char* key) {
 std::string frmConfigurationImpl::joinList(const QListWidget* list) const {
     std::string joined;
     for (int row = 0; row < list->count(); ++row)
-        joined += ConvertToUpper(toUtf8(list->item(row)->text())) + ";";
+        joined += ConvertToUpper(utf8(list->item(row)->text())) + ";";
     return joined;
 }
 
@@ -114,7 +111,7 @@ void frmConfigurationImpl::pushButton_AddTree_clicked() {
     TVC_TRACE_METHOD();
     if (!listable(this, ui->lineEdit_Tree->text()))
         return;
-    ui->listBox_Trees->addItem(QString::fromUtf8(ConvertToUpper(toUtf8(ui->lineEdit_Tree->text())).c_str()));
+    ui->listBox_Trees->addItem(QString::fromUtf8(ConvertToUpper(utf8(ui->lineEdit_Tree->text())).c_str()));
     ui->lineEdit_Tree->clear();
 }
 
@@ -122,7 +119,7 @@ void frmConfigurationImpl::pushButton_AddServer_clicked() {
     TVC_TRACE_METHOD();
     if (!listable(this, ui->lineEdit_Server->text()))
         return;
-    ui->listBox_Servers->addItem(QString::fromUtf8(ConvertToUpper(toUtf8(ui->lineEdit_Server->text())).c_str()));
+    ui->listBox_Servers->addItem(QString::fromUtf8(ConvertToUpper(utf8(ui->lineEdit_Server->text())).c_str()));
     ui->lineEdit_Server->clear();
 }
 
@@ -235,7 +232,7 @@ void frmConfigurationImpl::pushButton_TreeProperties_clicked() {
     if (!current)
         return;
     m_pTreeProperties->setWindowTitle(QStringLiteral("Tree Properties: ") + current->text());
-    m_pTreeProperties->setTreeName(toUtf8(current->text()));
+    m_pTreeProperties->setTreeName(utf8(current->text()));
     m_pTreeProperties->show();
 }
 
@@ -245,6 +242,6 @@ void frmConfigurationImpl::pushButton_ServerProperties_clicked() {
     if (!current)
         return;
     m_pServerProperties->setWindowTitle(QStringLiteral("Server Properties: ") + current->text());
-    m_pServerProperties->setServerName(toUtf8(current->text()));
+    m_pServerProperties->setServerName(utf8(current->text()));
     m_pServerProperties->show();
 }

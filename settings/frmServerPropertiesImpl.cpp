@@ -1,6 +1,5 @@
 #include "frmServerPropertiesImpl.h"
 
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmServerProperties.h"
@@ -14,7 +13,6 @@ const char* const File = "LdapServerProperties.ini";
 
 frmServerPropertiesImpl::frmServerPropertiesImpl() : frmServerProperties(nullptr), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     tvcUserDirectory::locate(m_Register);
 }
 

@@ -1,7 +1,6 @@
 #include "frmTreePropertiesImpl.h"
 
 #include "krnOptionsEngine.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmTreeProperties.h"
@@ -24,7 +23,6 @@ bool listable(QWidget* dialog, const QString& name) {
 
 frmTreePropertiesImpl::frmTreePropertiesImpl() : frmTreeProperties(nullptr), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     tvcUserDirectory::locate(m_Register);
 }
 

@@ -10,7 +10,6 @@
 #include "tvcBrowsePictures.h"
 #include "tvcConnectionTexts.h"
 #include "tvcLoginPictures.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "tvcVOSA.h"
@@ -37,7 +36,6 @@ void wipe(QString& text) {
 
 frmChangePassImpl::frmChangePassImpl(guiLoginEngine* engine) : frmChangePass(nullptr), guiExceptionProcessor(this) {
     setguiLoginEngine(engine);
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_User->setPixmap(tvcBrowsePictures::user());
     ui->PixmapLabel_Tree->setPixmap(tvcBrowsePictures::tree());
     ui->PixmapLabel_Context->setPixmap(tvcLoginPictures::organizationalUnit());

@@ -20,11 +20,11 @@
 #include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
 #include "tvcLdap.h"
-#include "tvcPictures.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
 #include "tvcTr.h"
+#include "tvcUtf8.h"
 #include "tvcVOSA.h"
 #include "ui_frmLogin.h"
 #include "vkMessageBox.h"
@@ -53,13 +53,8 @@ constexpr std::size_t MaxNameParts = 127;
 // Library codes that mean the password has expired.
 constexpr int PasswordExpiredCodes[] = {-223, 0x89DF, 0x89DE};
 
-std::string utf8(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
-}
+using tvc::fromUtf8;
+using tvc::utf8;
 
 void fillCombo(QComboBox* combo, const absHistory& history) {
     combo->clear();
@@ -82,7 +77,6 @@ frmLoginImpl::frmLoginImpl(guiLoginEngine* engine)
     m_pSLPWarning = new frmSLPWarningImpl(this);
     m_pSLPWarning->move(pos() + QPoint(300, 100));
     m_pSLPWarning->hide();
-    setWindowIcon(tvcPictures::windowIcon());
     setAdvanced(false);
     connect(ui->LineEdit_UserName, &cmbUserName::losingFocus, this, &frmLoginImpl::slotProcessLDAP);
 }
@@ -174,12 +168,10 @@ void frmLoginImpl::setVisible(bool visible) {
         return;
     }
     TVC_TRACE_METHOD();
-    try {
+    Guarded([&] {
         vkOverrideCursor wait(Qt::WaitCursor);
         fillDialog();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 
     frmLogin::setVisible(true);
     QCoreApplication::processEvents();

@@ -3,14 +3,12 @@
 #include "getLanguageBanner.h"
 #include "guiLoginEngine.h"
 #include "krnLoginEngine.h"
-#include "tvcPictures.h"
 #include "ui_frmLogout.h"
 #include "vkOverrideCursor.h"
 
 frmLogoutImpl::frmLogoutImpl(guiLoginEngine* engine) : frmLogout(nullptr), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
     setguiLoginEngine(engine);
-    setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmLogoutImpl::~frmLogoutImpl() {
@@ -31,12 +29,10 @@ void frmLogoutImpl::onCancel() {
 
 void frmLogoutImpl::onLogout() {
     TVC_TRACE_METHOD();
-    try {
+    Guarded([&] {
         // Unwinding pops the wait cursor before the error dialog comes up.
         vkOverrideCursor wait(Qt::WaitCursor);
         getguiLoginEngine()->getkrnLoginEngine()->logoutAllConnections();
         hide();
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
 }

@@ -5,8 +5,4 @@
 class frmLogoutImpl;
 
 // Reaches the logout dialog that a GUI login engine keeps.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2982 $"
-TVC_HOLDER(frmLogoutImpl);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmLogoutImpl, "$Revision: 2982 $");

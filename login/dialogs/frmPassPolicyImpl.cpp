@@ -2,7 +2,6 @@
 
 #include "QDS.h"
 #include "qdsErrorCodes.h"
-#include "tvcPictures.h"
 #include "ui_frmPassPolicy.h"
 
 #include <ctime>
@@ -36,7 +35,6 @@ std::string localTime(int secondsSinceEpoch) {
 
 frmPassPolicyImpl::frmPassPolicyImpl(guiLoginEngine* engine) : frmPassPolicy(nullptr), guiExceptionProcessor(this) {
     setguiLoginEngine(engine);
-    setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmPassPolicyImpl::~frmPassPolicyImpl() = default;

@@ -1,7 +1,6 @@
 #include "frmResultsImpl.h"
 
 #include "tvcConventions.h"
-#include "tvcPictures.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
 #include "tvcSystemPath.h"
@@ -29,7 +28,6 @@ const int KeysToTry = 1001;
 frmResultsImpl::frmResultsImpl() : frmResults(nullptr), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
     m_PollInterval = 400;
-    setWindowIcon(tvcPictures::windowIcon());
     connect(ui->simpleConsole, &SimpleConsole::consoleDestroyedSignal, this, &frmResultsImpl::consoleDestroyed);
     connect(ui->simpleConsole, &SimpleConsole::keyPressedSignal, this, &frmResultsImpl::keyPressed);
     setPauseMode(false);

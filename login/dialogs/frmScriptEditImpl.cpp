@@ -9,7 +9,6 @@
 #include "qdsErrorCodes.h"
 #include "tvcBrowsePictures.h"
 #include "tvcFile.h"
-#include "tvcPictures.h"
 #include "tvcTr.h"
 #include "ui_frmScriptEdit.h"
 #include "vkMessageBox.h"
@@ -56,7 +55,6 @@ frmScriptEditImpl::frmScriptEditImpl()
     : frmScriptEdit(nullptr), guiExceptionProcessor(this),
       m_HighLighter(std::make_unique<LoginScriptHighLighter>(ui->textEdit_Script)) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 }
 

@@ -3,7 +3,6 @@
 #include "frmLoginImpl.h"
 #include "guiLoginEngine.h"
 #include "tvcBrowsePictures.h"
-#include "tvcPictures.h"
 #include "tvcStringUtils.h"
 #include "ui_frmSelectContext.h"
 
@@ -18,7 +17,6 @@ const char* const UndefinedTree = "UNDEFINED TREE";
 frmSelectContextImpl::frmSelectContextImpl(guiLoginEngine* engine)
     : frmSelectContext(nullptr, nullptr, false, {}), guiLoginEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    setWindowIcon(tvcPictures::windowIcon());
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
     ui->listView_Context->setColumnWidth(0, ui->listView_Context->width() - 5);
     m_pEngine = getguiLoginEngine();

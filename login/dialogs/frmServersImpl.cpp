@@ -130,7 +130,7 @@ void frmServersImpl::reinitGUIServersList() {
     vkOverrideCursor wait(Qt::WaitCursor);
     // The list itself was emptied by the hiding that comes before every opening.
     clearServerNames();
-    try {
+    Guarded([&] {
         bool added = false;
         if (m_ListConnectedServers) {
             krnConnectionEngine connections;
@@ -147,9 +147,7 @@ void frmServersImpl::reinitGUIServersList() {
             for (const absServer& server : found)
                 addServer(server.getServerName());
         }
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
     if (QTreeWidgetItem* first = ui->ListView_Servers->topLevelItem(0))
         ui->ListView_Servers->setCurrentItem(first);
 }

@@ -63,7 +63,7 @@ void frmTreesImpl::addTree(const std::string& name) {
 void frmTreesImpl::reinitGUITreesList() {
     TVC_TRACE_METHOD();
     vkOverrideCursor wait(Qt::WaitCursor);
-    try {
+    Guarded([&] {
         clearGUITreesList();
         clearTreeNames();
         bool added = false;
@@ -82,9 +82,7 @@ void frmTreesImpl::reinitGUITreesList() {
             for (const absTree& tree : found)
                 addTree(tree.getTreeName());
         }
-    } catch (const bcpException& e) {
-        ProcessException(e);
-    }
+    });
     if (QTreeWidgetItem* first = ui->ListView_Trees->topLevelItem(0))
         ui->ListView_Trees->setCurrentItem(first);
 }

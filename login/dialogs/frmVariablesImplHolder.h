@@ -5,8 +5,4 @@
 class frmVariablesImpl;
 
 // Reaches the login-script variables dialog that a GUI login engine keeps.
-#pragma push_macro("TVC_REVISION")
-#undef TVC_REVISION
-#define TVC_REVISION "$Revision: 2982 $"
-TVC_HOLDER(frmVariablesImpl);
-#pragma pop_macro("TVC_REVISION")
+TVC_HOLDER_REVISION(frmVariablesImpl, "$Revision: 2982 $");

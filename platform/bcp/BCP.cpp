@@ -1,6 +1,7 @@
 #include "BCP.h"
 
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 
 namespace BCP {
 

@@ -3,6 +3,7 @@
 #include "CTrace.h"
 #include "bcpException.h"
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 #include "tvcStringUtils.h"
 
 bool SLPCheck::isSLPEnabled() {

@@ -4,6 +4,7 @@
 #include "bcpErrorCodes.h"
 #include "bcpNetwork.h"
 #include "simnetName.h"
+#include "simnetStore.h"
 #include "tvcStringUtils.h"
 
 namespace BCP {

@@ -33,11 +33,7 @@ public:
 // NO_SUCH_SERVER when the server does not answer.
 class bcpBinder2 {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     // The connection must stay open while the binder is used.
     explicit bcpBinder2(bcpConnection2& connection);

@@ -4,6 +4,7 @@
 #include "bcpErrorCodes.h"
 #include "bcpNetwork.h"
 #include "bcpUserAccount.h"
+#include "simnetStore.h"
 
 #include <ctime>
 

@@ -26,11 +26,7 @@ namespace BCP {
 // bcpErrorCodes.h.
 class bcpConnection2 {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     // The handle and content mode are accepted for the callers' sake; a new object is never open.
     explicit bcpConnection2(std::uint32_t handle = 0, int contentMode = 0);

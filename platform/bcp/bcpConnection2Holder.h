@@ -12,11 +12,7 @@ namespace BCP {
 // connection are given one later through this base.
 class bcpConnection2Holder {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     explicit bcpConnection2Holder(bcpConnection2* connection = nullptr) : m_pbcpConnection2(connection) {}
     virtual ~bcpConnection2Holder() = default;

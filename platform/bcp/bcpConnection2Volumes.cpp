@@ -3,6 +3,7 @@
 
 #include "bcpErrorCodes.h"
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 #include "tvcStringUtils.h"
 
 #include <map>

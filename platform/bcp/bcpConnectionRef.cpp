@@ -3,6 +3,7 @@
 #include "bcpConnection2.h"
 #include "bcpErrorCodes.h"
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 
 namespace BCP {
 

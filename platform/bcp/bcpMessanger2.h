@@ -19,11 +19,7 @@ class bcpConnection2;
 // INVALID_CONNECTION when the connection has been closed meanwhile.
 class bcpMessanger2 {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     // What the server did with a message for one connection number.
     enum SEND_RESULT : int {

@@ -2,6 +2,7 @@
 
 #include "bcpErrorCodes.h"
 #include "simnetName.h"
+#include "simnetStore.h"
 
 #include <vector>
 

@@ -2,12 +2,16 @@
 
 #include "CTrace.h"
 #include "bcpConnectionInfo.h"
-#include "simnetStore.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The store stays inside the stand-in: its header is included by the sources that use it.
+namespace simnet {
+class Store;
+}
 
 namespace BCP {
 

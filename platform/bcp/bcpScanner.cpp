@@ -1,5 +1,6 @@
 #include "bcpScanner.h"
 
+#include "simnetStore.h"
 #include "SLPCheck.h"
 #include "bcpNetwork.h"
 

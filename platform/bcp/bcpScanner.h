@@ -13,11 +13,7 @@
 // nothing. Failures are bcpScanner::Exception.
 class bcpScanner {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     bcpScanner();
 

@@ -8,11 +8,7 @@
 // Versions of the client's installed pieces.
 class tvcVersion {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     // Codes of the exception.
     enum { NoVersionFile = 1, NoVersionLine = 2 };

@@ -31,11 +31,7 @@ namespace BFS {
 // with a code of bfsErrorCodes.h (or an injected one).
 class tvcDirectory : public BCP::bcpConnection2Holder {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     tvcDirectory();
     explicit tvcDirectory(BCP::bcpConnection2* connection);

@@ -3,6 +3,7 @@
 #include "bcpNetwork.h"
 #include "bfsErrorCodes.h"
 #include "qdsStreamHandles.h"
+#include "simnetStore.h"
 
 #include <algorithm>
 #include <cstring>

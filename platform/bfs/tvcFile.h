@@ -15,11 +15,7 @@ namespace BFS {
 // bfsErrorCodes.h (or an injected one, such as IO_FAILURE at the end of a stream).
 class tvcFile {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     explicit tvcFile(std::uint32_t streamHandle);
     ~tvcFile();

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 // The exception record of the client libraries: every failure of the network
 // client and of this system travels as one of these, by value.
@@ -32,3 +33,11 @@ private:
     std::string m_build;
     std::string m_repositoryVersion;
 };
+
+// Declares the nested X::Exception of the class it stands in.
+#define TVC_EXCEPTION                                                                                                  \
+    class Exception : public bcpException {                                                                            \
+    public:                                                                                                            \
+        Exception(std::string description, int code, std::string file, int line, std::string revision)                \
+            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}                \
+    }

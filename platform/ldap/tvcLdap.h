@@ -35,11 +35,7 @@
 // filter, so no character of it widens the search.
 class tvcLdap {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     static constexpr const char* UndefinedTree = "UNDEFINED TREE";
 

@@ -1,6 +1,7 @@
 #include "QDS.h"
 
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 
 namespace QDS {
 

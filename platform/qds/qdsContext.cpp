@@ -7,6 +7,7 @@
 #include "qdsErrorCodes.h"
 #include "simnetName.h"
 #include "simnetPassword.h"
+#include "simnetStore.h"
 #include "tvcStringUtils.h"
 
 #include <ctime>

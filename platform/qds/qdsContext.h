@@ -26,11 +26,7 @@ namespace QDS {
 // logins, of BCP::ERROR_CODE.
 class qdsContext {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     static constexpr int CONTENT_MANAGE = 0;
     // Context key of the flag word.

@@ -3,6 +3,7 @@
 
 #include "bcpNetwork.h"
 #include "qdsErrorCodes.h"
+#include "simnetStore.h"
 
 #include <cstdlib>
 #include <optional>

@@ -5,6 +5,7 @@
 #include "bcpNetwork.h"
 #include "qdsErrorCodes.h"
 #include "qdsStreamHandles.h"
+#include "simnetStore.h"
 
 #include <algorithm>
 #include <optional>

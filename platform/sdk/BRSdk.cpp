@@ -6,6 +6,7 @@
 #include "bcpNetwork.h"
 #include "qdsContextHandles.h"
 #include "qdsErrorCodes.h"
+#include "simnetStore.h"
 #include "tvcPathUsers.h"
 #include "tvcStringUtils.h"
 

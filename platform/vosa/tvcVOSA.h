@@ -19,11 +19,7 @@
 // Passwords never reach a trace line; the copies this class makes are wiped.
 class tvcVOSA {
 public:
-    class Exception : public bcpException {
-    public:
-        Exception(std::string description, int code, std::string file, int line, std::string revision)
-            : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}
-    };
+    TVC_EXCEPTION;
 
     // Codes of the exceptions thrown here besides the Secret Service's own error codes.
     enum : int { StoreSwitchedOff = -1, NoSessionBus = -2, StoreFailed = -3 };

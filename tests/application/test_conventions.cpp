@@ -1,5 +1,6 @@
 #include "tvcConventions.h"
 #include "tvcTestSupport.h"
+#include "tvcUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@ TVC_HOLDER(krnSampleEngine);
 
 class frmSampleDialog {};
 TVC_HOLDER(frmSampleDialog);
+
+class frmSampleForm {};
+TVC_HOLDER_REVISION(frmSampleForm, "$Revision: 12 $");
 
 // An engine built to the pattern: one holder per part, Initialize asserts that
 // nothing is attached before it creates each part.
@@ -67,6 +71,17 @@ TEST(Holder, emptyGetterThrowsAssertionAfterThrowPointLine) {
               0u)
         << messages.back();
     EXPECT_EQ(messages[messages.size() - 2].rfind("krnSampleEngineHolder::getkrnSampleEngine File:[", 0), 0u);
+}
+
+TEST(Holder, headerRevisionTravelsWithTheHoldersAssertion) {
+    frmSampleFormHolder holder;
+    try {
+        holder.getfrmSampleForm();
+        FAIL() << "an empty holder returned something";
+    } catch (const frmSampleFormHolder::Exception& e) {
+        EXPECT_EQ(e.getDescription(), "Assertion: this->m_pfrmSampleForm != __null");
+        EXPECT_EQ(e.getRepositoryVersion(), "$Revision: 12 $");
+    }
 }
 
 TEST(Holder, setterStoresGetterReturnsAndNullEmptiesAgain) {
@@ -170,3 +185,27 @@ TEST(Trace, methodEntryLineIsWrittenOnlyWhenDebugIsOn) {
 }
 
 } // namespace
+
+TEST(Utf8Boundary, textCrossesBetweenWidgetsAndEnginesUnchangedAndForeignBytesBecomeReplacementCharacters) {
+    const struct {
+        std::string bytes;
+        QString text;
+        bool roundTrip;
+    } cases[] = {
+        {"", QString(), true},
+        {"ADMIN.ACME", QStringLiteral("ADMIN.ACME"), true},
+        {"M\xC3\xBCller", QString::fromUcs4(U"M\u00FCller"), true},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", QString::fromUcs4(U"\u6771\u4EAC"), true},
+        {"\xF0\x9F\x94\x91 key", QString::fromUcs4(U"\U0001F511 key"), true},
+        {std::string("a\0b", 3), QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b'), true},
+        // Latin-1 from an old file, a cut-off sequence: each bad byte is one U+FFFD.
+        {"M\xFCller", QString::fromUcs4(U"M\uFFFDller"), false},
+        {"ab\xE6\x9D", QString::fromUcs4(U"ab\uFFFD\uFFFD"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tvc::fromUtf8(c.bytes), c.text) << c.text.toStdString();
+        if (c.roundTrip) {
+            EXPECT_EQ(tvc::utf8(c.text), c.bytes) << c.text.toStdString();
+        }
+    }
+}

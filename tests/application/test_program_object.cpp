@@ -1,12 +1,16 @@
 // The program object inside one process: its event loop survives exceptions
 // that slots let through, its main dialog ends the loop, and its translation
 // directory follows QTDIR.
+#include "frmExceptionImpl.h"
 #include "qtTVCApplication2.h"
+#include "tvcPictures.h"
 #include "tvcTestSupport.h"
+#include "vkMessageBox.h"
 #include "vkModal.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -14,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -111,6 +116,25 @@ TEST(ProgramObject, runWithoutTheShowFlagLeavesTheMainWidgetHidden) {
     });
     program->Run(false);
     EXPECT_FALSE(visible);
+}
+
+TEST(ProgramObject, everyWindowWearsTheProductIconUnlessItSetsItsOwn) {
+    const QImage product = tvcPictures::windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(product.isNull());
+    QDialog plain;
+    frmExceptionImpl error;
+    vkMessageBox box(QMessageBox::Warning, QStringLiteral("Caption"), QStringLiteral("Text"));
+    for (QWidget* window : std::initializer_list<QWidget*>{&plain, &error, &box}) {
+        window->winId(); // what the window system is told comes from the native window
+        EXPECT_EQ(window->windowHandle()->icon().pixmap(16, 16).toImage(), product)
+            << window->metaObject()->className();
+    }
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QWidget own;
+    own.setWindowIcon(QIcon(red));
+    own.winId();
+    EXPECT_NE(own.windowHandle()->icon().pixmap(16, 16).toImage(), product);
 }
 
 TEST(ProgramObject, initializeTwiceIsAnAssertion) {

@@ -123,7 +123,6 @@ TEST(ConfigurationDialog, formTextsAndInitialStates) {
     for (QPushButton* b :
          {d.addTree, d.deleteTree, d.treeProperties, d.addServer, d.deleteServer, d.serverProperties, d.up, d.down})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(dialog.windowIcon().isNull());
 }
 
 TEST(ConfigurationDialog, showReadsSwitchesAndListsFromTheFile) {

@@ -280,7 +280,6 @@ TEST(ResultsWindowForm, textsSizeAndStartingState) {
     EXPECT_EQ(button(window, "pushButton_Continue")->text(), "&Continue");
     EXPECT_GE(window.minimumWidth(), 580);
     EXPECT_GE(window.minimumHeight(), 448);
-    EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_FALSE(window.getPauseMode());
     EXPECT_TRUE(button(window, "pushButton_Continue")->isHidden());
     EXPECT_FALSE(button(window, "pushButton_close")->isHidden());
