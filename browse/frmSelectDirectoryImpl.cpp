@@ -2,27 +2,19 @@
 
 #include "Directory.h"
 #include "DirectoryView.h"
-#include "frmMountImpl.h"
 #include "tvcPictures.h"
 #include "ui_frmSelectDirectory.h"
 
 #include <QDir>
 
-frmSelectDirectoryImpl::frmSelectDirectoryImpl(frmMountImpl* mountForm, const char* name, bool modal,
-                                               Qt::WindowFlags flags)
-    : frmSelectDirectory(nullptr, name, modal, flags), m_MountForm(mountForm) {
+frmSelectDirectoryImpl::frmSelectDirectoryImpl(const char* name, bool modal, Qt::WindowFlags flags)
+    : frmSelectDirectory(nullptr, name, modal, flags) {
     CTrace::Debug("<frmSelectDirectoryImpl::frmSelectDirectoryImpl>");
     setWindowIcon(tvcPictures::windowIcon());
 }
 
 frmSelectDirectoryImpl::~frmSelectDirectoryImpl() {
     CTrace::Debug("<frmSelectDirectoryImpl::~frmSelectDirectoryImpl>");
-}
-
-frmMountImpl* frmSelectDirectoryImpl::getMountForm() const {
-    if (m_MountForm == nullptr)
-        TVC_THROW("Assertion: this->m_MountForm != __null", bcpException::AssertionCode);
-    return m_MountForm;
 }
 
 DirectoryView* frmSelectDirectoryImpl::directoryView() const {
@@ -60,6 +52,6 @@ void frmSelectDirectoryImpl::accept() {
     const auto* directory = dynamic_cast<const Directory*>(ui->LocalDirectoryView->currentItem());
     const QString path = directory != nullptr ? ui->LocalDirectoryView->getSelectedPath() : QString();
     if (!path.isEmpty())
-        getMountForm()->setLocalPath(path);
+        emit onDirectorySelected(path);
     frmSelectDirectory::accept();
 }
