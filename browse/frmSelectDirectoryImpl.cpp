@@ -2,25 +2,17 @@
 
 #include "Directory.h"
 #include "DirectoryView.h"
-#include "frmMountImpl.h"
 #include "ui_frmSelectDirectory.h"
 
 #include <QDir>
 
-frmSelectDirectoryImpl::frmSelectDirectoryImpl(frmMountImpl* mountForm, const char* name, bool modal,
-                                               Qt::WindowFlags flags)
-    : frmSelectDirectory(nullptr, name, modal, flags), m_MountForm(mountForm) {
+frmSelectDirectoryImpl::frmSelectDirectoryImpl(const char* name, bool modal, Qt::WindowFlags flags)
+    : frmSelectDirectory(nullptr, name, modal, flags) {
     CTrace::Debug("<frmSelectDirectoryImpl::frmSelectDirectoryImpl>");
 }
 
 frmSelectDirectoryImpl::~frmSelectDirectoryImpl() {
     CTrace::Debug("<frmSelectDirectoryImpl::~frmSelectDirectoryImpl>");
-}
-
-frmMountImpl* frmSelectDirectoryImpl::getMountForm() const {
-    if (m_MountForm == nullptr)
-        TVC_THROW("Assertion: this->m_MountForm != __null", bcpException::AssertionCode);
-    return m_MountForm;
 }
 
 DirectoryView* frmSelectDirectoryImpl::directoryView() const {
@@ -58,6 +50,6 @@ void frmSelectDirectoryImpl::accept() {
     const auto* directory = dynamic_cast<const Directory*>(ui->LocalDirectoryView->currentItem());
     const QString path = directory != nullptr ? ui->LocalDirectoryView->getSelectedPath() : QString();
     if (!path.isEmpty())
-        getMountForm()->setLocalPath(path);
+        emit onDirectorySelected(path);
     frmSelectDirectory::accept();
 }

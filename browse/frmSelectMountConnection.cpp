@@ -2,12 +2,11 @@
 
 #include "ConnectionsView.h"
 #include "absConnection.h"
-#include "guiMountEngine.h"
 #include "tvcTr.h"
 
 #include <typeinfo>
 
-frmSelectMountConnection::frmSelectMountConnection(guiMountEngine* engine) : guiMountEngineHolder(engine) {
+frmSelectMountConnection::frmSelectMountConnection() {
     TVC_TRACE_METHOD();
     setInfoText(tvcTr("If you want perform mount operation.\nYou should select connection from list\nand press "
                       "Select button."));
@@ -26,5 +25,5 @@ void frmSelectMountConnection::onAction() {
     if (record == nullptr || typeid(*record) != typeid(absConnection))
         return;
     hide();
-    getguiMountEngine()->ShowMountForm(static_cast<const absConnection&>(*record));
+    emit onConnectionSelected(static_cast<const absConnection&>(*record));
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "absConnection.h"
 #include "frmConnectionsImpl.h"
-#include "guiMountEngineHolder.h"
-
-class guiMountEngine;
 
 // Lets the user pick a server connection before mapping a directory; Select
-// hides it and opens the map dialog.
-class frmSelectMountConnection : public frmConnectionsImpl, public guiMountEngineHolder {
+// hides it and hands the chosen connection on through onConnectionSelected.
+class frmSelectMountConnection : public frmConnectionsImpl {
     Q_OBJECT
 public:
-    explicit frmSelectMountConnection(guiMountEngine* engine);
+    frmSelectMountConnection();
     ~frmSelectMountConnection() override;
+
+signals:
+    // The connection whose server the map dialog starts from.
+    void onConnectionSelected(const absConnection& connection);
 
 protected:
     void onAction() override;

@@ -61,7 +61,7 @@ frmMountImpl::frmMountImpl(guiMountEngine* engine)
     : frmMount(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiFileSystemEngineHolder(nullptr),
       guiExceptionProcessor(this) {
     m_SelectBRDirectory = std::make_unique<frmSelectBRDirBaseImpl>();
-    m_SelectDirectory = std::make_unique<frmSelectDirectoryImpl>(this, nullptr, false, Qt::WindowFlags{});
+    m_SelectDirectory = std::make_unique<frmSelectDirectoryImpl>(nullptr, false, Qt::WindowFlags{});
     TVC_TRACE_METHOD();
     ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
 
@@ -85,6 +85,7 @@ frmMountImpl::frmMountImpl(guiMountEngine* engine)
     connect(getSelectLoginForm(), &frmLoginImpl::onServerLogined, this, &frmMountImpl::onSelectLogin);
     connect(m_SelectBRDirectory.get(), &frmSelectBRDirBaseImpl::onPathSelected, this,
             &frmMountImpl::onMountPathSelected);
+    connect(m_SelectDirectory.get(), &frmSelectDirectoryImpl::onDirectorySelected, this, &frmMountImpl::setLocalPath);
     connect(ui->ComboBox_MapName, qOverload<int>(&QComboBox::activated), this, &frmMountImpl::onItemActivation);
     ui->ComboBox_MapName->setMountDialog(this);
 }

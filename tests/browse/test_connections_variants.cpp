@@ -159,7 +159,6 @@ TEST(MountConnectionChooser, listsConnectionsOnlyAndSelectOpensTheMapDialog) {
     guiMountEngine engine;
     frmSelectMountConnection* chooser = engine.getSelectMountConnection();
     ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->getguiMountEngine(), &engine);
     EXPECT_EQ(chooser->findChild<QLabel*>("TextLabel_Info")->text(),
               "If you want perform mount operation.\nYou should select connection from list\nand press Select button.");
     EXPECT_EQ(button(*chooser, "PushButton_Action")->text(), "Select");

@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -45,7 +47,6 @@ TEST_F(LocalChooserTest, isATopLevelWindowWithItsTextsThatStartsEmpty) {
     EXPECT_EQ(chooser->windowTitle(), "Select Local Directory");
     EXPECT_EQ(chooser->findChild<QPushButton*>("PushButton_Ok")->text(), "&Ok");
     EXPECT_EQ(chooser->findChild<QPushButton*>("PushButton_Close")->text(), "&Close");
-    EXPECT_EQ(chooser->getMountForm(), mount);
     EXPECT_FALSE(chooser->directoryView()->showDirsOnly());
     EXPECT_EQ(chooser->directoryView()->topLevelItemCount(), 0);
 }
@@ -109,14 +110,29 @@ TEST_F(LocalChooserTest, closeLeavesTheLocalPathAndEmptiesTheTree) {
     EXPECT_EQ(local(), base() + "/maps");
 }
 
-TEST(LocalChooser, withoutAMapDialogTheChooserAsserts) {
-    frmSelectDirectoryImpl chooser(nullptr, "", false, {});
-    try {
-        chooser.getMountForm();
-        FAIL();
-    } catch (const frmSelectDirectoryImpl::Exception& e) {
-        EXPECT_EQ(e.getCode(), -777);
-        EXPECT_EQ(e.getDescription(), "Assertion: this->m_MountForm != __null");
+TEST(LocalChooser, onItsOwnOkHandsTheDirectoryOnAndCloseHandsNothingOn) {
+    tvctest::TempDir folder;
+    tvctest::writeFile(folder.path() + "/maps/team/notes.txt", "n");
+    const QString team = QString::fromStdString(folder.path()) + "/maps/team";
+    frmSelectDirectoryImpl chooser("", false, {});
+    QSignalSpy selected(&chooser, &frmSelectDirectoryImpl::onDirectorySelected);
+    struct Case {
+        const char* button;
+        QList<QList<QVariant>> expected; // what was handed on, one row per Ok
+    };
+    const Case cases[] = {
+        {"PushButton_Ok", {{team}}},
+        {"PushButton_Close", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        selected.clear();
+        chooser.hide();
+        chooser.show();
+        chooser.setDir(team);
+        QTest::mouseClick(chooser.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(QList<QList<QVariant>>(selected), c.expected);
     }
 }
 
