@@ -19,10 +19,6 @@ QIcon tvcPictures::windowIcon() {
     return QIcon(png(QStringLiteral(":/tvc/window16.png")));
 }
 
-QPixmap tvcPictures::errorSign() {
-    return png(QStringLiteral(":/tvc/error48.png"));
-}
-
 QPixmap tvcPictures::banner(const QString& language) {
     return png(QStringLiteral(":/tvc/banners/%1.png").arg(language));
 }

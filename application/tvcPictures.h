@@ -9,8 +9,6 @@ class tvcPictures {
 public:
     // The system's 16 by 16 window icon, on every dialog and message box.
     static QIcon windowIcon();
-    // The 48 by 48 error sign of the error dialog.
-    static QPixmap errorSign();
     // The 399 by 60 banner of a language ("de_DE"); a null picture for an unknown one.
     static QPixmap banner(const QString& language);
 };

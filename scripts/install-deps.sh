@@ -17,6 +17,8 @@ packages=(
     libldap-dev slapd ldap-utils
     # the parsers' fuzz targets (scripts/fuzz.sh): libFuzzer comes with clang
     clang
+    # the layout check (scripts/check-format.sh), pinned to this version
+    clang-format-14
 )
 
 missing=()

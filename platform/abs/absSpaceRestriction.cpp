@@ -14,11 +14,6 @@ absSpaceRestriction absSpaceRestriction::theFullRestriction() {
     return limitedTo(0.0);
 }
 
-void absSpaceRestriction::setUnlimited() {
-    m_unlimited = true;
-    m_maxInKb = 0.0;
-}
-
 void absSpaceRestriction::setMaxInKb(double value) {
     m_unlimited = false;
     m_maxInKb = value < 0.0 ? 0.0 : value;

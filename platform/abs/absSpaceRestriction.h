@@ -13,7 +13,6 @@ public:
     // The user restriction of a volume has the same unlimited state.
     bool isUserUnlimited() const { return m_unlimited; }
     bool isFullyLimited() const { return !m_unlimited && m_maxInKb <= 0.0; }
-    void setUnlimited();
 
     // The limit; 0 when unlimited. Setting it makes the restriction limited.
     double getMaxInKb() const { return m_unlimited ? 0.0 : m_maxInKb; }

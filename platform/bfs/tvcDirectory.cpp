@@ -165,10 +165,6 @@ void tvcDirectory::Deallocate() {
     m_allocated.reset();
 }
 
-std::string tvcDirectory::getAllocatedPath() const {
-    return allocated().toString();
-}
-
 std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();

@@ -46,8 +46,6 @@ public:
     // Releases the binding; harmless when there is none.
     void Deallocate();
     bool isAllocated() const { return m_allocated.has_value(); }
-    // The bound directory as "VOL:dir/sub"; INVALID_DIRECTORY_HANDLE when unbound.
-    std::string getAllocatedPath() const;
 
     // The deleted files of the bound directory in the order they were deleted;
     // with leaveOutZeroSize, files of 0 bytes are not listed. Needs File Scan at the directory.

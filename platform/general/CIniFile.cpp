@@ -21,8 +21,6 @@ bool CIniFile::Read(const std::string& path) {
     return true;
 }
 
-bool CIniFile::hasSection(const std::string& section) const { return m_sections.count(section) != 0; }
-
 std::string CIniFile::getValue(const std::string& section, const std::string& key,
                                const std::string& defaultValue) const {
     auto s = m_sections.find(section);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BCP.h"
+#include "deletedFilesNetwork.h"
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
 #include "simnetFixture.h"
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace pstest {
-
-// FS1/DATA with deleted files at three levels of docs/, one of 0 bytes, and one
-// (clash.txt) whose name a live file has taken again.
-extern const char* const kNetwork;
 
 struct Message {
     Message(int type_ = 0, std::string text_ = {}) : type(type_), text(std::move(text_)) {}
@@ -39,7 +36,7 @@ using Answerer = std::function<Reply(const Message&)>;
 // A simulated network with alice logged in to FS1, an engine on `directory` and a worker.
 class Workbench {
 public:
-    explicit Workbench(const std::string& directory = "DATA:docs", const char* network = kNetwork);
+    explicit Workbench(const std::string& directory = "DATA:docs", const char* network = tvctest::kDeletedFilesNetwork);
 
     // Drains the worker like the dialog does (without a display) until its end message,
     // answering questions with the answerer; fails the test when no end comes within

@@ -463,7 +463,7 @@ TEST(SalvageDialog, columnsShowSizesDatesAndNames) {
 }
 
 TEST(SalvageDialog, namesAreLookedUpThroughTheTreeWhenTheConnectionCameFromIt) {
-    tvctest::SimNet net(pstest::kNetwork);
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
     QDS::qdsContext context;
     context.setTree("ACME");
     context.Login("alice.Acme", "alice-pw");

@@ -1,5 +1,6 @@
 #include "BCP.h"
 #include "bfsErrorCodes.h"
+#include "deletedFilesNetwork.h"
 #include "simnetFixture.h"
 #include "tvcAttributes.h"
 #include "tvcDirectory.h"
@@ -15,33 +16,6 @@
 #include <vector>
 
 namespace {
-
-// FS1/DATA with deleted files at three levels, a file of 0 bytes and a deleted
-// file whose name is taken again by a live file.
-const char* const kNetwork = R"JSON({
-  "crypt_cost": 1,
-  "trees": [ { "name": "ACME", "objects": [
-      { "name": "Acme", "class": "Organization" },
-      { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
-      { "name": "admin.Acme", "class": "User", "password": "admin-pw" } ] } ],
-  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
-      { "name": "SYS", "number": 0 },
-      { "name": "DATA", "number": 1,
-        "files": [
-          { "path": "docs/clash.txt", "content": "live" },
-          { "path": "docs/Beta", "directory": true },
-          { "path": "docs/alpha/deep", "directory": true },
-          { "path": "docs/alpha/keep.txt", "content": "k" } ],
-        "deleted": [
-          { "path": "docs/a.txt", "content": "first bytes", "deleted_by": "alice.Acme", "owner": "alice.Acme",
-            "deleted": 1700000000 },
-          { "path": "docs/empty.txt", "content": "", "deleted": 1700000100 },
-          { "path": "docs/clash.txt", "content": "old clash", "deleted": 1700000200 },
-          { "path": "docs/alpha/b.txt", "content": "second" },
-          { "path": "docs/alpha/deep/c.txt", "content": "third" } ],
-        "trustees": [ { "path": "docs", "object": "alice.Acme", "rights": "RWCEMF" },
-                      { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] } ]
-})JSON";
 
 template <class F> int codeOf(F call) {
     try {
@@ -66,7 +40,7 @@ bool exists(const std::string& path) {
 
 class BfsDirectory : public ::testing::Test {
 protected:
-    BfsDirectory() : m_net(kNetwork) {
+    BfsDirectory() : m_net(tvctest::kDeletedFilesNetwork) {
         m_connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
         m_connection.LoginToFileServer("alice.Acme", "alice-pw");
     }
@@ -151,7 +125,7 @@ TEST_F(BfsDirectory, salvageRestoresBytesAndOwnerUnderTheOwnOrANewName) {
     };
     for (const Case& c : {Case{"", "a.txt"}, Case{"renamed.txt", "renamed.txt"}, Case{"Zürich.txt", "Zürich.txt"}}) {
         SCOPED_TRACE(c.restoredAs);
-        tvctest::SimNet net(kNetwork);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         BCP::bcpConnection2 connection(0, 0);
         connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
         connection.LoginToFileServer("alice.Acme", "alice-pw");
