@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 list="$(mktemp)"
 trap 'rm -f "$list"' EXIT
 # The system's own sources; the stand-in in platform/ has no translated texts.
-folders=(application tray settings login browse mapping purge_salvage properties messages programs)
+folders=(application treeview tray settings login browse mapping purge_salvage properties messages programs)
 find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort > "$list"
 
 package=(--package-name=tarvex-qtgui)
