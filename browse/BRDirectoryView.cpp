@@ -9,7 +9,7 @@
 #include "guiFileSystemEngine.h"
 #include "krnConnectionEngine.h"
 #include "krnOptionsEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "viBRDirectory.h"
@@ -44,12 +44,12 @@ BRDirectoryView::BRDirectoryView(QWidget* parent, const char* name, Qt::WindowFl
     if (flags != Qt::WindowFlags())
         setWindowFlags(flags);
 
-    m_serverPixmap = tvcBrowsePictures::server();
-    m_volumePixmap = tvcBrowsePictures::volume();
-    m_closedFolderPixmap = tvcBrowsePictures::folderClosed();
-    m_openFolderPixmap = tvcBrowsePictures::folderOpen();
-    m_lockedFolderPixmap = tvcBrowsePictures::folderLocked();
-    m_filePixmap = tvcBrowsePictures::file();
+    m_serverPixmap = tvcNetworkPictures::server();
+    m_volumePixmap = tvcNetworkPictures::volume();
+    m_closedFolderPixmap = tvcNetworkPictures::folderClosed();
+    m_openFolderPixmap = tvcNetworkPictures::folderOpen();
+    m_lockedFolderPixmap = tvcNetworkPictures::folderLocked();
+    m_filePixmap = tvcNetworkPictures::file();
     setColumnCount(1);
     setHeaderLabels(QStringList(tvcTr("Name")));
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -3,14 +3,14 @@
 
 #include "ConnectionsView.h"
 #include "krnConnectionEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "ui_frmConnections.h"
 #include "vkOverrideCursor.h"
 
 #define FRMCONNECTIONS_TRACE() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, "frmConnectionsImpl", __LINE__)
 
 frmConnectionsImpl::frmConnectionsImpl() : frmConnections(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 }
 
 frmConnectionsImpl::~frmConnectionsImpl() {

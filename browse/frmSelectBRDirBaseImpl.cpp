@@ -1,7 +1,7 @@
 #include "frmSelectBRDirBaseImpl.h"
 
 #include "BRDirectoryView.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmSelectBRDirBase.h"
 #include "vkOverrideCursor.h"
@@ -14,7 +14,7 @@
 frmSelectBRDirBaseImpl::frmSelectBRDirBaseImpl()
     : frmSelectBRDirBase(nullptr, nullptr, false, {}), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcNetworkPictures::logo());
     ui->DirectoryView->setguiFileSystemEngine(&m_fileSystemEngine);
     connect(ui->DirectoryView, &QTreeWidget::itemSelectionChanged, this, &frmSelectBRDirBaseImpl::onDirectoryChanged);
 }

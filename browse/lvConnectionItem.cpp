@@ -3,7 +3,7 @@
 #include "ConnectionsView.h"
 #include "absConnection.h"
 #include "absTree.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcConnectionTexts.h"
 #include "tvcConventions.h"
 #include "tvcUtf8.h"
@@ -46,26 +46,26 @@ void lvConnectionItem::setConnection(absConnectionObject* record) {
         const auto& connection = static_cast<const absConnection&>(*record);
         m_record = connection.clone();
         if (connection.getPrimaryConnection())
-            setIcon(view->iconColumn(), QIcon(tvcBrowsePictures::primaryMark()));
+            setIcon(view->iconColumn(), QIcon(tvcNetworkPictures::primaryMark()));
         setText(view->resourceColumn(), fromUtf8(connection.getServer()));
-        setIcon(view->resourceColumn(), QIcon(tvcBrowsePictures::server()));
+        setIcon(view->resourceColumn(), QIcon(tvcNetworkPictures::server()));
         setText(view->userColumn(), fromUtf8(ParseUserName(connection.getUser())));
-        setIcon(view->userColumn(), QIcon(tvcBrowsePictures::user()));
+        setIcon(view->userColumn(), QIcon(tvcNetworkPictures::user()));
         setText(view->connectionNumberColumn(), fromUtf8(toString(connection.getConnectionNumber())));
         setText(view->authenticationStateColumn(), fromUtf8(toConnFormatString(connection.getAuthenticationState())));
         setText(view->treeColumn(), fromUtf8(connection.getTree()));
-        setIcon(view->treeColumn(), QIcon(tvcBrowsePictures::tree()));
+        setIcon(view->treeColumn(), QIcon(tvcNetworkPictures::tree()));
         setText(view->transportTypeColumn(), fromUtf8(connection.getProtocol()));
         setText(view->addressColumn(), fromUtf8(connection.getAddress().getIPAddress()));
     } else if (typeid(*record) == typeid(absTree)) {
         const auto& tree = static_cast<const absTree&>(*record);
         m_record = tree.clone();
         if (tree.getPrimaryConnection())
-            setIcon(view->iconColumn(), QIcon(tvcBrowsePictures::primaryMark()));
+            setIcon(view->iconColumn(), QIcon(tvcNetworkPictures::primaryMark()));
         setText(view->resourceColumn(), fromUtf8(tree.getTreeName()));
-        setIcon(view->resourceColumn(), QIcon(tvcBrowsePictures::tree()));
+        setIcon(view->resourceColumn(), QIcon(tvcNetworkPictures::tree()));
         setText(view->userColumn(), fromUtf8(ParseUserName(tree.getLoggedName())));
-        setIcon(view->userColumn(), QIcon(tvcBrowsePictures::user()));
+        setIcon(view->userColumn(), QIcon(tvcNetworkPictures::user()));
     }
 }
 

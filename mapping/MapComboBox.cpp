@@ -7,7 +7,7 @@
 #include "guiMountEngine.h"
 #include "krnMountEngine.h"
 #include "krnOptionsEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 
 #include "pictures/folderClosed16.xpm"
 
@@ -18,7 +18,7 @@
 namespace {
 
 const QIcon& inUseIcon() {
-    static const QIcon icon(tvcBrowsePictures::server());
+    static const QIcon icon(tvcNetworkPictures::server());
     return icon;
 }
 

@@ -20,7 +20,7 @@
 #include "krnMountEngine.h"
 #include "krnOptionsEngine.h"
 #include "qdsContext.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcMapText.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
@@ -63,7 +63,7 @@ frmMountImpl::frmMountImpl(guiMountEngine* engine)
     m_SelectBRDirectory = std::make_unique<frmSelectBRDirBaseImpl>();
     m_SelectDirectory = std::make_unique<frmSelectDirectoryImpl>(nullptr, false, Qt::WindowFlags{});
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 
     TVC_ASSERT(!this->isguiFileSystemEngineAttached());
     m_pFileSystemEngine = std::make_unique<guiFileSystemEngine>();

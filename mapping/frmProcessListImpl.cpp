@@ -1,6 +1,6 @@
 #include "frmProcessListImpl.h"
 
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcMapText.h"
 #include "tvcPathUsers.h"
 #include "ui_frmProcessList.h"
@@ -27,7 +27,7 @@ const QRegularExpression& listingLine() {
 
 frmProcessListImpl::frmProcessListImpl(guiMountEngine* engine)
     : frmProcessList(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiExceptionProcessor(this) {
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     resize(minimumSizeHint().expandedTo(QSize(507, 332)));
     ui->PushButton_Kill->setEnabled(false);
 }

@@ -5,7 +5,7 @@
 #include "krnMountEngine.h"
 #include "krnOptionsEngine.h"
 #include "lvMountItem.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "ui_frmUnmount.h"
 #include "vkOverrideCursor.h"
 
@@ -14,14 +14,14 @@
 frmUnmountImpl::frmUnmountImpl(guiMountEngine* engine)
     : frmUnmount(nullptr, nullptr, false, {}), guiMountEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     // Mappings are opened with a double click; the button stays hidden.
     ui->PushButton_Browse->hide();
 
     QTreeWidget* view = ui->ListView_Mounts;
     QTreeWidgetItem* item = view->topLevelItem(0);
     TVC_ASSERT(item != __null);
-    m_rowIcon = item->icon(0).isNull() ? QIcon(tvcBrowsePictures::server()) : item->icon(0);
+    m_rowIcon = item->icon(0).isNull() ? QIcon(tvcNetworkPictures::server()) : item->icon(0);
     view->setColumnWidth(0, 20);
     view->headerItem()->setText(0, QStringLiteral(" "));
     view->setColumnWidth(1, 220);

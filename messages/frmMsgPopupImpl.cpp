@@ -3,7 +3,7 @@
 
 #include "guiMessage.h"
 #include "guiMessangerEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcCodePage.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
@@ -30,7 +30,7 @@ QStringList headerPrefixes() {
 frmMsgPopupImpl::frmMsgPopupImpl(guiMessangerEngine* engine)
     : frmMsgPopup(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 
     QTreeWidget* list = ui->ListView_Messages;
     list->setSortingEnabled(true);

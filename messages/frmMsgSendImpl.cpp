@@ -5,7 +5,7 @@
 #include "guiMessangerEngine.h"
 #include "krnMessangerEngine.h"
 #include "lvRecepientItem.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
 #include "tvcTr.h"
@@ -18,7 +18,7 @@
 frmMsgSendImpl::frmMsgSendImpl(guiMessangerEngine* engine)
     : frmMsgSend(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     m_GroupPixmap = tvcMessagePictures::group();
     m_UserPixmap = tvcMessagePictures::user();
     ui->ListView_Recipients->setColumnWidth(lvRecepientItem::NameColumn, 200);

@@ -2,7 +2,7 @@
 #include "frmMsgSendResultImpl.h"
 
 #include "lvSendResultItem.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcMessagePictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSendResult.h"
@@ -10,7 +10,7 @@
 frmMsgSendResultImpl::frmMsgSendResultImpl(guiMessangerEngine* engine)
     : frmMsgSendResult(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     // Each mark from its own picture: which one a row gets depends only on its result code.
     m_SentIcon = QIcon(tvcMessagePictures::sent());
     m_NotSentIcon = QIcon(tvcMessagePictures::notSent());

@@ -4,7 +4,7 @@
 #include "QDS.h"
 #include "guiMessangerEngine.h"
 #include "krnMessangerEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcConventions.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSysConSend.h"
@@ -13,7 +13,7 @@
 frmMsgSysConSendImpl::frmMsgSysConSendImpl(guiMessangerEngine* engine)
     : frmMsgSysConSend(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 }
 
 frmMsgSysConSendImpl::~frmMsgSysConSendImpl() {

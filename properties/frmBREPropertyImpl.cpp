@@ -7,7 +7,7 @@
 #include "guiTEPropertyEngine.h"
 #include "krnOptionsEngine.h"
 #include "krnTEPropertyEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcPropertyPictures.h"
 #include "tvcTr.h"
 #include "ui_frmBREProperty.h"
@@ -29,7 +29,7 @@ frmBREPropertyImpl::frmBREPropertyImpl(guiTEPropertyEngine* anEngine)
     setFixedSize(size());
     for (QLabel* logo : {ui->PixmapLabel_LogoBox_VStat, ui->PixmapLabel_LogoBox_VInfo, ui->PixmapLabel_LogoBox_File,
                          ui->PixmapLabel_LogoBox_Folder})
-        logo->setPixmap(tvcBrowsePictures::logo());
+        logo->setPixmap(tvcNetworkPictures::logo());
     // The labels show names of files, folders, volumes, servers and users as they
     // come from the network: never read as markup.
     for (QLabel* label : findChildren<QLabel*>())

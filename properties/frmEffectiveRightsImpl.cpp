@@ -1,13 +1,13 @@
 #include "frmEffectiveRightsImpl.h"
 
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcConventions.h"
 #include "ui_EffectiveRightsForm.h"
 
 frmEffectiveRightsImpl::frmEffectiveRightsImpl(guiTEPropertyEngine* anEngine)
     : EffectiveRightsForm(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     ui->textLabel_TrusteeName->setTextFormat(Qt::PlainText);
     ui->textLabel_PathName->setTextFormat(Qt::PlainText);
     setFixedSize(size());

@@ -1,6 +1,6 @@
 #include "frmPropertiesEmptyImpl.h"
 
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcConventions.h"
 #include "tvcTr.h"
 #include "ui_frm_Properties_Empty.h"
@@ -8,7 +8,7 @@
 frmPropertiesEmptyImpl::frmPropertiesEmptyImpl() : frm_Properties_Empty(nullptr, nullptr, false, {}) {
     TVC_TRACE_METHOD();
     setFixedSize(size());
-    ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox_VStat->setPixmap(tvcNetworkPictures::logo());
 }
 
 frmPropertiesEmptyImpl::~frmPropertiesEmptyImpl() {

@@ -2,7 +2,7 @@
 
 #include "guiTEPropertyEngine.h"
 #include "krnTEPropertyEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmRightsFilters.h"
@@ -59,7 +59,7 @@ frmRightsFiltersImpl::frmRightsFiltersImpl(guiTEPropertyEngine* anEngine)
     });
 
     setFixedSize(size());
-    ui->PixmapLabel_TarvexLogoSmall->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_TarvexLogoSmall->setPixmap(tvcNetworkPictures::logo());
 
     list->setShowVolumePath(true);
     list->setSortingEnabled(false);

@@ -1,14 +1,14 @@
 #include "frmNewFileNameImpl.h"
 
 #include "CTrace.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmNewFileName.h"
 
 frmNewFileNameImpl::frmNewFileNameImpl(QWidget* parent) : frmNewFileName(parent) {
     CTrace::Debug("Create instance of frmNewFileNameImpl");
     setFixedSize(sizeHint());
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     // The explanation names the file twice, a name from the network: never markup.
     ui->textLabel_Explain->setTextFormat(Qt::PlainText);
     connect(ui->lineEdit_FileName, &QLineEdit::textChanged, this, [this] { updateOkButton(); });

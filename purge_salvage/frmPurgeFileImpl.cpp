@@ -1,7 +1,7 @@
 #include "frmPurgeFileImpl.h"
 
 #include "krnPurgeSalvageThread.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "ui_frmPurgeFile.h"
 
 #include <QCloseEvent>
@@ -10,7 +10,7 @@ frmPurgeFileImpl::frmPurgeFileImpl(krnPurgeSalvageThread* thread, QWidget* paren
     : frmPurgeFile(parent), guiExceptionProcessor(this), krnPurgeSalvageThreadHolder(thread) {
     m_bCloseAllowed = true;
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     // The progress names the file at hand, a name from the network: never markup.
     ui->textLabel_purgefile->setTextFormat(Qt::PlainText);
     setFixedSize(sizeHint());

@@ -8,7 +8,7 @@
 #include "krnPurgeSalvageThread.h"
 #include "lvDeletedInfoItem.h"
 #include "queuePurgeSalvageExceptionItem.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmPurgeSalvageBase.h"
 #include "vkModal.h"
@@ -62,7 +62,7 @@ frmPurgeSalvageBaseImpl::frmPurgeSalvageBaseImpl(krnPurgeSalvageThread* thread)
     : frmPurgeSalvageBase(nullptr, nullptr, false, {}), guiExceptionProcessor(this),
       krnPurgeSalvageThreadHolder(thread), m_Context(QDS::qdsContext::CONTENT_MANAGE) {
     m_CheckInterval = 50;
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     ui->ItemslistView->setAllColumnsShowFocus(true);
     m_pNewFileNameForm = std::make_unique<frmNewFileNameImpl>(this);
     m_pPurgeFileForm = std::make_unique<frmPurgeFileImpl>(thread, this);

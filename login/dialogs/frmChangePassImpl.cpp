@@ -7,7 +7,7 @@
 #include "guiLoginEngine.h"
 #include "krnLoginEngine.h"
 #include "qdsErrorCodes.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcConnectionTexts.h"
 #include "tvcLoginPictures.h"
 #include "tvcStringUtils.h"
@@ -36,8 +36,8 @@ void wipe(QString& text) {
 
 frmChangePassImpl::frmChangePassImpl(guiLoginEngine* engine) : frmChangePass(nullptr), guiExceptionProcessor(this) {
     setguiLoginEngine(engine);
-    ui->PixmapLabel_User->setPixmap(tvcBrowsePictures::user());
-    ui->PixmapLabel_Tree->setPixmap(tvcBrowsePictures::tree());
+    ui->PixmapLabel_User->setPixmap(tvcNetworkPictures::user());
+    ui->PixmapLabel_Tree->setPixmap(tvcNetworkPictures::tree());
     ui->PixmapLabel_Context->setPixmap(tvcLoginPictures::organizationalUnit());
 }
 

@@ -6,7 +6,7 @@
 #include "QDS.h"
 #include "frmLoginImpl.h"
 #include "guiLoginEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcLoginPictures.h"
 #include "tvcTr.h"
 #include "ui_frmContext.h"
@@ -46,7 +46,7 @@ std::string cannotAccessTree(const std::string& tree) {
 frmContextImpl::frmContextImpl(guiLoginEngine* engine)
     : frmContext(nullptr, nullptr, false, {}), guiLoginEngineHolder(engine), guiExceptionProcessor(this) {
     setWindowIcon(QIcon(tvcLoginPictures::organization()));
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 
     vkBDAPTreeView* view = ui->BDAPTreeView;
     view->setColumnCount(1);
@@ -74,7 +74,7 @@ vkBDAPTreeView* frmContextImpl::getTreeView() const {
 void frmContextImpl::resetTreeView() {
     vkTreeViewRootItem* root = ui->BDAPTreeView->getRootItem();
     root->setText(0, tvcTr("eVantry"));
-    root->setIcon(0, QIcon(tvcBrowsePictures::tree()));
+    root->setIcon(0, QIcon(tvcNetworkPictures::tree()));
 }
 
 void frmContextImpl::prepareTree() {

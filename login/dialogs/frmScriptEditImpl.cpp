@@ -7,7 +7,7 @@
 #include "krnOptionsEngine.h"
 #include "qdsContext.h"
 #include "qdsErrorCodes.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcFile.h"
 #include "tvcTr.h"
 #include "ui_frmScriptEdit.h"
@@ -55,7 +55,7 @@ frmScriptEditImpl::frmScriptEditImpl()
     : frmScriptEdit(nullptr), guiExceptionProcessor(this),
       m_HighLighter(std::make_unique<LoginScriptHighLighter>(ui->textEdit_Script)) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 }
 
 frmScriptEditImpl::~frmScriptEditImpl() {

@@ -2,7 +2,7 @@
 
 #include "frmLoginImpl.h"
 #include "guiLoginEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcStringUtils.h"
 #include "ui_frmSelectContext.h"
 
@@ -17,7 +17,7 @@ const char* const UndefinedTree = "UNDEFINED TREE";
 frmSelectContextImpl::frmSelectContextImpl(guiLoginEngine* engine)
     : frmSelectContext(nullptr, nullptr, false, {}), guiLoginEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     ui->listView_Context->setColumnWidth(0, ui->listView_Context->width() - 5);
     m_pEngine = getguiLoginEngine();
 }

@@ -9,7 +9,7 @@
 #include "frmSLPWarningImpl.h"
 #include "guiLoginEngine.h"
 #include "krnConnectionEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcLoginPictures.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
@@ -33,8 +33,8 @@ frmServersImpl::frmServersImpl(guiLoginEngine* engine)
     m_pSLPWarning = std::make_unique<frmSLPWarningImpl>(this);
     m_pSLPWarning->move(pos().x() + 300, pos().y() + 100);
     m_pSLPWarning->hide();
-    setWindowIcon(QIcon(tvcBrowsePictures::server()));
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    setWindowIcon(QIcon(tvcNetworkPictures::server()));
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
 
     ui->ListView_Servers->setColumnWidth(0, ui->ListView_Servers->width() - 18);
     ui->ListView_Servers->clear();
@@ -47,7 +47,7 @@ frmServersImpl::frmServersImpl(guiLoginEngine* engine)
 
     view->associateIcon("Organization", tvcLoginPictures::organization());
     view->associateIcon("Organizational Unit", tvcLoginPictures::organizationalUnit());
-    view->associateIcon(ServerClass, tvcBrowsePictures::server());
+    view->associateIcon(ServerClass, tvcNetworkPictures::server());
     view->associateIcon("Locality", tvcLoginPictures::locality());
     view->setTreeSource(&m_TreeSource);
     m_TreeSource.addClassFilter("Organization");
@@ -68,7 +68,7 @@ vkBDAPTreeView* frmServersImpl::getTreeView() const {
 void frmServersImpl::resetTreeView() {
     vkTreeViewRootItem* root = ui->BDAPTreeView->getRootItem();
     root->setText(0, tvcTr("eVantry"));
-    root->setIcon(0, QIcon(tvcBrowsePictures::tree()));
+    root->setIcon(0, QIcon(tvcNetworkPictures::tree()));
 }
 
 void frmServersImpl::setVisible(bool visible) {
@@ -121,7 +121,7 @@ void frmServersImpl::addServer(const std::string& name) {
         return;
     auto* item = new QTreeWidgetItem(ui->ListView_Servers); // owned by the list
     item->setText(0, QString::fromUtf8(name.c_str()));
-    item->setIcon(0, QIcon(tvcBrowsePictures::server()));
+    item->setIcon(0, QIcon(tvcNetworkPictures::server()));
     addServerName(name);
 }
 

@@ -7,7 +7,7 @@
 #include "frmSLPWarningImpl.h"
 #include "guiLoginEngine.h"
 #include "krnConnectionEngine.h"
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcStringUtils.h"
 #include "ui_frmTrees.h"
 #include "vkOverrideCursor.h"
@@ -23,8 +23,8 @@ frmTreesImpl::frmTreesImpl(guiLoginEngine* engine)
     m_pSLPWarning = std::make_unique<frmSLPWarningImpl>(this);
     m_pSLPWarning->move(pos().x() + 300, pos().y() + 100);
     m_pSLPWarning->hide();
-    setWindowIcon(QIcon(tvcBrowsePictures::tree()));
-    ui->PixmapLabel_LogoBox->setPixmap(tvcBrowsePictures::logo());
+    setWindowIcon(QIcon(tvcNetworkPictures::tree()));
+    ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
     ui->ListView_Trees->setColumnWidth(0, ui->ListView_Trees->width() - 4);
     ui->PushButton_Select->setEnabled(false);
     clearGUITreesList();
@@ -56,7 +56,7 @@ void frmTreesImpl::addTree(const std::string& name) {
         return;
     auto* item = new QTreeWidgetItem(ui->ListView_Trees); // owned by the list
     item->setText(0, QString::fromUtf8(name.c_str()));
-    item->setIcon(0, QIcon(tvcBrowsePictures::tree()));
+    item->setIcon(0, QIcon(tvcNetworkPictures::tree()));
     addTreeName(name);
 }
 

@@ -5,7 +5,7 @@
 // The logo at the top of the dialogs and the pictures of the network's objects
 // (trees, servers, users, volumes, folders, files) that the dialogs of every
 // subsystem show, carried in the program as X pixmap images.
-class tvcBrowsePictures {
+class tvcNetworkPictures {
 public:
     // 16 by 16 icons of the connections list.
     static QPixmap primaryMark();

@@ -1,4 +1,4 @@
-#include "tvcBrowsePictures.h"
+#include "tvcNetworkPictures.h"
 
 #include "pictures/fileNormal16.xpm"
 #include "pictures/folderClosed16.xpm"
@@ -11,42 +11,42 @@
 #include "pictures/user16.xpm"
 #include "pictures/volume16.xpm"
 
-QPixmap tvcBrowsePictures::primaryMark() {
+QPixmap tvcNetworkPictures::primaryMark() {
     return QPixmap(primaryMark16_xpm);
 }
 
-QPixmap tvcBrowsePictures::server() {
+QPixmap tvcNetworkPictures::server() {
     return QPixmap(server16_xpm);
 }
 
-QPixmap tvcBrowsePictures::user() {
+QPixmap tvcNetworkPictures::user() {
     return QPixmap(user16_xpm);
 }
 
-QPixmap tvcBrowsePictures::tree() {
+QPixmap tvcNetworkPictures::tree() {
     return QPixmap(tree16_xpm);
 }
 
-QPixmap tvcBrowsePictures::logo() {
+QPixmap tvcNetworkPictures::logo() {
     return QPixmap(logo104x33_xpm);
 }
 
-QPixmap tvcBrowsePictures::volume() {
+QPixmap tvcNetworkPictures::volume() {
     return QPixmap(volume16_xpm);
 }
 
-QPixmap tvcBrowsePictures::folderClosed() {
+QPixmap tvcNetworkPictures::folderClosed() {
     return QPixmap(folderClosed16_xpm);
 }
 
-QPixmap tvcBrowsePictures::folderOpen() {
+QPixmap tvcNetworkPictures::folderOpen() {
     return QPixmap(folderOpen16_xpm);
 }
 
-QPixmap tvcBrowsePictures::folderLocked() {
+QPixmap tvcNetworkPictures::folderLocked() {
     return QPixmap(folderLocked16_xpm);
 }
 
-QPixmap tvcBrowsePictures::file() {
+QPixmap tvcNetworkPictures::file() {
     return QPixmap(fileNormal16_xpm);
 }
