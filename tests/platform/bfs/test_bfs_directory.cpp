@@ -177,7 +177,7 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
     for (const Case& c : {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false},
                           Case{"bytes lost", 1600000000, true}}) {
         SCOPED_TRACE(c.name);
-        tvctest::SimNet net(kNetwork);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         BCP::bcpConnection2 connection(0, 0);
         connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
         connection.LoginToFileServer("alice.Acme", "alice-pw");
