@@ -38,27 +38,6 @@ void guiLoginEngine::Initialize() {
     TVC_ASSERT(!this->iskrnLoginEngineAttached());
     setkrnLoginEngine(new krnLoginEngine());
     getkrnLoginEngine()->setConfirm(&m_Confirm);
-
-    TVC_ASSERT(!this->isfrmLoginImplAttached());
-    setfrmLoginImpl(new frmLoginImpl(this));
-    TVC_ASSERT(!this->isfrmLogoutImplAttached());
-    setfrmLogoutImpl(new frmLogoutImpl(this));
-    TVC_ASSERT(!this->isfrmServersImplAttached());
-    setfrmServersImpl(new frmServersImpl(this));
-    TVC_ASSERT(!this->isfrmContextImplAttached());
-    setfrmContextImpl(new frmContextImpl(this));
-    TVC_ASSERT(!this->isfrmTreesImplAttached());
-    setfrmTreesImpl(new frmTreesImpl(this));
-    TVC_ASSERT(!this->isfrmSelectContextImplAttached());
-    setfrmSelectContextImpl(new frmSelectContextImpl(this));
-    TVC_ASSERT(!this->isfrmVariablesImplAttached());
-    setfrmVariablesImpl(new frmVariablesImpl(this));
-    TVC_ASSERT(!this->isfrmAllConnectionsAttached());
-    setfrmAllConnections(new frmAllConnections(this));
-    TVC_ASSERT(!this->isfrmSelectTreeToChangePasswordAttached());
-    setfrmSelectTreeToChangePassword(new frmSelectTreeToChangePassword(this));
-    TVC_ASSERT(!this->isfrmChangePassImplAttached());
-    setfrmChangePassImpl(new frmChangePassImpl(this));
 }
 
 namespace {
@@ -72,14 +51,15 @@ template <class Part, class Holder> void release(Holder* holder, Part* (Holder::
 
 } // namespace
 
-// Not the reverse of the creation order: the pickers go before the login
-// dialog they write into.
+// In one order whatever order the dialogs were made in: the pickers go before
+// the login dialog they write into.
 #define TVC_RELEASE(Part)                                                                                              \
-    if (is##Part##Attached())                                                                                          \
+    if (Part##Holder::is##Part##Attached())                                                                            \
     release<Part, Part##Holder>(this, &Part##Holder::get##Part, &Part##Holder::set##Part)
 
 void guiLoginEngine::Terminate() {
     TVC_TRACE_METHOD();
+    m_TornDown = true;
     TVC_RELEASE(frmChangePassImpl);
     TVC_RELEASE(frmSelectTreeToChangePassword);
     TVC_RELEASE(frmAllConnections);
@@ -92,6 +72,32 @@ void guiLoginEngine::Terminate() {
     TVC_RELEASE(frmVariablesImpl);
     TVC_RELEASE(krnLoginEngine);
 }
+
+// The dialogs take the engine they belong to; asking for one does not change
+// what the engine is to its caller, hence the const getters.
+#define TVC_MADE_ON_FIRST_USE(Part)                                                                                    \
+    bool guiLoginEngine::is##Part##Attached() const {                                                                  \
+        return !m_TornDown || Part##Holder::is##Part##Attached();                                                      \
+    }                                                                                                                  \
+    Part* guiLoginEngine::get##Part() const {                                                                          \
+        TVC_TRACE_METHOD();                                                                                            \
+        if (!m_TornDown && !Part##Holder::is##Part##Attached()) {                                                      \
+            guiLoginEngine* engine = const_cast<guiLoginEngine*>(this);                                                \
+            engine->set##Part(new Part(engine));                                                                       \
+        }                                                                                                              \
+        return Part##Holder::get##Part();                                                                              \
+    }
+
+TVC_MADE_ON_FIRST_USE(frmLoginImpl)
+TVC_MADE_ON_FIRST_USE(frmLogoutImpl)
+TVC_MADE_ON_FIRST_USE(frmServersImpl)
+TVC_MADE_ON_FIRST_USE(frmContextImpl)
+TVC_MADE_ON_FIRST_USE(frmTreesImpl)
+TVC_MADE_ON_FIRST_USE(frmSelectContextImpl)
+TVC_MADE_ON_FIRST_USE(frmVariablesImpl)
+TVC_MADE_ON_FIRST_USE(frmAllConnections)
+TVC_MADE_ON_FIRST_USE(frmSelectTreeToChangePassword)
+TVC_MADE_ON_FIRST_USE(frmChangePassImpl)
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "tvcConventions.h"
 
 // The controller of the login family: it owns the business login engine and
-// one instance of each dialog of the family, makes them all when it is built,
-// keeps them hidden until asked and shows them on request. Every dialog of the
+// one instance of each dialog of the family, makes each the first time it is
+// asked for, keeps them hidden until asked and shows them on request. Every dialog of the
 // family reaches the engine, the business engine, the options engine and its
 // sibling dialogs through it. The options engine belongs to whoever made this
 // engine and attaches it right after construction.
@@ -56,9 +56,31 @@ public:
     // Shows the change-password dialog for whatever tree was handed to it last.
     void showChangePassForm();
 
+    // A program that shows one dialog of the family, or none yet, should not
+    // pay at start for all of them. These hide the holders' own: a dialog
+    // is made on the first get, and until the engine is torn down each
+    // counts as attached, as when all were made with the engine.
+#define TVC_MADE_ON_FIRST_USE(Part)                                                                                    \
+    bool is##Part##Attached() const;                                                                                   \
+    Part* get##Part() const
+    TVC_MADE_ON_FIRST_USE(frmLoginImpl);
+    TVC_MADE_ON_FIRST_USE(frmLogoutImpl);
+    TVC_MADE_ON_FIRST_USE(frmServersImpl);
+    TVC_MADE_ON_FIRST_USE(frmContextImpl);
+    TVC_MADE_ON_FIRST_USE(frmTreesImpl);
+    TVC_MADE_ON_FIRST_USE(frmSelectContextImpl);
+    TVC_MADE_ON_FIRST_USE(frmVariablesImpl);
+    TVC_MADE_ON_FIRST_USE(frmAllConnections);
+    TVC_MADE_ON_FIRST_USE(frmSelectTreeToChangePassword);
+    TVC_MADE_ON_FIRST_USE(frmChangePassImpl);
+#undef TVC_MADE_ON_FIRST_USE
+
 private:
     void Initialize();
     void Terminate();
 
     guiConfirm m_Confirm;
+    // Set once Terminate() begins: a dialog asked for while the others are
+    // being released is not made again.
+    bool m_TornDown = false;
 };

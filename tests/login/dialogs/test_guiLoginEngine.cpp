@@ -16,12 +16,16 @@
 #include "guiAdminUtilsEngine.h"
 #include "krnLoginEngine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using tvctest::LoginDialogFixture;
 
@@ -76,6 +80,25 @@ TEST_F(GuiLoginEngineTest, twoEnginesHaveTheirOwnDialogs) {
     other.setkrnOptionsEngine(&options);
     EXPECT_NE(other.getfrmLoginImpl(), engine.getfrmLoginImpl());
     EXPECT_NE(other.getkrnLoginEngine(), engine.getkrnLoginEngine());
+}
+
+// Only the dialogs a program asks for are made, each once, and they go with
+// the engine; none is left behind and none is made while the others go.
+TEST(GuiLoginEngineLife, theDialogsAskedForAreMadeOnceAndGoWithTheEngine) {
+    tvctest::LoginWorkstation station;
+    const auto windows = [] { return QApplication::topLevelWidgets().size(); };
+    const auto before = windows();
+    auto engine = std::make_unique<guiLoginEngine>();
+    const QPointer<QWidget> connections = engine->getfrmAllConnections();
+    const QPointer<QWidget> login = engine->getfrmLoginImpl();
+    EXPECT_EQ(engine->getfrmAllConnections(), connections.data());
+    EXPECT_EQ(engine->getfrmLoginImpl(), login.data());
+    EXPECT_GT(windows(), before);
+
+    engine.reset();
+    EXPECT_TRUE(connections.isNull());
+    EXPECT_TRUE(login.isNull());
+    EXPECT_EQ(windows(), before);
 }
 
 TEST_F(GuiLoginEngineTest, variablesButtonOpensTheVariablesWithTheDialogsValues) {
