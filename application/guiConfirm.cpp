@@ -27,8 +27,8 @@ struct ButtonText {
 };
 
 constexpr ButtonText buttonTexts[] = {
-    {IConfirm::ButtonOk, "&OK"}, {IConfirm::ButtonCancel, "&Cancel"}, {IConfirm::ButtonYes, "&Yes"},
-    {IConfirm::ButtonNo, "&No"}, {IConfirm::ButtonSkip, "&Skip"},    {IConfirm::ButtonSkipAll, "Skip &All"},
+    {IConfirm::ButtonOk, "&OK"},       {IConfirm::ButtonCancel, "&Cancel"}, {IConfirm::ButtonYes, "&Yes"},
+    {IConfirm::ButtonNo, "&No"},       {IConfirm::ButtonSkip, "&Skip"},     {IConfirm::ButtonSkipAll, "Skip &All"},
     {IConfirm::ButtonRetry, "&Retry"}, {IConfirm::ButtonAbort, "Abort"},
 };
 

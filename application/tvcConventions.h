@@ -48,7 +48,7 @@ void tvcTraceException(const bcpException& e);
 #define TVC_ASSERT(expression)                                                                                         \
     do {                                                                                                               \
         if (!(expression))                                                                                             \
-            TVC_THROW("Assertion: " #expression, bcpException::AssertionCode);                                        \
+            TVC_THROW("Assertion: " #expression, bcpException::AssertionCode);                                         \
     } while (0)
 
 // Declares the holder <T>Holder: set<T>, is<T>Attached, get<T> (asserts when empty).

@@ -159,7 +159,11 @@ void BM_PurgeAll(benchmark::State& state) {
     }
     report(state, worker, floor);
 }
-BENCHMARK(BM_PurgeAll)->Name("purge all/10000 deleted files (floor: unlink)")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PurgeAll)
+    ->Name("purge all/10000 deleted files (floor: unlink)")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SalvageAll(benchmark::State& state) {
     Bench bench;
@@ -186,7 +190,11 @@ void BM_SalvageAll(benchmark::State& state) {
     }
     report(state, worker, floor);
 }
-BENCHMARK(BM_SalvageAll)->Name("salvage all/10000 deleted files (floor: rename)")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SalvageAll)
+    ->Name("salvage all/10000 deleted files (floor: rename)")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

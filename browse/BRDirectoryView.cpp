@@ -283,8 +283,8 @@ void BRDirectoryView::setDir(const QString& path) {
     viBRDirectoryViewItem* server = nullptr;
     for (int i = 0; i < topLevelItemCount() && server == nullptr; ++i) {
         auto* candidate = dynamic_cast<viBRDirectoryViewItem*>(topLevelItem(i));
-        if (candidate != nullptr &&
-            (serverName.isEmpty() || ConvertToUpper(candidate->getServerName()) == ConvertToUpper(serverName.toStdString())))
+        if (candidate != nullptr && (serverName.isEmpty() || ConvertToUpper(candidate->getServerName()) ==
+                                                                 ConvertToUpper(serverName.toStdString())))
             server = candidate;
     }
     if (server == nullptr)

@@ -3,9 +3,9 @@
 #include "ConnectionsView.h"
 #include "absConnection.h"
 #include "absTree.h"
-#include "tvcNetworkPictures.h"
 #include "tvcConnectionTexts.h"
 #include "tvcConventions.h"
+#include "tvcNetworkPictures.h"
 #include "tvcUtf8.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "frmProcessListImpl.h"
 
-#include "tvcNetworkPictures.h"
 #include "tvcMapText.h"
+#include "tvcNetworkPictures.h"
 #include "tvcPathUsers.h"
 #include "ui_frmProcessList.h"
 #include "vkOverrideCursor.h"

@@ -46,10 +46,9 @@ frmSelectMountConnection* guiMountEngine::getSelectMountConnection() {
         m_pSelectMountConnection = std::make_unique<frmSelectMountConnection>();
         frmSelectMountConnection* chooser = m_pSelectMountConnection.get();
         // The chooser reports what fails here, as for its other actions.
-        QObject::connect(chooser, &frmSelectMountConnection::onConnectionSelected, chooser,
-                         [this, chooser](const absConnection& connection) {
-                             chooser->Guarded([&] { ShowMountForm(connection); });
-                         });
+        QObject::connect(
+            chooser, &frmSelectMountConnection::onConnectionSelected, chooser,
+            [this, chooser](const absConnection& connection) { chooser->Guarded([&] { ShowMountForm(connection); }); });
     }
     TVC_ASSERT(this->m_pSelectMountConnection != __null);
     return m_pSelectMountConnection.get();

@@ -3,10 +3,10 @@
 
 #include "guiMessage.h"
 #include "guiMessangerEngine.h"
-#include "tvcNetworkPictures.h"
 #include "tvcCodePage.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
+#include "tvcNetworkPictures.h"
 #include "ui_frmMsgPopup.h"
 
 #include <QRegularExpression>
@@ -17,7 +17,8 @@ namespace {
 // catalogue's words and in the English ones (the sender may use another language).
 QStringList headerPrefixes() {
     QStringList prefixes;
-    for (const std::string& format : {tvcMessageText::translatedFormat("From: %s[%d] %s"), std::string("From: %s[%d] %s")}) {
+    for (const std::string& format :
+         {tvcMessageText::translatedFormat("From: %s[%d] %s"), std::string("From: %s[%d] %s")}) {
         const QString prefix = QString::fromStdString(format.substr(0, format.find("%s")));
         if (!prefixes.contains(prefix))
             prefixes << prefix;

@@ -5,9 +5,9 @@
 #include "guiMessangerEngine.h"
 #include "krnMessangerEngine.h"
 #include "lvRecepientItem.h"
-#include "tvcNetworkPictures.h"
 #include "tvcMessagePictures.h"
 #include "tvcMessageText.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSend.h"
 #include "vkMessageBox.h"
@@ -57,7 +57,8 @@ void frmMsgSendImpl::setVisible(bool visible) {
         ReinitGUIRecipientsList();
         QTreeWidget* list = ui->ListView_Recipients;
         // Ascending the first time; afterwards in the order the user last chose with the header.
-        const Qt::SortOrder order = list->isSortingEnabled() ? list->header()->sortIndicatorOrder() : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            list->isSortingEnabled() ? list->header()->sortIndicatorOrder() : Qt::AscendingOrder;
         list->setSortingEnabled(true);
         list->sortByColumn(lvRecepientItem::NameColumn, order);
     }
@@ -157,7 +158,7 @@ std::list<absObject> frmMsgSendImpl::getItemRecipients(QTreeWidgetItem* aItem) {
         return {row->getObject()};
     CTrace::Debug("<frmMsgSendImpl> Scan Group [%s]", row->getObject().getObjectName().c_str());
     return getguiMessangerEngine()->getkrnMessangerEngine()->getUsersFromGroup(getConnection(),
-                                                                              row->getObject().getObjectName());
+                                                                               row->getObject().getObjectName());
 }
 
 std::list<absObject> frmMsgSendImpl::getRecepients() {
@@ -231,7 +232,8 @@ void frmMsgSendImpl::SendMessageTo(std::list<absObject>& recipients) {
     const std::string message =
         tvcMessageText::format(MessageBufferSize, "From: %s[%d] %s", getConnection().getUser().c_str(), own,
                                ui->LineEdit_Message->text().toUtf8().constData());
-    std::list<BCP::bcpMessanger2::SEND_RESULT> results = engine->SendBroadcastMessage(getConnection(), message, numbers);
+    std::list<BCP::bcpMessanger2::SEND_RESULT> results =
+        engine->SendBroadcastMessage(getConnection(), message, numbers);
     getguiMessangerEngine()->ShowSendResult(recipients, results);
 }
 

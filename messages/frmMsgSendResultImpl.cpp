@@ -2,8 +2,8 @@
 #include "frmMsgSendResultImpl.h"
 
 #include "lvSendResultItem.h"
-#include "tvcNetworkPictures.h"
 #include "tvcMessagePictures.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmMsgSendResult.h"
 

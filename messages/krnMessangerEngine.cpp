@@ -120,9 +120,8 @@ int krnMessangerEngine::getMyConnectionNumber(absConnection connection) {
     return static_cast<int>(static_cast<std::uint16_t>(opened.get().getConnNumber()));
 }
 
-std::list<BCP::bcpMessanger2::SEND_RESULT> krnMessangerEngine::SendBroadcastMessage(absConnection connection,
-                                                                                    std::string text,
-                                                                                    std::list<int> connectionNumbers) {
+std::list<BCP::bcpMessanger2::SEND_RESULT>
+krnMessangerEngine::SendBroadcastMessage(absConnection connection, std::string text, std::list<int> connectionNumbers) {
     CTrace::Debug("<guiMessangerEngine> SendBroadcastMessage : %s", text.c_str());
     try {
         OpenedConnection opened(connection);

@@ -74,7 +74,8 @@ QPixmap tvcMessagePictures::notSent() {
 }
 
 QPixmap tvcMessagePictures::user() {
-    static const QPixmap picture = drawn(16, 16, [](QPainter& p) { drawPerson(p, 2.5, 1.5, 1.0, QColor(70, 120, 200)); });
+    static const QPixmap picture =
+        drawn(16, 16, [](QPainter& p) { drawPerson(p, 2.5, 1.5, 1.0, QColor(70, 120, 200)); });
     return picture;
 }
 

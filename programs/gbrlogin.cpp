@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     Switch displayOff("D", "displayoff", tvcTrUtf8("Display results window OFF"), commandLine, false);
     Switch passEnvironment("", "passenv", tvcTrUtf8("Pass password via environment variable"), commandLine, false);
     Switch automatic("", "auto", tvcTrUtf8("Automatically login"), commandLine, false);
-    Switch anotherApplication("x", "anotherapp", tvcTrUtf8("Running from another application indicator"),
-                              commandLine, false);
+    Switch anotherApplication("x", "anotherapp", tvcTrUtf8("Running from another application indicator"), commandLine,
+                              false);
     tvcAuthorSwitch author(commandLine);
     Switch noHistory("H", "history", tvcTrUtf8("Do not store login information into history"), commandLine, false);
 
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
                 dialog->setLoginOption(key, option == &tree ? treeText : option->getValue());
         if (clearConnections.isSet())
             dialog->setLoginOption("cc", "");
-        const std::pair<Value*, const char*> values[] = {
-            {&var2, "2"}, {&var3, "3"}, {&var4, "4"}, {&var5, "5"}, {&profileScript, "P"}, {&loginScript, "L"}};
+        const std::pair<Value*, const char*> values[] = {{&var2, "2"}, {&var3, "3"},          {&var4, "4"},
+                                                         {&var5, "5"}, {&profileScript, "P"}, {&loginScript, "L"}};
         for (const auto& [option, key] : values)
             if (option->isSet())
                 dialog->setLoginOption(key, option->getValue());

@@ -93,18 +93,17 @@ void frmBREPropertyImpl::ResetGUIForm() {
     setWindowTitle(tvcTr("[UNDEFINED] Properties"));
     ui->TextLabel_NameSpaceValue_File->setText(tvcTr("UNDEFINED"));
     ui->TextLabel_NameSpaceValue_Folder->setText(tvcTr("UNDEFINED"));
-    for (QLabel* value : {ui->TextLabel_SizeValue_File, ui->TextLabel_SizeOnDiskValue_File,
-                          ui->TextLabel_CreatedValue_File, ui->TextLabel_ModifiedValue_File,
-                          ui->TextLabel_AccessedValue_File, ui->TextLabel_ArchivedValue_File,
-                          ui->TextLabel_CreatedValue_Folder, ui->TextLabel_UpdatedValue_Folder,
-                          ui->TextLabel_ArchivedValue_Folder})
+    for (QLabel* value :
+         {ui->TextLabel_SizeValue_File, ui->TextLabel_SizeOnDiskValue_File, ui->TextLabel_CreatedValue_File,
+          ui->TextLabel_ModifiedValue_File, ui->TextLabel_AccessedValue_File, ui->TextLabel_ArchivedValue_File,
+          ui->TextLabel_CreatedValue_Folder, ui->TextLabel_UpdatedValue_Folder, ui->TextLabel_ArchivedValue_Folder})
         value->setText(tvcTr("[UNDEFINED]"));
     for (QCheckBox* box : fileBoxes() + folderBoxes())
         box->setChecked(false);
-    for (QLabel* right : {ui->TextLabel_ER_Read_Rights, ui->TextLabel_ER_Write_Rights, ui->TextLabel_ER_Erase_Rights,
-                          ui->TextLabel_ER_Create_Rights, ui->TextLabel_ER_Modify_Rights,
-                          ui->TextLabel_ER_FileScan_Rights, ui->TextLabel_ER_AccessControl_Rights,
-                          ui->TextLabel_ER_Supervisor_Rights})
+    for (QLabel* right :
+         {ui->TextLabel_ER_Read_Rights, ui->TextLabel_ER_Write_Rights, ui->TextLabel_ER_Erase_Rights,
+          ui->TextLabel_ER_Create_Rights, ui->TextLabel_ER_Modify_Rights, ui->TextLabel_ER_FileScan_Rights,
+          ui->TextLabel_ER_AccessControl_Rights, ui->TextLabel_ER_Supervisor_Rights})
         right->setEnabled(false);
 }
 
@@ -179,32 +178,63 @@ void frmBREPropertyImpl::insertPage(int aPage) {
     m_PageShown[aPage] = true;
 }
 
-void frmBREPropertyImpl::removeFolderPage() { removePage(FolderPage); }
-void frmBREPropertyImpl::removeFilePage() { removePage(FilePage); }
-void frmBREPropertyImpl::removeRightsPage() { removePage(RightsPage); }
-void frmBREPropertyImpl::removeVolumeInformationPage() { removePage(VolumeInformationPage); }
-void frmBREPropertyImpl::removeVolumeStatisticsPage() { removePage(VolumeStatisticsPage); }
-void frmBREPropertyImpl::insertFolderPage() { insertPage(FolderPage); }
-void frmBREPropertyImpl::insertFilePage() { insertPage(FilePage); }
-void frmBREPropertyImpl::insertRightsPage() { insertPage(RightsPage); }
-void frmBREPropertyImpl::insertVolumeInformationPage() { insertPage(VolumeInformationPage); }
-void frmBREPropertyImpl::insertVolumeStatisticsPage() { insertPage(VolumeStatisticsPage); }
-QWidget* frmBREPropertyImpl::getFolderPage() const { return page(FolderPage); }
-QWidget* frmBREPropertyImpl::getFilePage() const { return page(FilePage); }
-QWidget* frmBREPropertyImpl::getRightsPage() const { return page(RightsPage); }
-QWidget* frmBREPropertyImpl::getVolumeInformationPage() const { return page(VolumeInformationPage); }
-QWidget* frmBREPropertyImpl::getVolumeStatisticsPage() const { return page(VolumeStatisticsPage); }
+void frmBREPropertyImpl::removeFolderPage() {
+    removePage(FolderPage);
+}
+void frmBREPropertyImpl::removeFilePage() {
+    removePage(FilePage);
+}
+void frmBREPropertyImpl::removeRightsPage() {
+    removePage(RightsPage);
+}
+void frmBREPropertyImpl::removeVolumeInformationPage() {
+    removePage(VolumeInformationPage);
+}
+void frmBREPropertyImpl::removeVolumeStatisticsPage() {
+    removePage(VolumeStatisticsPage);
+}
+void frmBREPropertyImpl::insertFolderPage() {
+    insertPage(FolderPage);
+}
+void frmBREPropertyImpl::insertFilePage() {
+    insertPage(FilePage);
+}
+void frmBREPropertyImpl::insertRightsPage() {
+    insertPage(RightsPage);
+}
+void frmBREPropertyImpl::insertVolumeInformationPage() {
+    insertPage(VolumeInformationPage);
+}
+void frmBREPropertyImpl::insertVolumeStatisticsPage() {
+    insertPage(VolumeStatisticsPage);
+}
+QWidget* frmBREPropertyImpl::getFolderPage() const {
+    return page(FolderPage);
+}
+QWidget* frmBREPropertyImpl::getFilePage() const {
+    return page(FilePage);
+}
+QWidget* frmBREPropertyImpl::getRightsPage() const {
+    return page(RightsPage);
+}
+QWidget* frmBREPropertyImpl::getVolumeInformationPage() const {
+    return page(VolumeInformationPage);
+}
+QWidget* frmBREPropertyImpl::getVolumeStatisticsPage() const {
+    return page(VolumeStatisticsPage);
+}
 
 QList<QCheckBox*> frmBREPropertyImpl::fileBoxes() const {
-    return {ui->CheckBox_ReadOnly_File,       ui->CheckBox_Archive_File,         ui->CheckBox_Hidden_File,
-            ui->CheckBox_Sharable_File,       ui->CheckBox_Transactional_File,   ui->CheckBox_PurgeImmediate_File,
-            ui->CheckBox_RenameInhibit_File,  ui->CheckBox_DeleteInhibit_File,   ui->CheckBox_CopyInhibit_File};
+    return {ui->CheckBox_ReadOnly_File,      ui->CheckBox_Archive_File,       ui->CheckBox_Hidden_File,
+            ui->CheckBox_Sharable_File,      ui->CheckBox_Transactional_File, ui->CheckBox_PurgeImmediate_File,
+            ui->CheckBox_RenameInhibit_File, ui->CheckBox_DeleteInhibit_File, ui->CheckBox_CopyInhibit_File};
 }
 
 QList<QCheckBox*> frmBREPropertyImpl::folderBoxes() const {
-    return {ui->CheckBox_ReadOnly_Folder,      ui->CheckBox_DontCompress_Folder,  ui->CheckBox_ImmediateCompression_Folder,
-            ui->CheckBox_PurgeImmediate_Folder, ui->CheckBox_Archive_Folder,      ui->CheckBox_Hidden_Folder,
-            ui->CheckBox_RenameInhibit_Folder, ui->CheckBox_DeleteInhibit_Folder};
+    return {
+        ui->CheckBox_ReadOnly_Folder,       ui->CheckBox_DontCompress_Folder, ui->CheckBox_ImmediateCompression_Folder,
+        ui->CheckBox_PurgeImmediate_Folder, ui->CheckBox_Archive_Folder,      ui->CheckBox_Hidden_Folder,
+        ui->CheckBox_RenameInhibit_Folder,  ui->CheckBox_DeleteInhibit_Folder};
 }
 
 void frmBREPropertyImpl::enableAttributeBoxes(bool anEnabled) {

@@ -1,7 +1,7 @@
 #include "frmEffectiveRightsImpl.h"
 
-#include "tvcNetworkPictures.h"
 #include "tvcConventions.h"
+#include "tvcNetworkPictures.h"
 #include "ui_EffectiveRightsForm.h"
 
 frmEffectiveRightsImpl::frmEffectiveRightsImpl(guiTEPropertyEngine* anEngine)

@@ -1,7 +1,7 @@
 #include "frmPropertiesEmptyImpl.h"
 
-#include "tvcNetworkPictures.h"
 #include "tvcConventions.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frm_Properties_Empty.h"
 

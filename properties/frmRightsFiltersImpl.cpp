@@ -300,8 +300,8 @@ void frmRightsFiltersImpl::onPushButton_Remove_Clicked() {
 
 void frmRightsFiltersImpl::onPushButton_View_Clicked() {
     if (m_Changed) {
-        vkMessageBox question(QMessageBox::Warning, tvcTr("Warning"), tvcTr("Trustees have been changed. Apply changes ?"),
-                              this);
+        vkMessageBox question(QMessageBox::Warning, tvcTr("Warning"),
+                              tvcTr("Trustees have been changed. Apply changes ?"), this);
         auto* yes = static_cast<QPushButton*>(question.addAnswer(tvcTr("&Yes"), 1));
         question.addAnswer(tvcTr("&No"), 0);
         question.setDefaultButton(yes);

@@ -8,8 +8,8 @@
 #include "tvcConventions.h"
 
 #include <list>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -23,9 +23,13 @@ vkChart::vkChart(QWidget* parent, const char* name)
 
 vkChart::~vkChart() = default;
 
-void vkChart::clearSlices() { m_Slices.clear(); }
+void vkChart::clearSlices() {
+    m_Slices.clear();
+}
 
-void vkChart::addSlice(int aPercent, const QColor& aColor) { m_Slices.append(vkChartSlice(aPercent, aColor)); }
+void vkChart::addSlice(int aPercent, const QColor& aColor) {
+    m_Slices.append(vkChartSlice(aPercent, aColor));
+}
 
 std::vector<std::pair<int, int>> vkChart::sliceAngles(const QList<vkChartSlice>& aSlices) {
     std::vector<std::pair<int, int>> angles;

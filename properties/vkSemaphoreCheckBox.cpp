@@ -45,8 +45,7 @@ const QPixmap& redLight() {
 } // namespace
 
 vkSemaphoreCheckBox::vkSemaphoreCheckBox(QWidget* parent, const char* name, Qt::WindowFlags f)
-    : QFrame(parent, f), m_layout(new QHBoxLayout(this)), m_label(new QLabel(this)),
-      m_chechBox(new QCheckBox(this)) {
+    : QFrame(parent, f), m_layout(new QHBoxLayout(this)), m_label(new QLabel(this)), m_chechBox(new QCheckBox(this)) {
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -77,13 +76,19 @@ vkSemaphoreCheckBox::~vkSemaphoreCheckBox() {
     delete m_layout;
 }
 
-bool vkSemaphoreCheckBox::isChecked() const { return m_chechBox->checkState() != Qt::Unchecked; }
+bool vkSemaphoreCheckBox::isChecked() const {
+    return m_chechBox->checkState() != Qt::Unchecked;
+}
 
 void vkSemaphoreCheckBox::setChecked(bool aChecked) {
     m_chechBox->setChecked(aChecked);
     updateLight();
 }
 
-void vkSemaphoreCheckBox::updateLight() { m_label->setPixmap(isChecked() ? greenLight() : redLight()); }
+void vkSemaphoreCheckBox::updateLight() {
+    m_label->setPixmap(isChecked() ? greenLight() : redLight());
+}
 
-void vkSemaphoreCheckBox::onClicked() { updateLight(); }
+void vkSemaphoreCheckBox::onClicked() {
+    updateLight();
+}

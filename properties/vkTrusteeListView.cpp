@@ -61,7 +61,9 @@ std::list<absTrusteeEntry> vkTrusteeListView::getTrusteeEntries() const {
     return entries;
 }
 
-void vkTrusteeListView::notifyTrusteeEntryChanged() { emit trusteeEntryChanged(); }
+void vkTrusteeListView::notifyTrusteeEntryChanged() {
+    emit trusteeEntryChanged();
+}
 
 int vkTrusteeListView::nameColumnWidth(int aViewWidth, int aScrollBarWidth) {
     return aViewWidth - aScrollBarWidth - 5 - RightsColumnWidth * (ColumnCount - 1);

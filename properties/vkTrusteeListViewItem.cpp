@@ -105,7 +105,7 @@ bool vkTrusteeListViewItem::toggleColumn(int aColumn) {
 }
 
 int vkTrusteeListViewItem::columnToFlag(int aColumn) const {
-    TVC_ASSERT((0 <= aColumn)&&(aColumn <= 8));
+    TVC_ASSERT((0 <= aColumn) && (aColumn <= 8));
     return aColumn - 1;
 }
 

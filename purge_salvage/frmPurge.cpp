@@ -97,8 +97,7 @@ void frmPurge::PushButton_Subdirectories_clicked() {
                       "Purged files will not be recoverable."))
         return;
     Guarded([this] {
-        runOperation(tvcTr("Purging Subdirectories"),
-                     [this] { getkrnPurgeSalvageThread()->PurgeSubdirectories(); });
+        runOperation(tvcTr("Purging Subdirectories"), [this] { getkrnPurgeSalvageThread()->PurgeSubdirectories(); });
         QApplication::processEvents();
         Refresh();
     });

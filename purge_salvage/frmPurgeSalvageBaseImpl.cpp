@@ -293,9 +293,9 @@ void frmPurgeSalvageBaseImpl::handleFileError(krnPurgeSalvageThread& thread) {
         // Why it failed, so the user can tell whether a retry can help.
         if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(message.get()))
             text += "\n" + failure->getException().getDescription();
-        const int pressed = engine()->getConfirm()->confirmWarning(
-            text, tvcTrUtf8("Confirmation"),
-            IConfirm::ButtonCancel | IConfirm::ButtonSkip | IConfirm::ButtonSkipAll | IConfirm::ButtonRetry);
+        const int pressed = engine()->getConfirm()->confirmWarning(text, tvcTrUtf8("Confirmation"),
+                                                                   IConfirm::ButtonCancel | IConfirm::ButtonSkip |
+                                                                       IConfirm::ButtonSkipAll | IConfirm::ButtonRetry);
         if (pressed == IConfirm::ButtonRetry)
             reply = krnPurgeSalvageThread::AnswerRetry;
         else if (pressed == IConfirm::ButtonCancel)

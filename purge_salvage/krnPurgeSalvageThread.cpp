@@ -356,8 +356,8 @@ bool krnPurgeSalvageThread::threadSalvageFiles(const std::list<BFS::tvcDeletedIn
                 done = true;
             } catch (const bcpException& e) {
                 tvcTraceException(e);
-                const int answer = lowCode(e) == kNameExists ? ask(MessageNameClash, ownName)
-                                                             : ask(MessageFileError, ownName, e);
+                const int answer =
+                    lowCode(e) == kNameExists ? ask(MessageNameClash, ownName) : ask(MessageFileError, ownName, e);
                 if (answer == AnswerAbort)
                     return postCanceled();
                 if (answer == AnswerSkip)

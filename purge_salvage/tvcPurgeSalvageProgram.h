@@ -17,7 +17,8 @@
 // directory from the command line, the user authenticated to the server first
 // (the login program starts when needed; the program ends quietly when that
 // fails), then the dialog on a worker of its own.
-template <class Dialog> int tvcRunPurgeSalvageProgram(int argc, char** argv, const char* traceFile, const char* message) {
+template <class Dialog>
+int tvcRunPurgeSalvageProgram(int argc, char** argv, const char* traceFile, const char* message) {
     tvcConfigureTrace(traceFile);
     TCLAP::CmdLine commandLine(message, ' ', "3.0.0");
     TCLAP::ValueArg<std::string> directoryArg("d", "directory", tvcTrUtf8("Directory name"), true, "", "dir",

@@ -212,7 +212,8 @@ void tvcTrayEngine::tarvex_login() {
 void tvcTrayEngine::tarvex_logout() {
     TVC_TRACE_METHOD();
     Guarded([this] {
-        openThroughLauncher(m_LoginEngine.getfrmLogoutImpl(), [this] { m_LoginEngine.showLogoutForm(absConnection()); });
+        openThroughLauncher(m_LoginEngine.getfrmLogoutImpl(),
+                            [this] { m_LoginEngine.showLogoutForm(absConnection()); });
     });
 }
 
@@ -281,9 +282,8 @@ void tvcTrayEngine::message_to_system_console() {
         if (connections.empty()) {
             absent_connection();
         } else if (connections.size() == 1) {
-            openThroughLauncher(m_MessangerEngine.getfrmMsgSysConSendImpl(), [this, &connections] {
-                m_MessangerEngine.ShowSendToConsoleForm(connections.front());
-            });
+            openThroughLauncher(m_MessangerEngine.getfrmMsgSysConSendImpl(),
+                                [this, &connections] { m_MessangerEngine.ShowSendToConsoleForm(connections.front()); });
         } else {
             openThroughLauncher(m_MessangerEngine.getfrmSelectSendToConsoleConnection(),
                                 [this] { m_MessangerEngine.showSelectSendToConsoleConnectionForm(); });
@@ -373,8 +373,8 @@ void tvcTrayEngine::onSalvagePathSelected(std::string aServer, std::string aPath
     });
 }
 
-void tvcTrayEngine::openPropertyForm(guiTEPropertyEngine& engine, const std::string& aServer,
-                                     const std::string& aPath, bool rightsOnly) {
+void tvcTrayEngine::openPropertyForm(guiTEPropertyEngine& engine, const std::string& aServer, const std::string& aPath,
+                                     bool rightsOnly) {
     frmBREPropertyImpl* form = engine.getPropertyForm();
     openThroughLauncher(form, [&] {
         krnTEPropertyEngine* properties = engine.getkrnTEPropertyEngine();
@@ -518,10 +518,10 @@ void tvcTrayEngine::updateUserAdminMenus() {
     for (const absTree& tree : added) {
         const std::string& name = tree.getTreeName();
         auto submenu = std::make_unique<QMenu>();
-        auto* action = new tvcUtilsMenuAction(
-            tvcTr("Edit Login Script..."), QIcon(tvcTrayPictures::script()), QKeySequence(), this,
-            &tvcTrayEngine::tarvexscriptedit, this,
-            QStringLiteral("tarvex_edit_login_script_") + QString::fromStdString(name), name);
+        auto* action =
+            new tvcUtilsMenuAction(tvcTr("Edit Login Script..."), QIcon(tvcTrayPictures::script()), QKeySequence(),
+                                   this, &tvcTrayEngine::tarvexscriptedit, this,
+                                   QStringLiteral("tarvex_edit_login_script_") + QString::fromStdString(name), name);
         submenu->addAction(action);
         m_UserAdminActions.push_front(action);
         const int id =

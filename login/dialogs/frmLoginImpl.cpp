@@ -1,6 +1,7 @@
 #define TVC_REVISION "$Revision: 3186 $"
 #include "frmLoginImpl.h"
 
+#include "CommandEx.h"
 #include "QDS.h"
 #include "SLPCheck.h"
 #include "absDhcpInfo.h"
@@ -9,11 +10,11 @@
 #include "absTreeList.h"
 #include "frmChangePassImpl.h"
 #include "frmContextImpl.h"
-#include "frmVariablesImpl.h"
 #include "frmResultsImpl.h"
+#include "frmSLPWarningImpl.h"
 #include "frmSelectContextImpl.h"
 #include "frmServersImpl.h"
-#include "frmSLPWarningImpl.h"
+#include "frmVariablesImpl.h"
 #include "getLanguageBanner.h"
 #include "guiLoginEngine.h"
 #include "krnHistoryEngine.h"
@@ -31,7 +32,6 @@
 #include "vkModal.h"
 #include "vkOverrideCursor.h"
 #include "vkPrivilegedLauncher.h"
-#include "CommandEx.h"
 
 #include <QApplication>
 #include <QCloseEvent>

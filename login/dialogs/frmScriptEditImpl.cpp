@@ -7,8 +7,8 @@
 #include "krnOptionsEngine.h"
 #include "qdsContext.h"
 #include "qdsErrorCodes.h"
-#include "tvcNetworkPictures.h"
 #include "tvcFile.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "ui_frmScriptEdit.h"
 #include "vkMessageBox.h"
@@ -267,12 +267,11 @@ void frmScriptEditImpl::LoginScriptCommands_clicked() {
         try {
             CommandEx::StartDetached(argv);
         } catch (const bcpException& e) {
-            vkMessageBox failed(QMessageBox::Critical,
-                                tvcTr("CANNOT OPEN URL ADDRESS : ") + QString::fromStdString(address),
-                                tvcTr("Unable to open web-site") + QStringLiteral(": [") +
-                                    QString::fromStdString(address) + QStringLiteral("]\n") +
-                                    QString::fromStdString(e.getDescription()),
-                                nullptr);
+            vkMessageBox failed(
+                QMessageBox::Critical, tvcTr("CANNOT OPEN URL ADDRESS : ") + QString::fromStdString(address),
+                tvcTr("Unable to open web-site") + QStringLiteral(": [") + QString::fromStdString(address) +
+                    QStringLiteral("]\n") + QString::fromStdString(e.getDescription()),
+                nullptr);
             failed.setTextFormat(Qt::PlainText);
             failed.addAnswer(tvcTr("&OK"), Yes);
             failed.ask(Yes);

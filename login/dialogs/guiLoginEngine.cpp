@@ -43,7 +43,8 @@ void guiLoginEngine::Initialize() {
 namespace {
 
 // Deletes what a holder keeps and empties the holder.
-template <class Part, class Holder> void release(Holder* holder, Part* (Holder::*get)() const, void (Holder::*set)(Part*)) {
+template <class Part, class Holder>
+void release(Holder* holder, Part* (Holder::*get)() const, void (Holder::*set)(Part*)) {
     Part* part = (holder->*get)();
     (holder->*set)(nullptr);
     delete part;

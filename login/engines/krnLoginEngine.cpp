@@ -417,7 +417,8 @@ void krnLoginEngine::LoginToServer(const std::string& aUserName, const std::stri
                          "Administrator or try again later."),
                       RestrictedLoginTime);
         case 0x8847:
-            TVC_THROW(tr("The server [") + aServer + tr("] cannot be found. Choose a different server."), ServerProblem);
+            TVC_THROW(tr("The server [") + aServer + tr("] cannot be found. Choose a different server."),
+                      ServerProblem);
         case 0x89DF:
             try {
                 BCP::bcpConnection2 graceConnection(0, 0);

@@ -31,8 +31,8 @@ bcpLoggedInObjectInfo bcpConnection2::getLoggedInObjectInfo(int connectionNumber
     const int slots = getMaxConnections();
     bcpNetwork::injectedFault<bcpConnection2::Exception>(kOrigin, "getLoggedInObjectInfo");
     if (connectionNumber < 1 || connectionNumber > slots)
-        FAIL(INVALID_CONNECTION, "The server " + m_info.getServerName() + " has no connection slot " +
-                                     std::to_string(connectionNumber));
+        FAIL(INVALID_CONNECTION,
+             "The server " + m_info.getServerName() + " has no connection slot " + std::to_string(connectionNumber));
     const auto number = static_cast<std::uint16_t>(connectionNumber);
     const std::optional<simnet::Row> slot = bcpNetwork::store().queryOne(
         "SELECT c.auth_state, c.user_id, o.base_class FROM connections c LEFT JOIN objects o ON o.id = c.user_id "

@@ -89,8 +89,9 @@ void bcpMessanger2::SendBroadcastToConsole(const std::string& text) {
     bcpNetwork::Session session;
     bcpNetwork::injectedFault<Exception>(kOrigin, "SendBroadcastToConsole");
     const bcpNetwork::Server server = answeringServer(*m_connection);
-    bcpNetwork::store().exec("INSERT INTO console_messages(server_id, sender, message, received) VALUES(?1, ?2, ?3, ?4)",
-                             {server.id, m_connection->getAllInfo().getUserName(), simnet::Value::blob(text), now()});
+    bcpNetwork::store().exec(
+        "INSERT INTO console_messages(server_id, sender, message, received) VALUES(?1, ?2, ?3, ?4)",
+        {server.id, m_connection->getAllInfo().getUserName(), simnet::Value::blob(text), now()});
 }
 
 std::string toString(bcpMessanger2::SEND_RESULT result) {

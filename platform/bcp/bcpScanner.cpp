@@ -1,8 +1,8 @@
 #include "bcpScanner.h"
 
-#include "simnetStore.h"
 #include "SLPCheck.h"
 #include "bcpNetwork.h"
+#include "simnetStore.h"
 
 bcpScanner::bcpScanner() = default;
 

@@ -94,7 +94,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return bytes;
 }
 
-
 // What became of a deleted file's kept bytes on the way into the directory.
 enum class KeptBytes {
     Untouched, // not moved: the new name failed (errno says why)
@@ -173,10 +172,10 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     resolve(directory.toString());
     requireRights(directory, absRights::FileScan, "list the deleted files of");
     std::list<tvcDeletedInfo> files;
-    for (const simnet::Row& row : bcpNetwork::store().query(
-             std::string("SELECT * FROM deleted_files WHERE volume_id = ?1 AND directory = ?2") +
-                 (leaveOutZeroSize ? " AND size > 0" : "") + " ORDER BY deleted, id",
-             {directory.getVolumeId(), directory.getPath()}))
+    for (const simnet::Row& row :
+         bcpNetwork::store().query(std::string("SELECT * FROM deleted_files WHERE volume_id = ?1 AND directory = ?2") +
+                                       (leaveOutZeroSize ? " AND size > 0" : "") + " ORDER BY deleted, id",
+                                   {directory.getVolumeId(), directory.getPath()}))
         files.push_back(deletedFrom(row, directory.getVolumeNumber()));
     return files;
 }
@@ -248,10 +247,9 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                         row->integer("modified"), row->integer("accessed"), row->integer("archived")});
             // A file without a kept time is new now, as a file written now would be.
             if (const std::int64_t modified = row->integer("modified")) {
-                const timespec times[2] = {{static_cast<time_t>(row->integer("accessed") ? row->integer("accessed")
-                                                                                          : modified),
-                                            0},
-                                           {static_cast<time_t>(modified), 0}};
+                const timespec times[2] = {
+                    {static_cast<time_t>(row->integer("accessed") ? row->integer("accessed") : modified), 0},
+                    {static_cast<time_t>(modified), 0}};
                 ::utimensat(AT_FDCWD, hostFile.c_str(), times, 0);
             } else if (kept == KeptBytes::Moved) {
                 ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);

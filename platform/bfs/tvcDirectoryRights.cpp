@@ -78,9 +78,9 @@ std::uint16_t effectiveRights(const tvcEntryPath& entry, std::int64_t userId) {
             assigned[row.integer(0)] = static_cast<std::uint16_t>(row.integer(1));
         std::uint16_t filter = kAllRights;
         if (i > 0) {
-            if (const std::optional<simnet::Row> mask = store.queryOne(
-                    "SELECT mask FROM inherited_rights_masks WHERE volume_id = ?1 AND path = ?2",
-                    {entry.getVolumeId(), levels[i]}))
+            if (const std::optional<simnet::Row> mask =
+                    store.queryOne("SELECT mask FROM inherited_rights_masks WHERE volume_id = ?1 AND path = ?2",
+                                   {entry.getVolumeId(), levels[i]}))
                 filter = static_cast<std::uint16_t>(mask->integer(0));
         }
         for (std::int64_t id : equivalents) {
@@ -89,7 +89,8 @@ std::uint16_t effectiveRights(const tvcEntryPath& entry, std::int64_t userId) {
             const std::uint16_t kept = from & absRights::Supervisor;
             const auto explicitRights = assigned.find(id);
             if (explicitRights != assigned.end())
-                inherited[id] = static_cast<std::uint16_t>(explicitRights->second | kept); // replaces what was inherited
+                inherited[id] =
+                    static_cast<std::uint16_t>(explicitRights->second | kept); // replaces what was inherited
             else
                 inherited[id] = static_cast<std::uint16_t>((from & filter) | kept);
         }

@@ -54,8 +54,8 @@ public:
     bool isDirectory() const;
 
 private:
-    static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text,
-                                              int* code, std::string* description);
+    static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,
+                                              std::string* description);
 
     std::int64_t m_serverId = 0;
     std::string m_serverName;

@@ -45,7 +45,8 @@ struct tvcFile::Open {
     qdsStreamHandles::Stream stream;
 };
 
-tvcFile::tvcFile(std::uint32_t streamHandle) : m_handle(streamHandle), m_open(qdsStreamHandles::get(streamHandle).has_value()) {}
+tvcFile::tvcFile(std::uint32_t streamHandle)
+    : m_handle(streamHandle), m_open(qdsStreamHandles::get(streamHandle).has_value()) {}
 
 tvcFile::~tvcFile() {
     if (m_open)

@@ -45,10 +45,10 @@ double tvcVolumeUsage::purgeableKb(const tvcEntryPath& anyEntryOfTheVolume) {
 }
 
 double tvcVolumeUsage::freeKb(const tvcEntryPath& anyEntryOfTheVolume) {
-    const double size = static_cast<double>(BCP::bcpNetwork::store()
-                                                .scalar("SELECT size_kb FROM volumes WHERE id = ?1",
-                                                        {anyEntryOfTheVolume.getVolumeId()})
-                                                .integer());
+    const double size = static_cast<double>(
+        BCP::bcpNetwork::store()
+            .scalar("SELECT size_kb FROM volumes WHERE id = ?1", {anyEntryOfTheVolume.getVolumeId()})
+            .integer());
     const double taken = of(anyEntryOfTheVolume.getVolumeRoot()).usedKb + purgeableKb(anyEntryOfTheVolume);
     return taken >= size ? 0.0 : size - taken;
 }

@@ -9,7 +9,7 @@ namespace BFS {
 
 // What the real files of a simulated volume take.
 struct tvcVolumeUsage {
-    double usedKb = 0;        // bytes of the files / 1024
+    double usedKb = 0;         // bytes of the files / 1024
     std::uint32_t entries = 0; // files and folders
 
     // The files and folders in and below a real path (the path itself counted when it is a file).

@@ -12,7 +12,8 @@ public:
     // Reads the file; true when it could be read.
     bool Read(const std::string& path);
 
-    std::string getValue(const std::string& section, const std::string& key, const std::string& defaultValue = "") const;
+    std::string getValue(const std::string& section, const std::string& key,
+                         const std::string& defaultValue = "") const;
     const std::string& getPath() const { return m_path; }
 
 private:

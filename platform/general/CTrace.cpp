@@ -30,10 +30,14 @@ TraceState& state() {
 
 const char* levelName(CTrace::Level level) {
     switch (level) {
-    case CTrace::LevelDebug: return "DEBUG";
-    case CTrace::LevelInfo: return "INFO";
-    case CTrace::LevelWarning: return "WARNING";
-    case CTrace::LevelError: return "ERROR";
+    case CTrace::LevelDebug:
+        return "DEBUG";
+    case CTrace::LevelInfo:
+        return "INFO";
+    case CTrace::LevelWarning:
+        return "WARNING";
+    case CTrace::LevelError:
+        return "ERROR";
     }
     return "?";
 }
@@ -108,7 +112,9 @@ void CTrace::Configure(unsigned levels, const std::string& file) {
     s.levels.store(levels);
 }
 
-bool CTrace::isEnabled(Level level) { return (state().levels.load(std::memory_order_relaxed) & level) != 0; }
+bool CTrace::isEnabled(Level level) {
+    return (state().levels.load(std::memory_order_relaxed) & level) != 0;
+}
 
 #define TVC_TRACE_LEVEL(name, level)                                                                                   \
     void CTrace::name(const char* format, ...) {                                                                       \
@@ -123,7 +129,9 @@ TVC_TRACE_LEVEL(Warning, LevelWarning)
 TVC_TRACE_LEVEL(Error, LevelError)
 #undef TVC_TRACE_LEVEL
 
-void CTrace::ForbidStdOut() { ++state().stdoutForbidden; }
+void CTrace::ForbidStdOut() {
+    ++state().stdoutForbidden;
+}
 
 void CTrace::unForbidStdOut() {
     auto& forbidden = state().stdoutForbidden;

@@ -38,6 +38,6 @@ private:
 #define TVC_EXCEPTION                                                                                                  \
     class Exception : public bcpException {                                                                            \
     public:                                                                                                            \
-        Exception(std::string description, int code, std::string file, int line, std::string revision)                \
+        Exception(std::string description, int code, std::string file, int line, std::string revision)                 \
             : bcpException(std::move(description), code, std::move(file), line, std::move(revision)) {}                \
     }

@@ -15,8 +15,7 @@ public:
 
     // Points `function` at the library's symbol of that name; false (and the
     // reason in error()) when the library or the symbol is missing.
-    template <typename Function>
-    bool resolve(Function*& function, const char* name) {
+    template <typename Function> bool resolve(Function*& function, const char* name) {
         function = reinterpret_cast<Function*>(symbol(name));
         return function != nullptr;
     }

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 } // namespace
 
 bool ConvertToBool(const std::string& text) {
@@ -159,7 +161,9 @@ long ConvertToLongInt(const std::string& text) {
     return value;
 }
 
-std::string ConvertToString(long value) { return std::to_string(value); }
+std::string ConvertToString(long value) {
+    return std::to_string(value);
+}
 
 std::string Trim(const std::string& text) {
     std::size_t first = 0;

@@ -247,8 +247,7 @@ void vkIniRegister::exclusive(const std::function<void()>& work) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_location.empty())
-            throw bcpException("The settings have no folder to be written to", ENOENT, __FILE__, __LINE__,
-                               "Undefined");
+            throw bcpException("The settings have no folder to be written to", ENOENT, __FILE__, __LINE__, "Undefined");
         folder = parentOf(pathOf("x"));
     }
     if (const int error = makeDirectories(folder, 0700))

@@ -354,7 +354,7 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                 throw ServerFailure(rc, ldapCalls().err2string(rc));
             if (settings.connectionTimeout > 0) {
                 // The connection time-out covered the bind; searches have their own.
-                const struct timeval none{-1, 0};
+                const struct timeval none { - 1, 0 };
                 ldapCalls().set_option(ld.get(), LDAP_OPT_TIMEOUT, &none);
             }
             const struct timeval searchLimit = seconds(settings.searchTimeout);
@@ -364,9 +364,9 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                               const char* attribute) -> Message {
                 char* attributes[] = {const_cast<char*>(attribute), nullptr};
                 LDAPMessage* result = nullptr;
-                const int code = ldapCalls().search_ext_s(ld.get(), base.c_str(), scope, searchFilter.c_str(), attributes,
-                                                   0, nullptr, nullptr, const_cast<struct timeval*>(limit),
-                                                   LDAP_NO_LIMIT, &result);
+                const int code = ldapCalls().search_ext_s(ld.get(), base.c_str(), scope, searchFilter.c_str(),
+                                                          attributes, 0, nullptr, nullptr,
+                                                          const_cast<struct timeval*>(limit), LDAP_NO_LIMIT, &result);
                 Message owned(result);
                 if (isServerFailure(code))
                     throw ServerFailure(code, ldapCalls().err2string(code));
@@ -386,7 +386,8 @@ std::list<absConnection> tvcLdap::findContextNameFromObject(const std::string& u
                 LDAPMessage* entry = ldapCalls().first_entry(ld.get(), rootDse.get());
                 if (entry == nullptr)
                     return names;
-                std::unique_ptr<berval*, ValuesFree> values(ldapCalls().get_values_len(ld.get(), entry, "namingContexts"));
+                std::unique_ptr<berval*, ValuesFree> values(
+                    ldapCalls().get_values_len(ld.get(), entry, "namingContexts"));
                 for (berval** v = values.get(); v != nullptr && *v != nullptr; ++v)
                     names.emplace_back((*v)->bv_val, (*v)->bv_len);
                 return names;

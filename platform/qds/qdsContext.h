@@ -132,8 +132,7 @@ public:
     void PutAttrVal(RequestBuffer* buffer, int syntax, const void* data);
     // Carries out a modify request on the object, all changes or none. The iteration
     // handle and the flag are accepted as callers pass them (none, false).
-    void ModifyObject(const std::string& objectName, std::int32_t* iterationHandle, bool more,
-                      RequestBuffer* buffer);
+    void ModifyObject(const std::string& objectName, std::int32_t* iterationHandle, bool more, RequestBuffer* buffer);
     void FreeBuffer(RequestBuffer* buffer);
 
 private:

@@ -42,9 +42,9 @@ int qdsContext::ReadIntAttribute(const std::string& objectName, const std::strin
     const std::optional<bcpNetwork::Object> object = bcpNetwork::findObject(tree.id, objectName, m_nameContext);
     if (!object)
         FAIL(NO_SUCH_ENTRY, "No object [" + objectName + "] in the tree " + tree.name);
-    const simnet::Value value =
-        bcpNetwork::store().scalar("SELECT value FROM attributes WHERE object_id = ?1 AND name = ?2 ORDER BY seq LIMIT 1",
-                                   {object->id, attributeName});
+    const simnet::Value value = bcpNetwork::store().scalar(
+        "SELECT value FROM attributes WHERE object_id = ?1 AND name = ?2 ORDER BY seq LIMIT 1",
+        {object->id, attributeName});
     const bool boolean = isBooleanAttribute(attributeName);
     if (value.isNull()) {
         if (boolean)

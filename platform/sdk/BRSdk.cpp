@@ -75,7 +75,7 @@ struct MappingList {
         std::string localPath;
         std::string dirPath;
     };
-    const std::uint32_t* array = nullptr; // null: enumerate by asking the network
+    const std::uint32_t* array = nullptr;        // null: enumerate by asking the network
     std::pair<std::int64_t, std::int64_t> stamp; // the database as it was read
     std::vector<std::uint32_t> ids;
     std::vector<Entry> entries;
@@ -233,9 +233,8 @@ int BRGetMappedDrives(std::uint32_t* mappings, std::uint32_t* count) {
                 }
                 std::string remote = row.text(5);
                 std::replace(remote.begin(), remote.end(), '/', '\\');
-                list.entries.push_back(
-                    MappingList::Entry{true, static_cast<std::uint32_t>(row.integer(2)), row.text(1),
-                                       "\\\\" + row.text(3) + "\\" + row.text(4) + ":" + remote});
+                list.entries.push_back(MappingList::Entry{true, static_cast<std::uint32_t>(row.integer(2)), row.text(1),
+                                                          "\\\\" + row.text(3) + "\\" + row.text(4) + ":" + remote});
             });
         mappings[written] = 0;
         *count = written;
@@ -250,8 +249,8 @@ int BRGetMappedDrives(std::uint32_t* mappings, std::uint32_t* count) {
 
 int BREnumMappedDrives(const std::uint32_t* mappings, std::uint32_t* position, std::uint32_t* connRef,
                        std::uint32_t localPathSize, char* localPath, std::uint32_t dirPathSize, char* dirPath) {
-    if (int answered = 0; enumerateReadList(mappings, position, connRef, localPathSize, localPath, dirPathSize,
-                                            dirPath, &answered))
+    if (int answered = 0;
+        enumerateReadList(mappings, position, connRef, localPathSize, localPath, dirPathSize, dirPath, &answered))
         return answered;
     return answer("BREnumMappedDrives", [&] {
         if (mappings == nullptr || position == nullptr)

@@ -400,8 +400,7 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
     return rows;
 }
 
-void Store::forEach(const std::string& sql, const std::vector<Value>& params,
-                    const std::function<void(Row&)>& visit) {
+void Store::forEach(const std::string& sql, const std::vector<Value>& params, const std::function<void(Row&)>& visit) {
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, sql, params);
     const int count = sqlite3_column_count(statement);

@@ -209,9 +209,9 @@ private:
 
 VariantPtr callBus(GDBusConnection* connection, const char* method, GVariant* parameters, const char* replyType,
                    GCancellable* cancellable) {
-    return VariantPtr(secretCalls().dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE(replyType),
-                                                  G_DBUS_CALL_FLAGS_NONE, BusCallTimeoutMs, cancellable, nullptr));
+    return VariantPtr(secretCalls().dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method, parameters,
+        G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, BusCallTimeoutMs, cancellable, nullptr));
 }
 
 bool serviceOwned(GDBusConnection* connection, GCancellable* cancellable) {
@@ -249,11 +249,11 @@ bool secretServiceReachable(const std::string& address) {
     CancellablePtr cancellable(secretCalls().cancellable_new());
     DeadlineWatch watch(cancellable.get(), ReachBudget);
     GError* rawError = nullptr;
-    ConnectionPtr connection(
-        secretCalls().dbus_connection_new_for_address_sync(address.c_str(),
-                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                               nullptr, cancellable.get(), &rawError));
+    ConnectionPtr connection(secretCalls().dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable.get(), &rawError));
     ErrorPtr error(rawError);
     if (!connection) {
         CTrace::Debug("tvcVOSA: session bus not reachable: %s", error ? error->message : "unknown error");
@@ -337,8 +337,9 @@ int tvcVOSA::SaveCredentials(const std::string& user, const std::string& passwor
     HashTablePtr item = attributes(storedTree, &user);
     const std::string label = "Tarvex Client login to tree " + storedTree;
     GError* rawError = nullptr;
-    const gboolean stored = secretCalls().password_storev_sync(credentialsSchema(), item.get(), SECRET_COLLECTION_DEFAULT,
-                                                        label.c_str(), password.c_str(), nullptr, &rawError);
+    const gboolean stored =
+        secretCalls().password_storev_sync(credentialsSchema(), item.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                           password.c_str(), nullptr, &rawError);
     ErrorPtr error(rawError);
     if (!stored || error)
         failWith("Cannot store the credentials of tree " + tree, error, __LINE__);
@@ -351,7 +352,8 @@ bool tvcVOSA::GetPassword(const std::string& tree, const std::string& user, std:
     const std::string storedTree = storedTreeName(tree);
     HashTablePtr query = attributes(storedTree, &user);
     GError* rawError = nullptr;
-    PasswordPtr secret(secretCalls().password_lookupv_nonpageable_sync(credentialsSchema(), query.get(), nullptr, &rawError));
+    PasswordPtr secret(
+        secretCalls().password_lookupv_nonpageable_sync(credentialsSchema(), query.get(), nullptr, &rawError));
     ErrorPtr error(rawError);
     if (error)
         failWith("Cannot read the credential store", error, __LINE__);

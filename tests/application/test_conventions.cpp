@@ -97,9 +97,7 @@ TEST(Holder, setterStoresGetterReturnsAndNullEmptiesAgain) {
 
 TEST(Holder, destroyedHolderLeavesItsObjectAlive) {
     auto engine = std::make_unique<krnSampleEngine>();
-    {
-        auto holder = std::make_unique<krnSampleEngineHolder>(engine.get());
-    }
+    { auto holder = std::make_unique<krnSampleEngineHolder>(engine.get()); }
     engine->value = 7; // still ours and usable (ASan or valgrind would flag a deletion)
     EXPECT_EQ(engine->value, 7);
 }

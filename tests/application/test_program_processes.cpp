@@ -319,11 +319,16 @@ TEST(DesktopFont, aGnomeDesktopsFontSizeBecomesTheApplicationFont) {
         std::string size;
     };
     const Case cases[] = {
-        {"GNOME", "GNOME", "Cantarell Bold 17\n", "17\n"},  {"any case", "xgNoMe-2", "Sans 17", "17\n"},
-        {"KDE", "KDE", "Sans 17\n", defaultSize},           {"unset", nullptr, "Sans 17\n", defaultSize},
-        {"no number", "gnome", "Sans Bold\n", defaultSize}, {"zero", "gnome", "Sans 0\n", defaultSize},
-        {"nothing printed", "gnome", "", defaultSize},      {"no gconftool-2", "gnome", nullptr, defaultSize},
-        {"ten", "Gnome", "Sans 10\n", "10\n"},              {"a fraction", "gnome", "Sans 23.5\n", defaultSize},
+        {"GNOME", "GNOME", "Cantarell Bold 17\n", "17\n"},
+        {"any case", "xgNoMe-2", "Sans 17", "17\n"},
+        {"KDE", "KDE", "Sans 17\n", defaultSize},
+        {"unset", nullptr, "Sans 17\n", defaultSize},
+        {"no number", "gnome", "Sans Bold\n", defaultSize},
+        {"zero", "gnome", "Sans 0\n", defaultSize},
+        {"nothing printed", "gnome", "", defaultSize},
+        {"no gconftool-2", "gnome", nullptr, defaultSize},
+        {"ten", "Gnome", "Sans 10\n", "10\n"},
+        {"a fraction", "gnome", "Sans 23.5\n", defaultSize},
         {"a unit", "gnome", "Sans 23pt\n", defaultSize},
     };
     for (const Case& c : cases) {

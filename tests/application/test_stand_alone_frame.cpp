@@ -15,15 +15,20 @@ TEST(StandAloneFrame, commandLineOutcomes) {
         std::string errStart; // what standard error begins with
     };
     const Case cases[] = {
-        {"author ends before the required options are asked for", {"--author"}, 0,
-         "TVC Probe was written by\n\t", ""},
+        {"author ends before the required options are asked for", {"--author"}, 0, "TVC Probe was written by\n\t", ""},
         {"a missing required option is one error line", {"-d", "VOL:dir"}, 0, "", "error: "},
-        {"an option only the toolkit knows is an argument error", {"-d", "a", "-s", "b", "-display", ":0"}, 0, "",
+        {"an option only the toolkit knows is an argument error",
+         {"-d", "a", "-s", "b", "-display", ":0"},
+         0,
+         "",
          "error: "},
         {"help", {"-h"}, 0, "\nUSAGE: ", ""},
         {"version", {"--version"}, 0, "\n", ""},
-        {"the body runs with the options and its result is the status", {"-d", "DATA:sales", "-s", "FS1"}, 7,
-         "directory=DATA:sales server=FS1\n", ""},
+        {"the body runs with the options and its result is the status",
+         {"-d", "DATA:sales", "-s", "FS1"},
+         7,
+         "directory=DATA:sales server=FS1\n",
+         ""},
     };
     for (const Case& c : cases) {
         const auto ran = tvctest::SimNet::run(TVC_STAND_ALONE_PROBE, c.args);

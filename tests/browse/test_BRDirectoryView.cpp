@@ -3,8 +3,8 @@
 // directories loaded as items open, logging in on demand through the view's
 // own login dialog, and the choice handed on as server and entry path.
 #include "BRDirectoryView.h"
-#include "frmExceptionImpl.h"
 #include "browseTestSupport.h"
+#include "frmExceptionImpl.h"
 #include "frmLoginImpl.h"
 #include "frmSelectBRDirBaseImpl.h"
 #include "remoteTestSupport.h"

@@ -12,12 +12,12 @@
 #include "krnMountEngine.h"
 #include "mappingTestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -279,7 +279,7 @@ TEST_F(MapDialog, choosingFromTheOpenListWithMouseOrKeysFillsTheNameAndATakenEnt
         ASSERT_TRUE(dialog().isActiveWindow());
     };
     struct Case {
-        bool keys;      // open with F4, walk with Down and choose with Return; otherwise click the arrow and the row
+        bool keys;       // open with F4, walk with Down and choose with Return; otherwise click the arrow and the row
         const char* row; // the entry's text
         QString name, remote;
     };

@@ -41,7 +41,10 @@ TEST_F(MessangerEngineTest, onlineObjectsListEveryLoggedInSlotByTypelessName) {
     // Slot 12 is in use with nobody logged in; Gateway is logged in but is no user object.
     const Case cases[] = {
         {false,
-         {{"alice.Sales.Acme", 1}, {"bob.Sales.Acme", 3}, {"bob.Sales.Acme", 7}, {"Gateway.Sales.Acme", 9},
+         {{"alice.Sales.Acme", 1},
+          {"bob.Sales.Acme", 3},
+          {"bob.Sales.Acme", 7},
+          {"Gateway.Sales.Acme", 9},
           {"carol.Sales.Acme", 17}}},
         {true, {{"alice.Sales.Acme", 1}, {"bob.Sales.Acme", 3}, {"bob.Sales.Acme", 7}, {"carol.Sales.Acme", 17}}},
     };
@@ -56,9 +59,9 @@ TEST_F(MessangerEngineTest, aSlotThatCannotBeReadOrNamedIsLeftOutAndTheScanGoesO
     for (const Case c : {Case{"getLoggedInObjectInfo"}, Case{"MapIDToName"}}) {
         station.store().addFault(c.failingOperation, 0x8801);
         // The first slot read (or named) is alice's own at 1.
-        EXPECT_EQ(listed(engine.getOnlineObjects(fs1, false)),
-                  (Listed{{"bob.Sales.Acme", 3}, {"bob.Sales.Acme", 7}, {"Gateway.Sales.Acme", 9},
-                          {"carol.Sales.Acme", 17}}))
+        EXPECT_EQ(
+            listed(engine.getOnlineObjects(fs1, false)),
+            (Listed{{"bob.Sales.Acme", 3}, {"bob.Sales.Acme", 7}, {"Gateway.Sales.Acme", 9}, {"carol.Sales.Acme", 17}}))
             << c.failingOperation;
     }
 }
@@ -126,9 +129,9 @@ TEST_F(MessangerEngineTest, broadcastGivesOneResultPerNumberAndQueuesTheBytesUnc
 TEST_F(MessangerEngineTest, aFullQueueRefusesFurtherMessages) {
     for (int i = 0; i < BCP::bcpMessanger2::QUEUE_LIMIT; ++i)
         engine.SendBroadcastMessage(fs1, "m" + std::to_string(i), {7});
-    EXPECT_EQ(engine.SendBroadcastMessage(fs1, "one too many", {7, 3}),
-              (std::list<BCP::bcpMessanger2::SEND_RESULT>{BCP::bcpMessanger2::SEND_QUEUE_FULL,
-                                                         BCP::bcpMessanger2::SEND_OK}));
+    EXPECT_EQ(
+        engine.SendBroadcastMessage(fs1, "one too many", {7, 3}),
+        (std::list<BCP::bcpMessanger2::SEND_RESULT>{BCP::bcpMessanger2::SEND_QUEUE_FULL, BCP::bcpMessanger2::SEND_OK}));
 }
 
 TEST_F(MessangerEngineTest, consoleMessagesReachTheServerOrFailTraced) {

@@ -279,9 +279,9 @@ TEST_F(ReceiveTest, replyPreselectsExactlyTheSenderNamedInTheHeader) {
     const Case cases[] = {
         {"From: bob.Sales.Acme[7] Coffee?", "7"},
         {"From: carol.Sales.Acme[17] Coffee?", "17"},
-        {"From: carol.Sales.Acme[7] forged", ""},  // connection 7 is bob's
-        {"From: bob.Sales.Acme[33] gone", ""},     // logged out since
-        {"Ask carol[17] about it", ""},            // no sender header
+        {"From: carol.Sales.Acme[7] forged", ""}, // connection 7 is bob's
+        {"From: bob.Sales.Acme[33] gone", ""},    // logged out since
+        {"Ask carol[17] about it", ""},           // no sender header
         {"no header at all", ""},
     };
     for (const Case& c : cases) {

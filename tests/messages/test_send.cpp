@@ -198,8 +198,8 @@ TEST_F(SendTest, theReportPairsRecipientsWithResultsOrRefusesMismatchedLists) {
         shown.emplace_back(list.topLevelItem(row)->text(0) + "@" + list.topLevelItem(row)->text(1),
                            dynamic_cast<lvSendResultItem*>(list.topLevelItem(row))->getResult());
     EXPECT_EQ(shown, (std::vector<std::pair<QString, R::SEND_RESULT>>{{"  alice@", R::SEND_INVALID_CONNECTION},
-                                                                       {"  bob@3", R::SEND_OK},
-                                                                       {"  carol@17", R::SEND_QUEUE_FULL}}));
+                                                                      {"  bob@3", R::SEND_OK},
+                                                                      {"  carol@17", R::SEND_QUEUE_FULL}}));
     EXPECT_EQ(list.topLevelItem(0)->text(2).toStdString(), BCP::toString(R::SEND_INVALID_CONNECTION));
     // The icons follow the codes: bob's differs from the others'.
     const QImage sent = list.topLevelItem(1)->icon(0).pixmap(16).toImage();
@@ -231,7 +231,8 @@ TEST_F(SendTest, consoleMessagesGoOutAsLatin1AndTheOutcomeIsToldInABox) {
     sendButton->click();
     text->setText(QString::fromUtf8("Grüße € "));
     sendButton->click();
-    EXPECT_EQ(station.consoleOf("FS1"), std::vector<std::string>{"Gr\xfc\xdf" "e ? "});
+    EXPECT_EQ(station.consoleOf("FS1"), std::vector<std::string>{"Gr\xfc\xdf"
+                                                                 "e ? "});
     EXPECT_EQ(text->selectedText(), QString::fromUtf8("Grüße € ")) << "kept and selected for the next send";
 
     station.setReachable("FS1", false);

@@ -161,7 +161,8 @@ TEST(krnTEPropertyEngine, localTrusteesAreEditableByTheRightsOfTheUser) {
         // Both: everything.
         {kAdmin,
          "DATA:apps/mail/inbox/",
-         {"Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/11111111", "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/11111111"}},
+         {"Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/11111111",
+          "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/11111111"}},
     };
     for (const Case& c : cases) {
         PropertiesNetwork net;
@@ -211,7 +212,7 @@ TEST(krnTEPropertyEngine, aboveTrusteesRunFromTheEntryToTheVolumeRoot) {
     // all but Supervisor in mail and apps.
     const std::vector<std::string> expected = {
         "Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/00000000", "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/00000000",
-        "bob.Sales.Acme@DATA:apps\\mail\\=41/01111111",         "alice.Sales.Acme@DATA:apps\\=FB/01111111",
+        "bob.Sales.Acme@DATA:apps\\mail\\=41/01111111", "alice.Sales.Acme@DATA:apps\\=FB/01111111",
         "admin.Acme@DATA:=100/00000000"};
     EXPECT_EQ(describe(engine->getAboveTrustees()), expected);
 
@@ -364,9 +365,9 @@ TEST(krnTEPropertyEngine, directoryRestrictionLeavesNoMoreThanTheVolumeHasFree) 
         double expectedCurrent;
     };
     const std::vector<Case> cases = {
-        {absSpaceRestriction::limitedTo(freeKb + 2), freeKb},        // above what is free: capped
-        {absSpaceRestriction::limitedTo(freeKb + 2 + 2), freeKb},    // so is this
-        {absSpaceRestriction::limitedTo(50), 48},                    // below: left alone
+        {absSpaceRestriction::limitedTo(freeKb + 2), freeKb},     // above what is free: capped
+        {absSpaceRestriction::limitedTo(freeKb + 2 + 2), freeKb}, // so is this
+        {absSpaceRestriction::limitedTo(50), 48},                 // below: left alone
         {absSpaceRestriction::theFullRestriction(), 0},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@
 
 namespace {
 
-absTrusteeEntry trustee(const std::string& name, std::uint16_t rights, std::uint16_t changeable, const std::string& path) {
+absTrusteeEntry trustee(const std::string& name, std::uint16_t rights, std::uint16_t changeable,
+                        const std::string& path) {
     absTrusteeEntry entry;
     entry.setUserName(name);
     entry.setVolumePath(path);

@@ -210,12 +210,14 @@ TEST(PropertyDialogRights, theUsersRightsOnTheEntryEnableTheWidgets) {
         }
         EXPECT_TRUE(child<QPushButton>(dialog, "PushButton_RightsFilters")->isEnabled()) << what;
 
-        const QList<QWidget*> labels = {
-            child<QLabel>(dialog, "TextLabel_ER_Read_Rights"),     child<QLabel>(dialog, "TextLabel_ER_Write_Rights"),
-            child<QLabel>(dialog, "TextLabel_ER_Erase_Rights"),    child<QLabel>(dialog, "TextLabel_ER_Create_Rights"),
-            child<QLabel>(dialog, "TextLabel_ER_Modify_Rights"),   child<QLabel>(dialog, "TextLabel_ER_FileScan_Rights"),
-            child<QLabel>(dialog, "TextLabel_ER_AccessControl_Rights"),
-            child<QLabel>(dialog, "TextLabel_ER_Supervisor_Rights")};
+        const QList<QWidget*> labels = {child<QLabel>(dialog, "TextLabel_ER_Read_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_Write_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_Erase_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_Create_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_Modify_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_FileScan_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_AccessControl_Rights"),
+                                        child<QLabel>(dialog, "TextLabel_ER_Supervisor_Rights")};
         EXPECT_EQ(enabledStates(labels), c.effectiveRights) << what;
     }
 }

@@ -27,9 +27,16 @@ private:
 
 TEST(PropertyFormats, formatNumberPutsABlankBeforeEveryGroupOfThreeDigits) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"},          {999, "999"},         {1000, "1 000"},     {1234567, "1 234 567"},
-        {-1234, "-1 234"}, {-123456, "-123 456"}, {2.5, "2"},          {3.5, "4"},
-        {999999.4, "999 999"}, {4294967295.0, "4 294 967 295"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1 000"},
+        {1234567, "1 234 567"},
+        {-1234, "-1 234"},
+        {-123456, "-123 456"},
+        {2.5, "2"},
+        {3.5, "4"},
+        {999999.4, "999 999"},
+        {4294967295.0, "4 294 967 295"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(frmBREPropertyImpl::formatNumber(value), QString(text)) << value;

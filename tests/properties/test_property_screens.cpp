@@ -1,12 +1,12 @@
 // Pictures of every page of the property dialog and of its secondary dialogs
 // on a real X server, left in the build tree to be looked at; and
 // gbrteproperty run as a program there, logged in or through the login program.
+#include "BCP.h"
 #include "frmBREPropertyImpl.h"
 #include "frmEffectiveRightsImpl.h"
 #include "frmPropertiesEmptyImpl.h"
 #include "frmRightsFiltersImpl.h"
 #include "frmSpaceRestrictionsImpl.h"
-#include "BCP.h"
 #include "krnTEPropertyEngine.h"
 #include "propertyTestSupport.h"
 #include "tvcScreenshot.h"

@@ -28,10 +28,10 @@ namespace {
 using tvctest::child;
 using tvctest::PropertyWorkstation;
 
-const char* const kFilterBoxes[] = {"vkSemaphoreCheckBox_Read",      "vkSemaphoreCheckBox_Erase",
-                                    "vkSemaphoreCheckBox_Modify",    "vkSemaphoreCheckBox_AccessControl",
-                                    "vkSemaphoreCheckBox_Write",     "vkSemaphoreCheckBox_Create",
-                                    "vkSemaphoreCheckBox_FileScan",  "vkSemaphoreCheckBox_Supervisor"};
+const char* const kFilterBoxes[] = {"vkSemaphoreCheckBox_Read",     "vkSemaphoreCheckBox_Erase",
+                                    "vkSemaphoreCheckBox_Modify",   "vkSemaphoreCheckBox_AccessControl",
+                                    "vkSemaphoreCheckBox_Write",    "vkSemaphoreCheckBox_Create",
+                                    "vkSemaphoreCheckBox_FileScan", "vkSemaphoreCheckBox_Supervisor"};
 
 std::uint16_t storedFilter(const std::string& entryPath) {
     krnTEPropertyEngine krn;
@@ -501,9 +501,10 @@ TEST(PlaceholderDialog, entryAndVolumeModeReplaceEveryText) {
         const char* name;
         const char *caption, *information, *label;
     };
-    for (const Case& c : {Case{false, "VOL:dir\\sub", "Entry Properties", "Information about entry", "Entry Name:"},
-                          Case{true, "VOL:", "Volume Properties", "Information about volume", "Volume Name:"},
-                          Case{false, "A:x*B:<b>y</b>", "Entry Properties", "Information about entry", "Entry Name:"}}) {
+    for (const Case& c :
+         {Case{false, "VOL:dir\\sub", "Entry Properties", "Information about entry", "Entry Name:"},
+          Case{true, "VOL:", "Volume Properties", "Information about volume", "Volume Name:"},
+          Case{false, "A:x*B:<b>y</b>", "Entry Properties", "Information about entry", "Entry Name:"}}) {
         c.volume ? dialog.setVolumeMode(c.name) : dialog.setEntryMode(c.name);
         EXPECT_EQ(dialog.windowTitle(), c.caption) << c.name;
         EXPECT_EQ(child<QLabel>(&dialog, "TextLabel_Information")->text(), c.information) << c.name;

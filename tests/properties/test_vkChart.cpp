@@ -41,7 +41,9 @@ QPoint onFace(double degrees, int width = 120, int faceHeight = 51) {
                   static_cast<int>(std::lround(cy - 0.6 * cy * std::sin(a))));
 }
 
-QColor colourAt(const QImage& image, QPoint p) { return QColor(image.pixel(p)); }
+QColor colourAt(const QImage& image, QPoint p) {
+    return QColor(image.pixel(p));
+}
 
 } // namespace
 
@@ -93,10 +95,12 @@ TEST(vkChart, paintedSlicesCoverWhatTheirSharesSay) {
     const std::vector<Case> cases = {
         {"empty list leaves the face", {}, {{10, face}, {100, face}, {190, face}, {280, face}}},
         {"a whole slice covers the face", {{100, Qt::green}}, {{10, Qt::green}, {190, Qt::green}, {280, Qt::green}}},
-        {"a quarter and a half", {{25, Qt::green}, {50, Qt::yellow}}, {{45, Qt::green}, {135, Qt::yellow},
-                                                                       {225, Qt::yellow}, {315, face}}},
+        {"a quarter and a half",
+         {{25, Qt::green}, {50, Qt::yellow}},
+         {{45, Qt::green}, {135, Qt::yellow}, {225, Qt::yellow}, {315, face}}},
         {"negative share goes clockwise", {{-25, Qt::green}}, {{315, Qt::green}, {45, face}}},
-        {"beyond the full circle paints over the first", {{75, Qt::green}, {50, Qt::yellow}},
+        {"beyond the full circle paints over the first",
+         {{75, Qt::green}, {50, Qt::yellow}},
          {{45, Qt::yellow}, {135, Qt::green}, {315, Qt::yellow}}},
     };
     for (const Case& c : cases) {

@@ -42,8 +42,8 @@ TEST(vkSemaphoreCheckBox, newBoxIsUncheckedWithRedLight) {
 TEST(vkSemaphoreCheckBox, setCheckedChangesTheLightWithoutClicked) {
     vkSemaphoreCheckBox box;
     QSignalSpy clicked(box.checkBox(), &QCheckBox::clicked);
-    const std::vector<std::pair<bool, Light>> steps = {{true, Light::Green}, {true, Light::Green},
-                                                       {false, Light::Red}, {true, Light::Green}};
+    const std::vector<std::pair<bool, Light>> steps = {
+        {true, Light::Green}, {true, Light::Green}, {false, Light::Red}, {true, Light::Green}};
     for (const auto& [checked, light] : steps) {
         box.setChecked(checked);
         EXPECT_EQ(box.isChecked(), checked);

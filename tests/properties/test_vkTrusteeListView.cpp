@@ -153,13 +153,13 @@ TEST(vkTrusteeListView, clickTogglesOnlyEnabledRights) {
         std::uint16_t rightsAfter;
     };
     const std::vector<Click> clicks = {
-        {0, false, 0x3},                      // the name
-        {3, false, 0x3},                      // Write: held but not changeable
-        {4, false, 0x3},                      // Erase: not changeable
-        {2, true, 0x2},                       // Read off
-        {2, true, 0x3},                       // Read on again
-        {7, true, 0x43},                      // File Scan on
-        {1, true, 0x143},                     // Supervisor on
+        {0, false, 0x3},  // the name
+        {3, false, 0x3},  // Write: held but not changeable
+        {4, false, 0x3},  // Erase: not changeable
+        {2, true, 0x2},   // Read off
+        {2, true, 0x3},   // Read on again
+        {7, true, 0x43},  // File Scan on
+        {1, true, 0x143}, // Supervisor on
     };
     int emitted = 0;
     for (const Click& click : clicks) {
@@ -169,8 +169,8 @@ TEST(vkTrusteeListView, clickTogglesOnlyEnabledRights) {
         EXPECT_EQ(view.getTrusteeEntries().front().getRightsMask(), click.rightsAfter) << "column " << click.column;
     }
     // Each cell shows its right's state.
-    const std::vector<CellLook> looks = {{true, true},  {true, true},   {false, true}, {false, false},
-                                         {true, false}, {true, false},  {true, true},  {true, false}};
+    const std::vector<CellLook> looks = {{true, true},  {true, true},  {false, true}, {false, false},
+                                         {true, false}, {true, false}, {true, true},  {true, false}};
     for (int flag = 0; flag < 8; ++flag)
         EXPECT_EQ(lookOf(*item, flag + 1), looks[static_cast<std::size_t>(flag)]) << "flag " << flag;
 }

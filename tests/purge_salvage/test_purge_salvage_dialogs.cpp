@@ -116,7 +116,8 @@ TEST(PurgeDialog, showListsPurgesTheSelectedFileAfterYesAndReadsTheListAgain) {
     selectOnly(dialog, "clash.txt");
     child<QPushButton>(dialog, "PushButton_File")->click();
     EXPECT_EQ(user.boxTexts,
-              QStringList{"Are you sure you want to purge files from this directory?\nPurged files will not be recoverable."});
+              QStringList{
+                  "Are you sure you want to purge files from this directory?\nPurged files will not be recoverable."});
     EXPECT_EQ(user.progressRuns, 1);
     EXPECT_FALSE(dialog.getProgressForm()->isVisible());
     EXPECT_FALSE(dialog.isCheckTimerActive());
@@ -427,8 +428,12 @@ TEST(SalvageDialog, columnsShowSizesDatesAndNames) {
         long long bytes;
         const char* text;
     };
-    const std::vector<Size> sizes = {{0, "0KB"},       {1, "1KB"},       {1023, "1KB"},
-                                     {1024, "1KB"},    {2047, "1KB"},    {2048, "2KB"},
+    const std::vector<Size> sizes = {{0, "0KB"},
+                                     {1, "1KB"},
+                                     {1023, "1KB"},
+                                     {1024, "1KB"},
+                                     {2047, "1KB"},
+                                     {2048, "2KB"},
                                      {3221225472LL, "3145728KB"}};
     // One deleted row per size, in docs/Beta.
     const long long volume = bench.net.store().scalar("SELECT id FROM volumes WHERE name = 'DATA'").integer();
@@ -541,9 +546,9 @@ TEST(RenameDialog, okNeedsAPlainNameAndTheResultSaysWhatToDo) {
         const char* name;
         bool accepted;
     };
-    for (const Case& c : {Case{"", false}, Case{".", false}, Case{"..", false}, Case{"..\\x", false},
-                          Case{"a/b", false}, Case{"SYS:x", false}, Case{"new.txt", true}, Case{" ", true},
-                          Case{"Grüße.txt", true}}) {
+    for (const Case& c :
+         {Case{"", false}, Case{".", false}, Case{"..", false}, Case{"..\\x", false}, Case{"a/b", false},
+          Case{"SYS:x", false}, Case{"new.txt", true}, Case{" ", true}, Case{"Grüße.txt", true}}) {
         SCOPED_TRACE(c.name);
         line->setText(QString::fromUtf8(c.name));
         EXPECT_EQ(ok->isEnabled(), c.accepted);
@@ -583,7 +588,8 @@ TEST(ProgressDialog, refusesToCloseWhileTheOperationRuns) {
     EXPECT_EQ(progress.windowTitle(), "Purge Files from All Subdirectories");
     progress.setCloseAllowed(false);
     progress.setProgressText("Purging DATA:docs\\Grüße.txt");
-    EXPECT_EQ(child<QLabel>(progress, "textLabel_purgefile")->text(), QString::fromUtf8("Purging DATA:docs\\Grüße.txt"));
+    EXPECT_EQ(child<QLabel>(progress, "textLabel_purgefile")->text(),
+              QString::fromUtf8("Purging DATA:docs\\Grüße.txt"));
     progress.show();
     progress.close();
     EXPECT_TRUE(progress.isVisible());

@@ -91,9 +91,9 @@ TEST(PurgeSalvageEngine, isFileExistsReadsEveryRefusalAsNo) {
         const char* path;
         bool exists;
     };
-    for (const Case& c : {Case{"DATA:docs\\clash.txt", true}, Case{"DATA:docs/CLASH.TXT", true},
-                          Case{"DATA:docs\\a.txt", false}, Case{"NOVOL:docs", false}, Case{"DATA:..\\x", false},
-                          Case{"docs", false}}) {
+    for (const Case& c :
+         {Case{"DATA:docs\\clash.txt", true}, Case{"DATA:docs/CLASH.TXT", true}, Case{"DATA:docs\\a.txt", false},
+          Case{"NOVOL:docs", false}, Case{"DATA:..\\x", false}, Case{"docs", false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(bench.engine.isFileExists(c.path), c.exists);
     }
@@ -102,8 +102,8 @@ TEST(PurgeSalvageEngine, isFileExistsReadsEveryRefusalAsNo) {
 TEST(PurgeSalvageEngine, confirmAndLoginAssertWhenNotAttached) {
     krnPurgeSalvageEngine engine;
     EXPECT_FALSE(engine.isConfirmAttached());
-    for (auto call : {+[](krnPurgeSalvageEngine& e) { e.getConfirm(); },
-                      +[](krnPurgeSalvageEngine& e) { e.getLogin(); }}) {
+    for (auto call :
+         {+[](krnPurgeSalvageEngine& e) { e.getConfirm(); }, +[](krnPurgeSalvageEngine& e) { e.getLogin(); }}) {
         try {
             call(engine);
             ADD_FAILURE() << "no exception";

@@ -37,9 +37,9 @@ BFS::tvcDeletedInfo record(Workbench& bench, const std::string& name) {
 TEST(PurgeSalvageWorker, purgeAllPurgesEveryFileWhateverTheZeroSizeOptionAndPurgesForReal) {
     const std::vector<Message> expected = {
         M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessagePurging, "Purging DATA:docs\\a.txt"),
-        M(T::MessagePurged, "DATA:docs\\a.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
-        M(T::MessagePurged, "DATA:docs\\empty.txt purged"), M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
-        M(T::MessagePurged, "DATA:docs\\clash.txt purged"), kFinished};
+        M(T::MessagePurged, "DATA:docs\\a.txt purged"),          M(T::MessagePurging, "Purging DATA:docs\\empty.txt"),
+        M(T::MessagePurged, "DATA:docs\\empty.txt purged"),      M(T::MessagePurging, "Purging DATA:docs\\clash.txt"),
+        M(T::MessagePurged, "DATA:docs\\clash.txt purged"),      kFinished};
     for (const bool leaveOutZeroSize : {true, false}) {
         SCOPED_TRACE(leaveOutZeroSize);
         Workbench bench;
@@ -87,8 +87,7 @@ TEST(PurgeSalvageWorker, anEmptyListOrAnUnknownOperationPostsOnlyTheEndMessage) 
     Workbench bench;
     EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles({}); }), std::vector<Message>{kFinished});
     EXPECT_EQ(bench.run([&] { bench.thread->SalvageFiles({}); }), std::vector<Message>{kFinished});
-    EXPECT_EQ(bench.run([&] { bench.thread->Start(42); }),
-              std::vector<Message>{M(T::MessageEnd, "UNKNOWN OPERATION")});
+    EXPECT_EQ(bench.run([&] { bench.thread->Start(42); }), std::vector<Message>{M(T::MessageEnd, "UNKNOWN OPERATION")});
 }
 
 TEST(PurgeSalvageWorker, aFailingPurgeAsksAndFollowsTheAnswer) {
@@ -106,8 +105,11 @@ TEST(PurgeSalvageWorker, aFailingPurgeAsksAndFollowsTheAnswer) {
     const Message purgedC = M(T::MessagePurged, "DATA:docs\\clash.txt purged");
     const std::vector<Case> cases = {
         {"retry", T::AnswerRetry, {purgingA, errorA, purgingA, purgedA, purgingC, purgedC, kFinished}, 0, 0},
-        {"rename acts as retry", T::AnswerRename, {purgingA, errorA, purgingA, purgedA, purgingC, purgedC, kFinished},
-         0, 0},
+        {"rename acts as retry",
+         T::AnswerRename,
+         {purgingA, errorA, purgingA, purgedA, purgingC, purgedC, kFinished},
+         0,
+         0},
         {"skip", T::AnswerSkip, {purgingA, errorA, purgingC, purgedC, kFinished}, 1, 0},
         {"abort", T::AnswerAbort, {purgingA, errorA, kCanceled}, 1, 1},
     };
@@ -226,10 +228,10 @@ TEST(PurgeSalvageWorker, theServerRefusesWhatTheUserHasNoRightFor) {
          M(T::MessageEnd, "SALVAGE Exception"), false},
         {"tree walk without File Scan", all & ~0x40, [](Workbench& b) { b.thread->PurgeSubdirectories(); },
          M(T::MessageEnd, "Purge subdirectory exception"), false},
-        {"purge without Erase", all & ~0x10,
-         [](Workbench& b) { b.thread->PurgeFiles({record(b, "a.txt")}); }, kFinished, true},
-        {"salvage without Create", all & ~0x08,
-         [](Workbench& b) { b.thread->SalvageFiles({record(b, "a.txt")}); }, kFinished, true},
+        {"purge without Erase", all & ~0x10, [](Workbench& b) { b.thread->PurgeFiles({record(b, "a.txt")}); },
+         kFinished, true},
+        {"salvage without Create", all & ~0x08, [](Workbench& b) { b.thread->SalvageFiles({record(b, "a.txt")}); },
+         kFinished, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,12 +275,12 @@ TEST(PurgeSalvageWorker, theRenameMarkBelongsToOneFile) {
     Workbench bench;
     const std::list<BFS::tvcDeletedInfo> files = {record(bench, "clash.txt"), record(bench, "a.txt")};
     int asked = 0;
-    const std::vector<Message> messages = bench.run([&] { bench.thread->SalvageFiles(files); },
-                                                    [&](const Message&) {
-                                                        // Rename to another taken name, then give up on the file.
-                                                        return ++asked == 1 ? Reply{T::AnswerRename, "Beta"}
-                                                                            : Reply{T::AnswerSkip};
-                                                    });
+    const std::vector<Message> messages =
+        bench.run([&] { bench.thread->SalvageFiles(files); },
+                  [&](const Message&) {
+                      // Rename to another taken name, then give up on the file.
+                      return ++asked == 1 ? Reply{T::AnswerRename, "Beta"} : Reply{T::AnswerSkip};
+                  });
     EXPECT_EQ(messages, (std::vector<Message>{M(T::MessageSalvaging, "Salvaging DATA:docs\\clash.txt"),
                                               M(T::MessageNameClash, "clash.txt"), M(T::MessageNameClash, "clash.txt"),
                                               M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"),
@@ -298,7 +300,11 @@ TEST(PurgeSalvageWorker, aFailedSalvageIsAQuestionNotASuccess) {
     };
     const Message salvaged = M(T::MessageSalvaged, "DATA:docs\\a.txt salvaged");
     const std::vector<Case> cases = {
-        {"clash rename", 0x89FE, T::MessageNameClash, {T::AnswerRename, "other.txt"}, {salvaged, kFinished},
+        {"clash rename",
+         0x89FE,
+         T::MessageNameClash,
+         {T::AnswerRename, "other.txt"},
+         {salvaged, kFinished},
          "other.txt"},
         {"error retry", 0x8996, T::MessageFileError, {T::AnswerRetry}, {salvaged, kFinished}, "a.txt"},
         {"error skip", 0x8996, T::MessageFileError, {T::AnswerSkip}, {kFinished}, nullptr},

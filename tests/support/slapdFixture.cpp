@@ -133,14 +133,20 @@ SlapdServer::SlapdServer(const std::string& ldif) {
                     "include /etc/ldap/schema/inetorgperson.schema\n"
                     "modulepath /usr/lib/ldap\n"
                     "moduleload back_mdb\n"
-                    "pidfile " + m_dir.file("slapd.pid") + "\n"
-                    "argsfile " + m_dir.file("slapd.args") + "\n"
-                    "database mdb\n"
-                    "maxsize 10485760\n"
-                    "suffix \"o=ACME\"\n"
-                    "directory " + m_dir.file("db") + "\n"
-                    "index objectClass eq\n"
-                    "index cn eq\n");
+                    "pidfile " +
+                        m_dir.file("slapd.pid") +
+                        "\n"
+                        "argsfile " +
+                        m_dir.file("slapd.args") +
+                        "\n"
+                        "database mdb\n"
+                        "maxsize 10485760\n"
+                        "suffix \"o=ACME\"\n"
+                        "directory " +
+                        m_dir.file("db") +
+                        "\n"
+                        "index objectClass eq\n"
+                        "index cn eq\n");
     writeFile(m_dir.file("data.ldif"), ldif);
     const std::string log = m_dir.file("slapd.log");
     if (waitFor(spawn({"/usr/sbin/slapadd", "-q", "-f", conf, "-l", m_dir.file("data.ldif")}, log)) != 0)
@@ -150,9 +156,8 @@ SlapdServer::SlapdServer(const std::string& ldif) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 20 && m_pid < 0; ++attempt) {
         const int port = 20000 + static_cast<int>(random() % 40000);
-        const pid_t pid = spawn({"/usr/sbin/slapd", "-f", conf, "-h", "ldap://127.0.0.1:" + std::to_string(port) + "/",
-                                 "-d", "0"},
-                                log);
+        const pid_t pid = spawn(
+            {"/usr/sbin/slapd", "-f", conf, "-h", "ldap://127.0.0.1:" + std::to_string(port) + "/", "-d", "0"}, log);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
@@ -174,7 +179,9 @@ SlapdServer::SlapdServer(const std::string& ldif) {
         throw std::runtime_error("slapd did not start: " + readFile(log));
 }
 
-SlapdServer::~SlapdServer() { stop(); }
+SlapdServer::~SlapdServer() {
+    stop();
+}
 
 void SlapdServer::stop() {
     if (m_pid < 0)
@@ -184,7 +191,9 @@ void SlapdServer::stop() {
     m_pid = -1;
 }
 
-std::string SlapdServer::uri() const { return "ldap://127.0.0.1:" + std::to_string(m_port) + "/"; }
+std::string SlapdServer::uri() const {
+    return "ldap://127.0.0.1:" + std::to_string(m_port) + "/";
+}
 
 int SlapdServer::unusedPort() {
     // The kernel's choice of a free port; once the socket is closed nothing listens there.

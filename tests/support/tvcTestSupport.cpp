@@ -20,14 +20,18 @@ TempDir::TempDir() {
     m_path = pattern;
 }
 
-TempDir::~TempDir() { removeTree(m_path); }
+TempDir::~TempDir() {
+    removeTree(m_path);
+}
 
 TraceCapture::TraceCapture() {
     CTrace::Configure(CTrace::LevelDebug | CTrace::LevelInfo | CTrace::LevelWarning | CTrace::LevelError,
                       m_dir.file("trace.log"));
 }
 
-TraceCapture::~TraceCapture() { CTrace::Configure(0, ""); }
+TraceCapture::~TraceCapture() {
+    CTrace::Configure(0, "");
+}
 
 std::vector<std::string> TraceCapture::messages() const {
     std::vector<std::string> result;

@@ -255,9 +255,9 @@ TEST_F(TrayEngineTest, theMenuStatusFollowsConnectionsMappingsTreesTheModuleAndT
         const bool connected = !c.logins.empty();
         expect(m.m_pMessageToUserAction, connected, "message to user");
         expect(m.m_pMessageToConsoleAction, connected, "message to console");
-        for (QAction* always : {m.m_pClientPropertiesAction, m.m_pAboutAction, m.m_pQuitAction, m.m_pPurgeAction,
-                                m.m_pSalvageAction, m.m_pTrusteeRightsAction, m.m_pInheritedRightsAction,
-                                m.m_pObjectPropertiesAction})
+        for (QAction* always :
+             {m.m_pClientPropertiesAction, m.m_pAboutAction, m.m_pQuitAction, m.m_pPurgeAction, m.m_pSalvageAction,
+              m.m_pTrusteeRightsAction, m.m_pInheritedRightsAction, m.m_pObjectPropertiesAction})
             EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
 
         if (c.mapped)

@@ -63,8 +63,8 @@ public:
     bool checked(const char* name) const;
     bool enabled(const char* name) const;
     // Types into the dialog the way a user does, one box after the other; locked boxes stay as they are.
-    void type(const std::string& user, const std::string& password, const std::string& tree,
-              const std::string& context, const std::string& server);
+    void type(const std::string& user, const std::string& password, const std::string& tree, const std::string& context,
+              const std::string& server);
     void pressOk();
     // An administrator's setting in a system file ("login.conf", "protocol.conf").
     void systemSetting(const std::string& file, const std::string& line);

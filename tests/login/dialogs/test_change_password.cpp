@@ -58,7 +58,8 @@ TEST_F(ChangePassword, showingNamesTheUserTreeAndContextWithEmptyFields) {
     change.show();
     EXPECT_EQ(label("TextLabel_UserValue"), QStringLiteral("frank"));
     EXPECT_EQ(label("TextLabel_TreeValue"), QStringLiteral("ACME"));
-    EXPECT_TRUE(label("TextLabel_ContextValue").contains(QStringLiteral("Sales"))) << label("TextLabel_ContextValue").toStdString();
+    EXPECT_TRUE(label("TextLabel_ContextValue").contains(QStringLiteral("Sales")))
+        << label("TextLabel_ContextValue").toStdString();
     EXPECT_EQ(field("KPasswordEdit_OP")->text(), QString());
     EXPECT_EQ(field("KPasswordEdit_NP")->text(), QString());
     EXPECT_EQ(field("KPasswordEdit_CP")->text(), QString());
@@ -81,8 +82,8 @@ TEST_F(ChangePassword, refusalsAreShownAndTheDialogStaysOpen) {
          "The  new password is too long.\nPlease, refer the documentation.", false},
         {"used before", "frank-pw", "frank-old", "frank-old",
          "The password entered has been used before.\nNew password must be unique.\nPassword not changed.", true},
-        {"shorter than the minimum", "frank-pw", "abc", "abc", "The password entered is too short.\nPassword not changed.",
-         true},
+        {"shorter than the minimum", "frank-pw", "abc", "abc",
+         "The password entered is too short.\nPassword not changed.", true},
         {"empty new password goes to the directory", "frank-pw", "", "",
          "The password entered is too short.\nPassword not changed.", true},
         {"wrong old password", "not-franks", "newpass1", "newpass1", "Cannot change password.", true},
@@ -213,30 +214,42 @@ TEST_F(PasswordPolicy, linesFollowTheUsersAttributes) {
          {{"Password Allow Change", "1"}, {"Password Required", "0"}},
          {"  Allow change: yes", "  Password required: no"}},
         {"no expiration time ends after the periodic line",
-         {{"Password Required", "1"}, {"Password Minimum Length", "6"}, {"Password Expiration Interval", "86400"},
+         {{"Password Required", "1"},
+          {"Password Minimum Length", "6"},
+          {"Password Expiration Interval", "86400"},
           {"Password Expiration Time", ""}},
          {"  Allow change: no", "  Password required: yes", "  Minimum length: 6",
           "  Force periodic password change: no"}},
         {"a second short of a day is 0 days; grace limit 0 with 3 remaining",
-         {{"Password Allow Change", "1"}, {"Password Required", "1"}, {"Password Minimum Length", "8"},
-          {"Password Expiration Interval", "86399"}, {"Password Expiration Time", std::to_string(expires)},
-          {"Password Unique Required", "0"}, {"Login Grace Limit", "0"}, {"Login Grace Remaining", "3"}},
+         {{"Password Allow Change", "1"},
+          {"Password Required", "1"},
+          {"Password Minimum Length", "8"},
+          {"Password Expiration Interval", "86399"},
+          {"Password Expiration Time", std::to_string(expires)},
+          {"Password Unique Required", "0"},
+          {"Login Grace Limit", "0"},
+          {"Login Grace Remaining", "3"}},
          {"  Allow change: yes", "  Password required: yes", "  Minimum length: 8",
           "  Force periodic password change: yes", "  Expiration interval (days): 0",
           QStringLiteral("  Expiration time: ") + expiresText, "  Unique required: no", "  Limit grace logins: yes",
           "  Login grace limit: 0", "  Login grace remaining: 3"}},
         {"two days, no grace logins",
-         {{"Password Allow Change", "1"}, {"Password Required", "1"}, {"Password Minimum Length", "8"},
-          {"Password Expiration Interval", "172800"}, {"Password Expiration Time", std::to_string(expires)},
-          {"Password Unique Required", "1"}, {"Login Grace Limit", "0"}, {"Login Grace Remaining", "0"}},
+         {{"Password Allow Change", "1"},
+          {"Password Required", "1"},
+          {"Password Minimum Length", "8"},
+          {"Password Expiration Interval", "172800"},
+          {"Password Expiration Time", std::to_string(expires)},
+          {"Password Unique Required", "1"},
+          {"Login Grace Limit", "0"},
+          {"Login Grace Remaining", "0"}},
          {"  Allow change: yes", "  Password required: yes", "  Minimum length: 8",
           "  Force periodic password change: yes", "  Expiration interval (days): 2",
           QStringLiteral("  Expiration time: ") + expiresText, "  Unique required: yes", "  Limit grace logins: no"}},
     };
     for (const Case& c : cases) {
-        for (const char* name : {"Password Allow Change", "Password Required", "Password Minimum Length",
-                                 "Password Expiration Interval", "Password Expiration Time",
-                                 "Password Unique Required", "Login Grace Limit", "Login Grace Remaining"})
+        for (const char* name :
+             {"Password Allow Change", "Password Required", "Password Minimum Length", "Password Expiration Interval",
+              "Password Expiration Time", "Password Unique Required", "Login Grace Limit", "Login Grace Remaining"})
             setAttribute(name, "");
         for (const auto& [name, value] : c.attributes)
             setAttribute(name, value);
@@ -297,7 +310,8 @@ TEST_F(PasswordPolicy, theChangeDialogOpensItModallyEachTime) {
     vkModal::ScopedAnswer answer([&](QDialog& dialog) {
         seen.push_back(dialog.metaObject()->className());
         EXPECT_TRUE(dialog.isModal());
-        seen.push_back(dialog.findChild<QTextEdit*>("TextEdit_Policy")->toPlainText().split('\n').first().toStdString());
+        seen.push_back(
+            dialog.findChild<QTextEdit*>("TextEdit_Policy")->toPlainText().split('\n').first().toStdString());
         QTest::mouseClick(dialog.findChild<QPushButton*>("PushButton_Ok"), Qt::LeftButton);
     });
     for (int press = 0; press < 2; ++press)

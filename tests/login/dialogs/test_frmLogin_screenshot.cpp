@@ -1,7 +1,7 @@
 // Shows the login dialog on a real X server, in its basic and its advanced
 // form, and keeps pictures of it for a person to look at.
-#include "loginDialogTestSupport.h"
 #include "krnHistoryEngine.h"
+#include "loginDialogTestSupport.h"
 #include "tvcScreenshot.h"
 
 #include <QCheckBox>

@@ -23,9 +23,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
-#include <optional>
 #include <vector>
 
 using tvctest::readFile;

@@ -246,8 +246,8 @@ TEST_F(ScriptEditor, answersToTheSaveQuestion) {
         bool saved;
         bool open;
     };
-    for (const Case& c : {Case{"&No", false, false}, Case{"Cancel", false, true}, Case{"", false, true},
-                          Case{"&Yes", true, false}}) {
+    for (const Case& c :
+         {Case{"&No", false, false}, Case{"Cancel", false, true}, Case{"", false, true}, Case{"&Yes", true, false}}) {
         SCOPED_TRACE(c.answer);
         setStored("WRITE \"before\"");
         loginAlice();
@@ -335,9 +335,8 @@ TEST_F(LoginScriptCommands, aMissingOpenerIsReported) {
     ASSERT_EQ(modal.shown().size(), 2u);
     EXPECT_EQ(modal.shown()[1].caption,
               std::string("CANNOT OPEN URL ADDRESS : ") + frmScriptEditImpl::LoginScriptCommandsAddress);
-    EXPECT_EQ(modal.shown()[1].text.rfind(std::string("Unable to open web-site: [") +
-                                              frmScriptEditImpl::LoginScriptCommandsAddress + "]\n",
-                                          0),
+    EXPECT_EQ(modal.shown()[1].text.rfind(
+                  std::string("Unable to open web-site: [") + frmScriptEditImpl::LoginScriptCommandsAddress + "]\n", 0),
               0u);
 }
 

@@ -36,16 +36,11 @@ class GuiLoginEngineTest : public ::testing::Test, public LoginDialogFixture {};
 TEST_F(GuiLoginEngineTest, newEngineHoldsEveryDialogHidden) {
     EXPECT_TRUE(engine.iskrnLoginEngineAttached());
     EXPECT_TRUE(engine.getkrnLoginEngine()->isConfirmAttached());
-    const std::vector<QWidget*> dialogs{engine.getfrmLoginImpl(),
-                                        engine.getfrmLogoutImpl(),
-                                        engine.getfrmServersImpl(),
-                                        engine.getfrmContextImpl(),
-                                        engine.getfrmTreesImpl(),
-                                        engine.getfrmSelectContextImpl(),
-                                        engine.getfrmVariablesImpl(),
-                                        engine.getfrmAllConnections(),
-                                        engine.getfrmSelectTreeToChangePassword(),
-                                        engine.getfrmChangePassImpl()};
+    const std::vector<QWidget*> dialogs{
+        engine.getfrmLoginImpl(),     engine.getfrmLogoutImpl(),     engine.getfrmServersImpl(),
+        engine.getfrmContextImpl(),   engine.getfrmTreesImpl(),      engine.getfrmSelectContextImpl(),
+        engine.getfrmVariablesImpl(), engine.getfrmAllConnections(), engine.getfrmSelectTreeToChangePassword(),
+        engine.getfrmChangePassImpl()};
     for (QWidget* dialog : dialogs) {
         EXPECT_FALSE(dialog->isVisible()) << dialog->metaObject()->className();
         EXPECT_EQ(dialog->parentWidget(), nullptr) << dialog->metaObject()->className();

@@ -136,9 +136,16 @@ TEST(TreePicker, listsLoggedInAndScannedTreesOnceEachAndWarnsOnAnEmptyScan) {
          },
          {"ACME"},
          true},
-        {"service location off, nothing logged in", [](Station& s) { s.net.runTool({"set", "slp", "no"}); }, {}, true},
+        {"service location off, nothing logged in",
+         [](Station& s) {
+             s.net.runTool({"set", "slp", "no"});
+         },
+         {},
+         true},
         {"shown in name order",
-         [](Station& s) { s.scanFinds("tree", {"zeta", "Alpha"}); },
+         [](Station& s) {
+             s.scanFinds("tree", {"zeta", "Alpha"});
+         },
          {"Alpha", "zeta"},
          false},
     };
@@ -239,7 +246,12 @@ TEST(ServerPicker, withoutAReachableTreeListsConnectedAndScannedServersOnceEach)
          },
          {"FS1"},
          true},
-        {"service location off, nothing connected", [](Station& s) { s.net.runTool({"set", "slp", "no"}); }, {}, true},
+        {"service location off, nothing connected",
+         [](Station& s) {
+             s.net.runTool({"set", "slp", "no"});
+         },
+         {},
+         true},
         {"a tree that cannot be reached gives the list, silently",
          [](Station& s) { s.engine.getfrmLoginImpl()->setTreeString("NOSUCH"); },
          {"FS1", "FS2"},
@@ -457,7 +469,7 @@ TEST(ContextChooser, thePickedContextAndTheTreeOfItsFirstRecordGoIntoTheLoginDia
     Station station;
     frmSelectContextImpl chooser(&station.engine);
     const std::list<absConnection> records = {
-        record("ACME", "ou=Sales.o=ACME"),       record("OTHER", "ou=Sales.o=ACME"),
+        record("ACME", "ou=Sales.o=ACME"),         record("OTHER", "ou=Sales.o=ACME"),
         record("UNDEFINED TREE", "OU=Dev.O=ACME"), record("beta", "ou=Lab.o=Beta"),
         record("GAMMA", "ou=Lab.o=BETA"),
     };
@@ -470,9 +482,9 @@ TEST(ContextChooser, thePickedContextAndTheTreeOfItsFirstRecordGoIntoTheLoginDia
     const Case cases[] = {
         {"ou=Sales.o=ACME", false, "Sales.ACME", "ACME"}, // the first of two equal contexts
         {"ou=Sales.o=ACME", true, "Sales.ACME", "ACME"},
-        {"OU=Dev.O=ACME", false, "Dev.ACME", "KEEP"},     // no tree known: the field keeps its text
-        {"ou=Lab.o=Beta", true, "Lab.Beta", "BETA"},      // upper-cased
-        {"ou=Lab.o=BETA", false, "Lab.BETA", "GAMMA"},    // contexts compare with their case
+        {"OU=Dev.O=ACME", false, "Dev.ACME", "KEEP"},  // no tree known: the field keeps its text
+        {"ou=Lab.o=Beta", true, "Lab.Beta", "BETA"},   // upper-cased
+        {"ou=Lab.o=BETA", false, "Lab.BETA", "GAMMA"}, // contexts compare with their case
         {"", false, "old", "KEEP"},
     };
     for (const auto& c : cases) {

@@ -111,9 +111,8 @@ TEST_F(HistoryEngineTest, loginsRecordedByProcessesAtOnceAreAllKept) {
     const std::vector<std::string> stored = describe(krnHistoryEngine().getLoginHistory());
     std::set<std::string> distinct(stored.begin(), stored.end());
     EXPECT_EQ(stored.size(), distinct.size());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kProcesses * kLogins)) << "lost entries: "
-                                                                              << kProcesses * kLogins -
-                                                                                     static_cast<int>(distinct.size());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kProcesses * kLogins))
+        << "lost entries: " << kProcesses * kLogins - static_cast<int>(distinct.size());
 }
 
 TEST_F(HistoryEngineTest, droppedDuplicatesDoNotComeBack) {

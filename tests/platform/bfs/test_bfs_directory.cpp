@@ -174,8 +174,8 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
         bool bytesLost;
     };
     const long long keptFileTime = 1500000000;
-    for (const Case& c : {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false},
-                          Case{"bytes lost", 1600000000, true}}) {
+    for (const Case& c :
+         {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false}, Case{"bytes lost", 1600000000, true}}) {
         SCOPED_TRACE(c.name);
         tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         BCP::bcpConnection2 connection(0, 0);

@@ -75,8 +75,9 @@ TEST(Strings, addSlashToDots) {
 }
 
 TEST(Strings, fixStringQuotesMakesOneShellWordOfAnyValue) {
-    const std::vector<std::string> values = {"plain", "two words", "q\"uote", "$(touch /tmp/x)", "`id`",
-                                             "back\\slash\\", "semi;colon|pipe&", "'single'", ""};
+    const std::vector<std::string> values = {"plain", "two words",     "q\"uote",          "$(touch /tmp/x)",
+                                             "`id`",  "back\\slash\\", "semi;colon|pipe&", "'single'",
+                                             ""};
     for (const auto& value : values) {
         const std::string command = "test \"$(printf '%s' \"" + FixStringQuotes(value) + "\")\" = \"$EXPECTED\"";
         setenv("EXPECTED", value.c_str(), 1);

@@ -70,7 +70,9 @@ class tvcLdapTest : public ::testing::Test {
 protected:
     // Contextless login on, one server: the test's slapd.
     void SetUp() override {
-        settings.main("EnableLDAPContextlessLogin", "1").main("Servers", "127.0.0.1;").server("127.0.0.1", slapd.port());
+        settings.main("EnableLDAPContextlessLogin", "1")
+            .main("Servers", "127.0.0.1;")
+            .server("127.0.0.1", slapd.port());
     }
     std::list<absConnection> find(const std::string& user, bool askEveryServer = false) {
         tvcLdap ldap(dir.path());
@@ -108,9 +110,9 @@ TEST_F(tvcLdapTest, findsEveryContextThatHoldsAPersonOfThatName) {
 }
 
 TEST_F(tvcLdapTest, filterCharactersInTheNameDoNotWidenTheSearch) {
-    const char* names[] = {"*",       "a*",       "*)(objectClass=*", "alice)(cn=*", "alice)(|(cn=*",
-                           "bob\\",   "star*",    "carol (ext",       "(",           ")",
-                           "al*ce",   "*user",    "bob\\2a"};
+    const char* names[] = {"*",     "a*",    "*)(objectClass=*", "alice)(cn=*", "alice)(|(cn=*",
+                           "bob\\", "star*", "carol (ext",       "(",           ")",
+                           "al*ce", "*user", "bob\\2a"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(find(name).empty());
@@ -154,17 +156,47 @@ TEST_F(tvcLdapTest, searchScopeAndTreelessLoginDecideWhereToLookAndWhichTreeToTe
     };
     const std::string U = "UNDEFINED TREE";
     const Case cases[] = {
-        {"scope off searches the whole server", true, false, "Sales.ACME;", false, "", "dave",
+        {"scope off searches the whole server",
+         true,
+         false,
+         "Sales.ACME;",
+         false,
+         "",
+         "dave",
          {{U, "ou=Lab.ou=Dev.o=ACME"}}},
         {"context only misses deeper users", true, true, "Dev.ACME;", false, "", "dave", {}},
-        {"context and subtree reaches them", true, true, "Dev.ACME;", true, "", "dave",
+        {"context and subtree reaches them",
+         true,
+         true,
+         "Dev.ACME;",
+         true,
+         "",
+         "dave",
          {{"ACME", "ou=Lab.ou=Dev.o=ACME"}}},
-        {"tree not told without treeless login", false, true, "Dev.ACME;", true, "", "dave",
+        {"tree not told without treeless login",
+         false,
+         true,
+         "Dev.ACME;",
+         true,
+         "",
+         "dave",
          {{U, "ou=Lab.ou=Dev.o=ACME"}}},
         {"only the configured contexts", true, true, "Sales.ACME;", true, "", "bob", {{"ACME", "ou=Sales.o=ACME"}}},
-        {"typed and LDAP forms, trees in order", true, true, "OU=Sales.O=ACME;", false, "ou=Dev,o=ACME;", "bob",
+        {"typed and LDAP forms, trees in order",
+         true,
+         true,
+         "OU=Sales.O=ACME;",
+         false,
+         "ou=Dev,o=ACME;",
+         "bob",
          {{"ACME", "ou=Sales.o=ACME"}, {"OTHER", "ou=Dev.o=ACME"}}},
-        {"a context the server lacks is skipped", true, true, "Nowhere.ACME;Sales.ACME;", false, "", "alice",
+        {"a context the server lacks is skipped",
+         true,
+         true,
+         "Nowhere.ACME;Sales.ACME;",
+         false,
+         "",
+         "alice",
          {{"ACME", "ou=Sales.o=ACME"}}},
         {"escaped dot in a context", true, true, "R\\.D.ACME;", false, "", "erin", {{"ACME", "ou=R\\.D.o=ACME"}}},
         {"no context configured: whole server", true, true, "", false, "", "erin", {{U, "ou=R\\.D.o=ACME"}}},
@@ -202,9 +234,13 @@ sn: Bell
     };
     const Case cases[] = {
         {"first answers", "127.0.0.1;LOCALHOST;", false, {"ou=Sales.o=ACME", "ou=Dev.o=ACME"}},
-        {"unreachable one skipped", "127.0.0.2;LOCALHOST;", false,
+        {"unreachable one skipped",
+         "127.0.0.2;LOCALHOST;",
+         false,
          {"ou=Sales.o=ACME", "ou=Dev.o=ACME", "ou=Support.o=ACME"}},
-        {"every server, joined once", "127.0.0.1;127.0.0.2;LOCALHOST;", true,
+        {"every server, joined once",
+         "127.0.0.1;127.0.0.2;LOCALHOST;",
+         true,
          {"ou=Sales.o=ACME", "ou=Dev.o=ACME", "ou=Support.o=ACME"}},
     };
     for (const auto& c : cases) {

@@ -210,9 +210,8 @@ TEST(SimnetTool, aBadDescriptionIsAFieldErrorAndChangesNothing) {
         const auto result = net.runTool({"create", "--force", c.file});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, std::string("simnet: ") + c.message + "\n") << result.err;
-        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM console_messages WHERE message = 'the old network'")
-                      .integer(),
-                  1);
+        EXPECT_EQ(
+            net.store().scalar("SELECT count(*) FROM console_messages WHERE message = 'the old network'").integer(), 1);
         const std::string parent = std::filesystem::path(net.networkDirectory()).parent_path().string();
         for (const auto& entry : std::filesystem::directory_iterator(parent))
             EXPECT_EQ(entry.path().filename().string().find("simnet."), std::string::npos) << entry.path();
