@@ -105,7 +105,10 @@ bool vkTrusteeListViewItem::toggleColumn(int aColumn) {
 }
 
 int vkTrusteeListViewItem::columnToFlag(int aColumn) const {
-    TVC_ASSERT((0 <= aColumn) && (aColumn <= 8));
+    // The expression's text is the assertion's description, spacing included.
+    // clang-format off
+    TVC_ASSERT((0 <= aColumn)&&(aColumn <= 8));
+    // clang-format on
     return aColumn - 1;
 }
 
