@@ -2,16 +2,14 @@
 
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
+#include "tvcProcessId.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <pthread.h>
 #include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -27,19 +25,6 @@ std::string foldCase(const std::string& name) {
     for (char& c : folded)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folded;
-}
-
-// This process's id, kept current across fork by an at-fork handler, so that asking
-// for it (every name looked up in a large folder does) costs no system call.
-std::atomic<pid_t> g_pid{0};
-
-pid_t currentPid() {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        g_pid = ::getpid();
-        ::pthread_atfork(nullptr, nullptr, [] { g_pid = ::getpid(); });
-    });
-    return g_pid.load(std::memory_order_relaxed);
 }
 
 // The names of the folders with many entries, by their case-folded spelling, kept
@@ -104,7 +89,7 @@ public:
     }
 
     ~FolderIndex() {
-        if (m_fd >= 0 && m_pid == currentPid())
+        if (m_fd >= 0 && m_pid == tvcCurrentProcessId())
             ::close(m_fd);
     }
 
@@ -132,14 +117,14 @@ private:
 
     bool usable() {
         // A child of fork shares the parent's notes; it starts over with its own.
-        if (m_fd >= 0 && m_pid != currentPid()) {
+        if (m_fd >= 0 && m_pid != tvcCurrentProcessId()) {
             m_fd = -1;
             m_folders.clear();
             m_byWatch.clear();
         }
         if (m_fd < 0 && !m_failed) {
             m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            m_pid = currentPid();
+            m_pid = tvcCurrentProcessId();
             m_failed = m_fd < 0;
         }
         return m_fd >= 0;

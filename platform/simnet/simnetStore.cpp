@@ -2,11 +2,11 @@
 
 #include "bcpException.h"
 #include "simnetSchema.h"
+#include "tvcProcessId.h"
 #include "tvcSystemPath.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,8 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
-#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -44,19 +42,6 @@ std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return {0, 0};
     return {info.st_dev, info.st_ino};
-}
-
-// The process id, kept up to date across fork() so the per-call check of
-// current() costs no system call.
-std::atomic<pid_t> g_pid{0};
-
-pid_t currentPid() {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        g_pid = ::getpid();
-        ::pthread_atfork(nullptr, nullptr, [] { g_pid = ::getpid(); });
-    });
-    return g_pid.load(std::memory_order_relaxed);
 }
 
 // Result codes that mean "this file is not a usable network database".
@@ -224,7 +209,7 @@ Store& Store::current() {
     };
     thread_local Slot slot;
     const std::string directory = networkDirectory();
-    const pid_t pid = currentPid();
+    const pid_t pid = tvcCurrentProcessId();
     if (slot.store && slot.pid != pid) {
         slot.store->leak();
         slot.store.reset();
