@@ -46,7 +46,7 @@ QTreeWidgetItem* childNamed(QTreeWidget& view, QTreeWidgetItem* parent, const QS
     throw std::runtime_error("no item " + text.toStdString());
 }
 
-void BM_OpenFolder(benchmark::State& state, BRDirectoryView* view, QTreeWidgetItem* folder) {
+void BM_OpenFolder(benchmark::State& state, QTreeWidgetItem* folder) {
     for (auto _ : state) {
         folder->setExpanded(true);
         QCoreApplication::processEvents();
@@ -58,7 +58,6 @@ void BM_OpenFolder(benchmark::State& state, BRDirectoryView* view, QTreeWidgetIt
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    (void)view;
 }
 
 } // namespace
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
     QTreeWidgetItem* folder = childNamed(view, volume, "big");
     QCoreApplication::processEvents();
 
-    benchmark::RegisterBenchmark("open a folder of 10000 subdirectories", BM_OpenFolder, &view, folder)
+    benchmark::RegisterBenchmark("open a folder of 10000 subdirectories", BM_OpenFolder, folder)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::Initialize(&argc, argv);

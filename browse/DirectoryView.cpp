@@ -1,13 +1,9 @@
 #include "DirectoryView.h"
 
 #include "Directory.h"
+#include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "vkMessageBox.h"
-
-#include "pictures/fileNormal16.xpm"
-#include "pictures/folderClosed16.xpm"
-#include "pictures/folderLocked16.xpm"
-#include "pictures/folderOpen16.xpm"
 
 #include <QApplication>
 #include <QDrag>
@@ -27,10 +23,10 @@ constexpr int autoOpenDelayMs = 750;
 const QString uriListType = QStringLiteral("text/uri-list");
 
 struct SharedPictures {
-    QPixmap folderLocked{folderLocked16_xpm};
-    QPixmap folderClosed{folderClosed16_xpm};
-    QPixmap folderOpen{folderOpen16_xpm};
-    QPixmap fileNormal{fileNormal16_xpm};
+    QPixmap folderLocked = tvcNetworkPictures::folderLocked();
+    QPixmap folderClosed = tvcNetworkPictures::folderClosed();
+    QPixmap folderOpen = tvcNetworkPictures::folderOpen();
+    QPixmap fileNormal = tvcNetworkPictures::file();
 };
 
 // Made by the first view; pixmaps cannot outlive the application, so they go with it.

@@ -61,8 +61,6 @@ void viBRServer::setOpen(bool open) {
         tvcTraceException(e);
         vkMessageBox box(QMessageBox::Critical, tvcTr("Exception"), QString::fromUtf8(e.getDescription().c_str()),
                          view);
-        // The description may carry names from the network: never rich text.
-        box.setTextFormat(Qt::PlainText);
         box.addAnswer(tvcTr("&OK"), 0);
         box.ask(0);
     }

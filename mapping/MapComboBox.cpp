@@ -9,8 +9,6 @@
 #include "krnOptionsEngine.h"
 #include "tvcNetworkPictures.h"
 
-#include "pictures/folderClosed16.xpm"
-
 #include <QDir>
 #include <QFocusEvent>
 #include <QStandardItemModel>
@@ -23,7 +21,7 @@ const QIcon& inUseIcon() {
 }
 
 const QIcon& freeIcon() {
-    static const QIcon icon{QPixmap(folderClosed16_xpm)};
+    static const QIcon icon(tvcNetworkPictures::folderClosed());
     return icon;
 }
 

@@ -135,20 +135,19 @@ bool krnPurgeSalvageThread::isCanceled() {
 }
 
 int krnPurgeSalvageThread::ask(int type, const std::string& text) {
+    return ask(std::make_unique<queuePurgeSalvageItem>(type, text));
+}
+
+int krnPurgeSalvageThread::ask(int type, const std::string& text, const bcpException& failure) {
+    return ask(std::make_unique<queuePurgeSalvageExceptionItem>(type, failure, text));
+}
+
+int krnPurgeSalvageThread::ask(std::unique_ptr<queuePurgeSalvageItem> question) {
     // The flag is up before the question is out, so an answer that comes before the wait is not lost.
     m_CondMutex.Lock();
     m_bSuspended = true;
     m_CondMutex.Unlock();
-    post(type, text);
-    Suspend();
-    return getAnswer();
-}
-
-int krnPurgeSalvageThread::ask(int type, const std::string& text, const bcpException& failure) {
-    m_CondMutex.Lock();
-    m_bSuspended = true;
-    m_CondMutex.Unlock();
-    m_Queue.push(std::make_unique<queuePurgeSalvageExceptionItem>(type, failure, text));
+    m_Queue.push(std::move(question));
     Suspend();
     return getAnswer();
 }

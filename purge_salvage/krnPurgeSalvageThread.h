@@ -92,6 +92,7 @@ private:
     int ask(int type, const std::string& text);
     // Asks about a file that failed, with the failure, so the question can say why.
     int ask(int type, const std::string& text, const bcpException& failure);
+    int ask(std::unique_ptr<queuePurgeSalvageItem> question);
     void Suspend();
     bool isCanceled();
     int getAnswer();

@@ -22,15 +22,15 @@ mode=(--dry-run --Werror)
 [ "${1:-}" = --fix ] && mode=(-i)
 
 # The tracked sources only: never a build folder, never a generated file.
+list="$(mktemp)"
+trap 'rm -f "$list"' EXIT
 if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-    git ls-files -z -- '*.cpp' '*.h' > "${TMPDIR:-/tmp}/tvc-format-files.$$"
+    git ls-files -z -- '*.cpp' '*.h' > "$list"
 else
-    find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0 \
-        > "${TMPDIR:-/tmp}/tvc-format-files.$$"
+    find . \( -path './build*' -o -path './.git' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0 > "$list"
 fi
-trap 'rm -f "${TMPDIR:-/tmp}/tvc-format-files.$$"' EXIT
 
-xargs -0 -n 40 "$clang_format" --style=file "${mode[@]}" < "${TMPDIR:-/tmp}/tvc-format-files.$$" || {
+xargs -0 -n 40 "$clang_format" --style=file "${mode[@]}" < "$list" || {
     [ "${mode[0]}" = -i ] && exit 1
     echo "check-format.sh: the places above differ from .clang-format; scripts/check-format.sh --fix lays them out" >&2
     exit 1

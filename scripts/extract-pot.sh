@@ -5,7 +5,7 @@
 # tray menu's makeAction) and every text of the forms, which uic passes on.
 #   extract-pot.sh [OUTPUT [VERSION]]   OUTPUT defaults to po/tarvex-qtgui.pot
 set -euo pipefail
-output="$(realpath -m "${1:-po/tarvex-qtgui.pot}")"
+output="$(realpath -m "${1:-$(dirname "$0")/../po/tarvex-qtgui.pot}")"
 version="${2:-}"
 cd "$(dirname "$0")/.."
 

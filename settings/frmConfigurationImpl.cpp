@@ -3,6 +3,7 @@
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
 #include "krnOptionsEngine.h"
+#include "tvcListableName.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "tvcUtf8.h"
@@ -16,15 +17,6 @@ const char* const File = "LdapConf.ini";
 const char* const Section = "Main";
 
 using tvc::utf8;
-
-// Whether a typed name may join a list; says why not when it may not.
-bool listable(QWidget* dialog, const QString& name) {
-    if (krnOptionsEngine::isListableName(utf8(name)))
-        return true;
-    vkMessageBox::inform(dialog, QMessageBox::Warning, dialog->windowTitle(),
-                         QString::fromUtf8(krnOptionsEngine::unlistableNameMessage(utf8(name)).c_str()));
-    return false;
-}
 
 } // namespace
 
@@ -109,7 +101,7 @@ void frmConfigurationImpl::lineEdit_Server_changedText(const QString& text) {
 
 void frmConfigurationImpl::pushButton_AddTree_clicked() {
     TVC_TRACE_METHOD();
-    if (!listable(this, ui->lineEdit_Tree->text()))
+    if (!tvcIsListable(this, ui->lineEdit_Tree->text()))
         return;
     ui->listBox_Trees->addItem(QString::fromUtf8(ConvertToUpper(utf8(ui->lineEdit_Tree->text())).c_str()));
     ui->lineEdit_Tree->clear();
@@ -117,7 +109,7 @@ void frmConfigurationImpl::pushButton_AddTree_clicked() {
 
 void frmConfigurationImpl::pushButton_AddServer_clicked() {
     TVC_TRACE_METHOD();
-    if (!listable(this, ui->lineEdit_Server->text()))
+    if (!tvcIsListable(this, ui->lineEdit_Server->text()))
         return;
     ui->listBox_Servers->addItem(QString::fromUtf8(ConvertToUpper(utf8(ui->lineEdit_Server->text())).c_str()));
     ui->lineEdit_Server->clear();

@@ -1,6 +1,7 @@
 #include "frmTreePropertiesImpl.h"
 
 #include "krnOptionsEngine.h"
+#include "tvcListableName.h"
 #include "tvcStringUtils.h"
 #include "tvcUserDirectory.h"
 #include "ui_frmTreeProperties.h"
@@ -10,15 +11,6 @@
 namespace {
 const char* const File = "LdapTreeProperties.ini";
 
-// Whether a typed context may join the list; says why not when it may not.
-bool listable(QWidget* dialog, const QString& name) {
-    const std::string text = name.toUtf8().toStdString();
-    if (krnOptionsEngine::isListableName(text))
-        return true;
-    vkMessageBox::inform(dialog, QMessageBox::Warning, dialog->windowTitle(),
-                         QString::fromUtf8(krnOptionsEngine::unlistableNameMessage(text).c_str()));
-    return false;
-}
 } // namespace
 
 frmTreePropertiesImpl::frmTreePropertiesImpl() : frmTreeProperties(nullptr), guiExceptionProcessor(this) {
@@ -73,7 +65,7 @@ void frmTreePropertiesImpl::lineEdit_Context_textChanged(const QString&) {
 
 void frmTreePropertiesImpl::pushButton_AddContext_clicked() {
     TVC_TRACE_METHOD();
-    if (!listable(this, ui->lineEdit_Context->text()))
+    if (!tvcIsListable(this, ui->lineEdit_Context->text()))
         return;
     ui->listBox_Contexts->addItem(ui->lineEdit_Context->text());
     ui->lineEdit_Context->clear();
@@ -106,7 +98,7 @@ void frmTreePropertiesImpl::listBox_Contexts_SelectionChanged() {
 
 void frmTreePropertiesImpl::pushButton_ReplaceContext_clicked() {
     TVC_TRACE_METHOD();
-    if (!listable(this, ui->lineEdit_Context->text()))
+    if (!tvcIsListable(this, ui->lineEdit_Context->text()))
         return;
     if (QListWidgetItem* current = ui->listBox_Contexts->currentItem())
         current->setText(ui->lineEdit_Context->text());

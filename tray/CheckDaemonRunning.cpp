@@ -1,6 +1,7 @@
 #include "CheckDaemonRunning.h"
 
 #include "tvcConventions.h"
+#include "tvcResolvedPath.h"
 #include "tvcSystemPath.h"
 
 #include <climits>
@@ -11,23 +12,6 @@
 #include <string>
 
 #include <unistd.h>
-
-namespace {
-
-// The path with every link and "." or ".." resolved; empty when it does not exist.
-std::string resolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) == nullptr ? std::string() : std::string(resolved);
-}
-
-// Where a link of /proc points; empty when it cannot be read.
-std::string linkTarget(const std::string& path) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    return length <= 0 || length >= static_cast<ssize_t>(sizeof target) ? std::string() : std::string(target, length);
-}
-
-} // namespace
 
 bool CheckDaemonRunning() {
     TVC_TRACE_METHOD();
@@ -41,14 +25,14 @@ bool CheckDaemonRunning() {
         if (read != 1 || pid == 0)
             return false;
     }
-    const std::string daemon = resolvedPath(tvcSystemPath("/opt/tarvex/tvc/bin/tvxfsd"));
+    const std::string daemon = tvcResolvedPath(tvcSystemPath("/opt/tarvex/tvc/bin/tvxfsd"));
     if (daemon.empty())
         return false;
     const std::string process = "/proc/" + std::to_string(pid);
 
     // The program the process runs, however it was started (a relative path,
     // a link): a program that only calls itself by the daemon's path is not it.
-    const std::string executable = linkTarget(process + "/exe");
+    const std::string executable = tvcLinkTarget(process + "/exe");
     if (!executable.empty())
         return executable == daemon;
 
@@ -65,10 +49,10 @@ bool CheckDaemonRunning() {
     if (program.empty())
         return false;
     if (program.front() != '/') {
-        const std::string folder = linkTarget(process + "/cwd");
+        const std::string folder = tvcLinkTarget(process + "/cwd");
         if (folder.empty())
             return false;
         program = folder + "/" + program;
     }
-    return resolvedPath(program) == daemon;
+    return tvcResolvedPath(program) == daemon;
 }

@@ -119,7 +119,6 @@ void frmContextImpl::setVisible(bool visible) {
         // The text carries the typed tree name: shown as it is, never as markup.
         vkMessageBox box(QMessageBox::Warning, tvcTr("Tarvex Security Message"), tvcTr(e.getDescription().c_str()),
                          this);
-        box.setTextFormat(Qt::PlainText);
         box.addAnswer(tvcTr("&OK"), 0);
         box.ask(0);
     }

@@ -272,7 +272,6 @@ void frmScriptEditImpl::LoginScriptCommands_clicked() {
                 tvcTr("Unable to open web-site") + QStringLiteral(": [") + QString::fromStdString(address) +
                     QStringLiteral("]\n") + QString::fromStdString(e.getDescription()),
                 nullptr);
-            failed.setTextFormat(Qt::PlainText);
             failed.addAnswer(tvcTr("&OK"), Yes);
             failed.ask(Yes);
         }

@@ -1,5 +1,7 @@
 #include "tvcPathUsers.h"
 
+#include "tvcResolvedPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,22 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr)
-        return {};
-    return buffer;
-}
-
-// The target of a /proc link; empty when it cannot be read.
-std::string linkTarget(const std::string& link) {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 bool isInside(const std::string& candidate, const std::string& directory) {
     if (candidate.empty() || directory.empty())
@@ -93,9 +79,9 @@ std::string ownerName(uid_t uid) {
 std::string accessOf(pid_t pid, const std::string& directory, bool& readable) {
     const std::string procDir = "/proc/" + std::to_string(pid);
     std::string access = ".....";
-    const std::string cwd = linkTarget(procDir + "/cwd");
-    const std::string root = linkTarget(procDir + "/root");
-    const std::string exe = linkTarget(procDir + "/exe");
+    const std::string cwd = tvcLinkTarget(procDir + "/cwd");
+    const std::string root = tvcLinkTarget(procDir + "/root");
+    const std::string exe = tvcLinkTarget(procDir + "/exe");
     readable = !cwd.empty() || !root.empty() || !exe.empty();
     if (isInside(root, directory) && root != "/")
         access[1] = 'r';
@@ -104,7 +90,7 @@ std::string accessOf(pid_t pid, const std::string& directory, bool& readable) {
     if (isInside(exe, directory))
         access[3] = 'e';
     for (const std::string& fd : entries(procDir + "/fd")) {
-        if (!isInside(linkTarget(procDir + "/fd/" + fd), directory))
+        if (!isInside(tvcLinkTarget(procDir + "/fd/" + fd), directory))
             continue;
         if (openForWriting(procDir, fd)) {
             access[0] = 'F';
@@ -121,7 +107,7 @@ std::string accessOf(pid_t pid, const std::string& directory, bool& readable) {
 
 std::vector<tvcPathUsers::User> tvcPathUsers::find(const std::string& path) {
     std::vector<User> users;
-    const std::string directory = resolved(path);
+    const std::string directory = tvcResolvedPath(path);
     if (directory.empty())
         return users;
     for (const std::string& name : entries("/proc")) {
@@ -142,7 +128,7 @@ std::vector<tvcPathUsers::User> tvcPathUsers::find(const std::string& path) {
 }
 
 tvcPathUsers::Usage tvcPathUsers::uses(pid_t pid, const std::string& path) {
-    const std::string directory = resolved(path);
+    const std::string directory = tvcResolvedPath(path);
     if (directory.empty())
         return Usage::DoesNotUse;
     bool readable = false;

@@ -26,6 +26,17 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Opens a settings folder and waits for its lock: writers of one folder take turns.
+tvcFileDescriptor lockFolder(const std::string& folder) {
+    tvcFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen())
+        fail("Cannot open the folder " + folder, errno, __LINE__);
+    while (::flock(fd.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            fail("Cannot lock the folder " + folder, errno, __LINE__);
+    return fd;
+}
+
 std::string nameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -252,12 +263,7 @@ void vkIniRegister::exclusive(const std::function<void()>& work) {
     }
     if (const int error = makeDirectories(folder, 0700))
         fail("Cannot create the settings folder " + folder, error, __LINE__);
-    tvcFileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.isOpen())
-        fail("Cannot open the folder " + folder, errno, __LINE__);
-    while (::flock(folderFd.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            fail("Cannot lock the folder " + folder, errno, __LINE__);
+    const tvcFileDescriptor folderFd = lockFolder(folder);
 
     struct Held {
         vkIniRegister& reg;
@@ -324,12 +330,7 @@ void vkIniRegister::writeMerged(const std::string& file, CachedFile& entry) cons
     // keys of one file both keep their change. Inside exclusive() the lock is
     // held already (a second flock here would wait for ourselves).
     const bool lockHeld = m_lockedFolderFd >= 0 && m_lockedFolder == folder;
-    tvcFileDescriptor folderFd(lockHeld ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!lockHeld && !folderFd.isOpen())
-        fail("Cannot open the folder " + folder, errno, __LINE__);
-    while (!lockHeld && ::flock(folderFd.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            fail("Cannot lock the folder " + folder, errno, __LINE__);
+    const tvcFileDescriptor folderFd = lockHeld ? tvcFileDescriptor() : lockFolder(folder);
     const int lockedFd = lockHeld ? m_lockedFolderFd : folderFd.get();
 
     const DiskFile disk = readDiskFile(path);

@@ -25,8 +25,7 @@ j_focus "$map"
 j_click "$map" 1.0 0 -77 206
 j_until 5 j_popup || j_fail "the name field's list did not open"
 j_shot name-list
-eval "$(xdotool getwindowgeometry --shell "$J_POPUP")"
-xdotool mousemove --window "$J_POPUP" $((WIDTH / 3)) $((HEIGHT * 3 / 20)) click 1
+j_click "$J_POPUP" 0.333 0.15
 sleep 0.5
 j_shot name-chosen
 j_focus "$map"

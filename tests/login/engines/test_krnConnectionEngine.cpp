@@ -208,7 +208,7 @@ TEST(ConnectionEngineLoginCheck, checksForAnExistingLoginOfTheServerElseTheTree)
         if (*c.loggedTree != 0 || *c.loggedServer != 0)
             login("alice", "Sales.Acme", "alice-pw", c.loggedTree, c.loggedServer);
         if (*c.failLogin != 0)
-            here.net().store().exec("INSERT INTO faults (operation, code) VALUES (?1, ?2)", {c.failLogin, 0x89FF});
+            here.net().store().addFault(c.failLogin, 0x89FF);
 
         krnConnectionEngine engine;
         const krnConnectionEngine::LoginCheck check = engine.checkExistingLogin(c.tree, c.server);

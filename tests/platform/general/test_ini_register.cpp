@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -386,7 +387,9 @@ TEST(IniRegister, aKilledWritersTemporaryFileIsRemovedByTheNextWrite) {
                 reg.sync();
             }
         });
-        while (temporariesIn(dir.path()).empty()) {
+        // Bounded: a writer that ended early never makes one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (temporariesIn(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
         }
         ::kill(writer, SIGKILL);
         EXPECT_EQ(exitCodeOf(writer), 1000 + SIGKILL);
