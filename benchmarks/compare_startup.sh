@@ -40,26 +40,23 @@ BRPassword=alice123 "$build_dir/programs/gbrlogin" -s ACME-FS1 -u alice -c Sales
     >/dev/null 2>&1 || true
 
 names=(bare gbrlogin gbrconnections gbrslpwarning gbrteproperty gbrpurge gbrsalvage)
-commands=(
-    "$build_dir/benchmarks/bare_qt_dialog"
-    "$build_dir/programs/gbrlogin"
-    "$build_dir/programs/gbrconnections"
-    "$build_dir/programs/gbrslpwarning"
-    "$build_dir/programs/gbrteproperty -s ACME-FS1 -d DATA:"
-    "$build_dir/programs/gbrpurge -s ACME-FS1 -d DATA:"
-    "$build_dir/programs/gbrsalvage -s ACME-FS1 -d DATA:"
-)
 probe="$build_dir/benchmarks/first_window"
+# Runs one program under the first-window probe, each with its own argument list.
+first_window() {
+    case "$1" in
+    bare) "$probe" "$build_dir/benchmarks/bare_qt_dialog" ;;
+    gbrteproperty | gbrpurge | gbrsalvage) "$probe" "$build_dir/programs/$1" -s ACME-FS1 -d DATA: ;;
+    *) "$probe" "$build_dir/programs/$1" ;;
+    esac
+}
 
 # One warm-up round so that every run finds the files in the page cache.
-for i in "${!names[@]}"; do
-    # shellcheck disable=SC2086 # the command lines are fixed word lists
-    "$probe" ${commands[$i]} >/dev/null
+for name in "${names[@]}"; do
+    first_window "$name" >/dev/null
 done
 for ((run = 0; run < runs; run++)); do
-    for i in "${!names[@]}"; do
-        # shellcheck disable=SC2086
-        "$probe" ${commands[$i]} >>"$work/${names[$i]}.ms"
+    for name in "${names[@]}"; do
+        first_window "$name" >>"$work/$name.ms"
     done
 done
 
