@@ -23,13 +23,14 @@ const char* const kTrusteeClasses[] = {"Organization", "Organizational Unit", "U
 } // namespace
 
 frmBREPropertyImpl::frmBREPropertyImpl(guiTEPropertyEngine* anEngine)
-    : frmBREProperty(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine), guiExceptionProcessor(this),
-      m_Placeholder(std::make_unique<frmPropertiesEmptyImpl>()) {
+    : frmBREProperty(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
     setFixedSize(size());
+    // One decoded picture shared by the four pages.
+    const QPixmap logoPicture = tvcNetworkPictures::logo();
     for (QLabel* logo : {ui->PixmapLabel_LogoBox_VStat, ui->PixmapLabel_LogoBox_VInfo, ui->PixmapLabel_LogoBox_File,
                          ui->PixmapLabel_LogoBox_Folder})
-        logo->setPixmap(tvcNetworkPictures::logo());
+        logo->setPixmap(logoPicture);
     // The labels show names of files, folders, volumes, servers and users as they
     // come from the network: never read as markup.
     for (QLabel* label : findChildren<QLabel*>())
@@ -382,15 +383,23 @@ void frmBREPropertyImpl::onPushButton_OK_Clicked() {
         close();
 }
 
+frmPropertiesEmptyImpl* frmBREPropertyImpl::placeholder() const {
+    // Most entries never need it: it is made the first time it is asked for.
+    if (!m_Placeholder)
+        m_Placeholder = std::make_unique<frmPropertiesEmptyImpl>();
+    return m_Placeholder.get();
+}
+
 void frmBREPropertyImpl::showPlaceholder() {
-    m_Placeholder->hide();
+    frmPropertiesEmptyImpl* const window = placeholder();
+    window->hide();
     frmBREProperty::setVisible(false);
     const std::string entryPath = engine()->getEntryPath();
     if (engine()->isVolumeRoot())
-        m_Placeholder->setVolumeMode(entryPath);
+        window->setVolumeMode(entryPath);
     else
-        m_Placeholder->setEntryMode(entryPath);
-    m_Placeholder->show();
+        window->setEntryMode(entryPath);
+    window->show();
 }
 
 void frmBREPropertyImpl::setVisible(bool visible) {

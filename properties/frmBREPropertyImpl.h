@@ -125,7 +125,7 @@ public:
     static int percentOf(double aPart, double aWhole);
 
     // The placeholder shown when no page is left (owned by the dialog).
-    frmPropertiesEmptyImpl* placeholder() const { return m_Placeholder.get(); }
+    frmPropertiesEmptyImpl* placeholder() const;
 
     // Never connected: the lock in use is the one of the attribute slots.
     virtual void Check_Box_ReadOnly_File_stateChanged(int aState);
@@ -176,5 +176,5 @@ private:
     bool m_RightsOnly = false;
     // The last Apply could not store everything.
     bool m_LastStoreFailed = false;
-    std::unique_ptr<frmPropertiesEmptyImpl> m_Placeholder;
+    mutable std::unique_ptr<frmPropertiesEmptyImpl> m_Placeholder;
 };

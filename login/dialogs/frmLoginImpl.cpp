@@ -35,7 +35,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -68,12 +67,46 @@ QString shortened(const QString& text) {
     return text.size() > Longest ? text.left(Longest) + QStringLiteral("...") : text;
 }
 
+// A naming-attribute type as a context may spell it: a letter, perhaps a
+// second one, then "=", in either case ("OU=", "ou=", "O=").
+struct TypePrefix {
+    char first;
+    char second; // 0: the type has one letter only
+};
+
+bool isLetter(QChar c, char lower) {
+    return lower != 0 && (c == QLatin1Char(lower) || c == QLatin1Char(static_cast<char>(lower - 'a' + 'A')));
+}
+
+// Drops every occurrence of the prefix, from left to right; what a removal
+// leaves behind is not looked at again. Plain scanning rather than a pattern:
+// the dialog shows a context on every start, and building pattern matchers
+// there costs more than the whole scan.
+QString withoutTypePrefix(const QString& text, TypePrefix prefix) {
+    QString kept;
+    kept.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (isLetter(text[i], prefix.first)) {
+            if (i + 2 < size && isLetter(text[i + 1], prefix.second) && text[i + 2] == QLatin1Char('=')) {
+                i += 3;
+                continue;
+            }
+            if (i + 1 < size && text[i + 1] == QLatin1Char('=')) {
+                i += 2;
+                continue;
+            }
+        }
+        kept += text[i++];
+    }
+    return kept;
+}
+
 } // namespace
 
 frmLoginImpl::frmLoginImpl(guiLoginEngine* engine)
     : frmLogin(nullptr, nullptr, false, {}), guiLoginEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    m_pChangePassForm = std::make_unique<frmChangePassImpl>(engine);
     m_pSLPWarning = new frmSLPWarningImpl(this);
     m_pSLPWarning->move(pos() + QPoint(300, 100));
     m_pSLPWarning->hide();
@@ -122,8 +155,9 @@ void frmLoginImpl::setProfileScriptString(const QString& text) {
 
 void frmLoginImpl::setContextString(const QString& text) {
     QString context = text;
-    for (const char* prefix : {"[oO][uU]?=", "[cC]=", "[lL]=", "[sS][aA]?="})
-        context.remove(QRegularExpression(QString::fromLatin1(prefix)));
+    for (const TypePrefix& prefix :
+         {TypePrefix{'o', 'u'}, TypePrefix{'c', 0}, TypePrefix{'l', 0}, TypePrefix{'s', 'a'}})
+        context = withoutTypePrefix(context, prefix);
     ui->ComboBox_Context->setEditText(context);
 }
 
@@ -706,6 +740,10 @@ void frmLoginImpl::changePasswordAfterLogin(const std::string& tree) {
             return;
         target = trees.back();
     }
+    // Made the first time it is needed: most logins never ask for a new password.
+    if (!m_pChangePassForm)
+        m_pChangePassForm =
+            std::make_unique<frmChangePassImpl>(isguiLoginEngineAttached() ? getguiLoginEngine() : nullptr);
     m_pChangePassForm->setTree(target);
     m_pChangePassForm->setModal(true);
     m_pChangePassForm->setLanguageBanner();

@@ -65,7 +65,8 @@ public:
     // A new results window for a visible script run; the one of an earlier run goes.
     frmResultsImpl* createResultsForm();
     frmResultsImpl* getResultsForm() const { return m_pResults.get(); }
-    // The dialog's own change-password dialog, run after a login that asks for a new password.
+    // The dialog's own change-password dialog, run after a login that asks for a new password;
+    // none before the first such login.
     frmChangePassImpl* getChangePassForm() const { return m_pChangePassForm.get(); }
     void showLoginFailedMessage();
 

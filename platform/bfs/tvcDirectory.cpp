@@ -152,6 +152,7 @@ const tvcEntryPath& tvcDirectory::allocated() const {
 
 void tvcDirectory::AllocateTemporary(const std::string& entryPath, int /*mode*/) {
     bcpNetwork::Session session;
+    simnet::Store::ReadScope reads(bcpNetwork::store());
     m_allocated.reset();
     injectedFault("AllocateTemporary");
     tvcEntryPath path = resolve(entryPath);
@@ -166,6 +167,7 @@ void tvcDirectory::Deallocate() {
 
 std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     bcpNetwork::Session session;
+    simnet::Store::ReadScope reads(bcpNetwork::store());
     const tvcEntryPath& directory = allocated();
     injectedFault("getDeletedFiles");
     // The connection is checked again: it may have been closed since the allocation.
@@ -182,6 +184,8 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
 
 void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
+    // The checks share one read; the removal below ends it.
+    simnet::Store::ReadScope reads(bcpNetwork::store());
     const tvcEntryPath& directory = allocated();
     injectedFault("PurgeDeletedFile");
     resolve(directory.toString());
@@ -272,6 +276,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
 
 absDirectoryList tvcDirectory::getDirectoryList() {
     bcpNetwork::Session session;
+    simnet::Store::ReadScope reads(bcpNetwork::store());
     const tvcEntryPath& directory = allocated();
     injectedFault("getDirectoryList");
     resolve(directory.toString());
@@ -300,6 +305,7 @@ absDirectoryList tvcDirectory::getDirectoryList() {
 
 bool tvcDirectory::GetPathEntry(const std::string& entryPath) {
     bcpNetwork::Session session;
+    simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("GetPathEntry");
     return resolve(entryPath).exists();
 }

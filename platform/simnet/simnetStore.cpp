@@ -105,9 +105,11 @@ Store::~Store() {
 
 Store::Store(Store&& other) noexcept
     : m_directory(std::move(other.m_directory)), m_db(other.m_db), m_depth(other.m_depth),
-      m_statements(std::move(other.m_statements)) {
+      m_readScopes(other.m_readScopes), m_reading(other.m_reading), m_statements(std::move(other.m_statements)) {
     other.m_db = nullptr;
     other.m_depth = 0;
+    other.m_readScopes = 0;
+    other.m_reading = false;
     other.m_statements.clear();
 }
 
@@ -117,9 +119,13 @@ Store& Store::operator=(Store&& other) noexcept {
         m_directory = std::move(other.m_directory);
         m_db = other.m_db;
         m_depth = other.m_depth;
+        m_readScopes = other.m_readScopes;
+        m_reading = other.m_reading;
         m_statements = std::move(other.m_statements);
         other.m_db = nullptr;
         other.m_depth = 0;
+        other.m_readScopes = 0;
+        other.m_reading = false;
         other.m_statements.clear();
     }
     return *this;
@@ -190,6 +196,7 @@ void Store::close() noexcept {
         sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_depth = 0;
+    m_reading = false;
 }
 
 void Store::leak() noexcept {
@@ -198,6 +205,7 @@ void Store::leak() noexcept {
     m_statements.clear();
     m_db = nullptr;
     m_depth = 0;
+    m_reading = false;
 }
 
 Store& Store::current() {
@@ -215,7 +223,8 @@ Store& Store::current() {
         slot.store.reset();
     }
     const auto identity = fileIdentity(databasePath(directory));
-    if (slot.store && !slot.store->inTransaction() && (slot.directory != directory || slot.identity != identity))
+    if (slot.store && !slot.store->inTransaction() && !slot.store->inReadScope() &&
+        (slot.directory != directory || slot.identity != identity))
         slot.store.reset();
     if (!slot.store) {
         slot.store = std::make_unique<Store>(directory);
@@ -256,9 +265,10 @@ void Store::fail(const std::string& what, int rc) const {
 void Store::begin() {
     // Only the immediate form takes the write lock at once; a deferred transaction that
     // reads and then writes can fail with SQLITE_BUSY regardless of the busy timeout.
+    endRead();
     int rc;
     Backoff backoff;
-    while (isBusy(rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) && backoff.wait()) {
+    while (isBusy(rc = control("BEGIN IMMEDIATE")) && backoff.wait()) {
     }
     if (rc != SQLITE_OK)
         fail("cannot begin a transaction", rc);
@@ -269,7 +279,7 @@ void Store::commit() {
     // A busy COMMIT leaves the transaction open and may simply be tried again.
     int rc;
     Backoff backoff;
-    while (isBusy(rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr)) && backoff.wait()) {
+    while (isBusy(rc = control("COMMIT")) && backoff.wait()) {
     }
     if (rc != SQLITE_OK)
         fail("cannot commit", rc);
@@ -280,6 +290,49 @@ void Store::rollback() noexcept {
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_depth = 0;
+    m_reading = false;
+}
+
+int Store::control(const char* sql) {
+    // Kept prepared like any statement: a call that writes begins and commits every time.
+    sqlite3_stmt* statement = prepare(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+Store::ReadScope::ReadScope(Store& store) : m_store(store) {
+    ++m_store.m_readScopes;
+}
+
+Store::ReadScope::~ReadScope() {
+    if (--m_store.m_readScopes == 0)
+        m_store.endRead();
+}
+
+void Store::beginRead() {
+    if (m_readScopes == 0 || m_depth > 0 || m_reading)
+        return;
+    // A deferred transaction takes no lock yet: the first read takes the read lock, and
+    // every read after it in the scope uses the same one.
+    const int rc = control("BEGIN DEFERRED");
+    if (rc != SQLITE_OK)
+        fail("cannot begin a read", rc);
+    m_reading = true;
+}
+
+void Store::endRead() noexcept {
+    if (!m_reading)
+        return;
+    m_reading = false;
+    try {
+        if (control("COMMIT") == SQLITE_OK)
+            return;
+    } catch (const bcpException&) {
+    }
+    // Nothing was written: giving the read up loses nothing, and leaves no transaction open.
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 sqlite3_stmt* Store::prepare(const std::string& sql) {
@@ -343,15 +396,23 @@ void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vec
 int Store::exec(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, sql, params);
+    const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
     Backoff backoff;
     for (;;) {
+        if (reads)
+            beginRead();
+        else
+            endRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         }
         sqlite3_reset(statement);
         // Outside a transaction the statement was all there was, and undone: it may run again.
         // Inside one, the transaction's lock is taken already and a busy answer is a real failure.
-        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || !backoff.wait())
+        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0)
+            break;
+        endRead();
+        if (!backoff.wait())
             break;
     }
     if (rc != SQLITE_DONE)
@@ -362,6 +423,7 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
 void Store::execScript(const std::string& sql) {
     if (!m_db)
         raise("The simulated network database is not open", StatementFailed);
+    endRead();
     char* error = nullptr;
     int rc;
     Backoff backoff;
@@ -394,10 +456,15 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
     for (int i = 0; i < count; ++i)
         columns->push_back(sqlite3_column_name(statement, i));
 
+    const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
     bool handedOn = false;
     Backoff backoff;
     for (;;) {
+        if (reads)
+            beginRead();
+        else
+            endRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             std::vector<Value> values;
             values.reserve(count);
@@ -435,7 +502,10 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
         sqlite3_reset(statement);
         // As in exec(): only a statement outside a transaction is run again, and only
         // while no row has been handed on yet (a busy answer comes before the first).
-        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn || !backoff.wait())
+        if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn)
+            break;
+        endRead();
+        if (!backoff.wait())
             break;
     }
     if (rc != SQLITE_DONE)

@@ -88,6 +88,26 @@ public:
     template <class F> auto transaction(F f) -> decltype(f());
     bool inTransaction() const { return m_depth > 0; }
 
+    // Lets the reads of one call take the database's read lock once instead of once per
+    // statement: from its first read to its end they see one state of the network. Made
+    // per call, never kept across calls, so each call still starts from the current
+    // state. Scopes nest (the outermost one decides); inside a transaction they change
+    // nothing. A write inside a scope ends the shared read first (a read cannot safely
+    // turn into a write once another process has written), and the next read starts a
+    // new one; a read refused for a busy database is tried again from a new state, as
+    // outside a scope.
+    class ReadScope {
+    public:
+        explicit ReadScope(Store& store);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Store& m_store;
+    };
+    bool inReadScope() const { return m_readScopes > 0; }
+
     // Runs one statement with bound parameters (?1, ?2, ... in order) and gives the number
     // of rows it changed.
     int exec(const std::string& sql, const std::vector<Value>& params = {});
@@ -131,6 +151,10 @@ private:
     void begin();
     void commit();
     void rollback() noexcept;
+    // The shared read of the running read scope: begun before a read, ended before a write.
+    void beginRead();
+    void endRead() noexcept;
+    int control(const char* sql);
     sqlite3_stmt* prepare(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params);
     [[noreturn]] void fail(const std::string& what, int rc) const;
@@ -139,6 +163,8 @@ private:
     std::string m_directory;
     sqlite3* m_db = nullptr;
     int m_depth = 0;
+    int m_readScopes = 0;
+    bool m_reading = false;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 

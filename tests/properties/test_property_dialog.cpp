@@ -12,7 +12,9 @@
 #include "vkTrusteeListView.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -107,6 +109,50 @@ TEST(PropertyDialogPages, aFreshDialogHasTheVolumePagesAndTheRightsPage) {
     EXPECT_EQ(dialog->windowTitle(), "[UNDEFINED] Properties");
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(station.engine().getPropertyForm(), dialog) << "the engine keeps one dialog";
+}
+
+TEST(PropertyDialogPages, theLegendBoxesShowTheirColoursInsideABlackLine) {
+    PropertyWorkstation station;
+    frmBREPropertyImpl* dialog = station.engine().getPropertyForm();
+    const QColor free(0xff, 0x00, 0xff), compressed(0x00, 0xff, 0x00), purgable(0xff, 0x00, 0x00),
+        used(0x00, 0x00, 0xff);
+    const struct {
+        const char* box;
+        QColor colour;
+    } cases[] = {
+        {"DiskUsageFreeBox", free},
+        {"DiskUsageCompressedBox", compressed},
+        {"DiskUsagePurgableBox", purgable},
+        {"DiskUsageUsedBox", used},
+        {"DiskUsageFreePerBox", free},
+        {"DiskUsageCompressedPerBox", compressed},
+        {"DiskUsagePurgablePerBox", purgable},
+        {"DiskUsageUsedPerBox", used},
+        {"DirUsageFreeBox", free},
+        {"DirUsageUsedBox", used},
+        {"DirUsageFreePerBox", free},
+        {"DirUsageUsedPerBox", used},
+        {"UsersRestUsedBox", used},
+        {"UsersRestAvailBox", free},
+        {"UsersRestUsedPerBox", used},
+        {"UsersRestAvailPerBox", free},
+    };
+    // Each box is taken as its page shows it: a box that fills nothing shows the page through.
+    dialog->show();
+    auto* tabs = child<QTabWidget>(dialog, "TabWidget_Main");
+    for (const auto& c : cases) {
+        auto* box = child<QFrame>(dialog, c.box);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(box))
+                tabs->setCurrentIndex(i);
+        ASSERT_TRUE(box->isVisible()) << c.box;
+        const QImage picture = box->parentWidget()->grab(box->geometry()).toImage();
+        ASSERT_EQ(picture.size(), QSize(10, 10)) << c.box;
+        for (const QPoint edge : {QPoint(0, 0), QPoint(9, 0), QPoint(0, 9), QPoint(9, 9), QPoint(5, 0), QPoint(0, 5)})
+            EXPECT_EQ(picture.pixelColor(edge), QColor(Qt::black)) << c.box << " at " << edge.x() << "," << edge.y();
+        for (const QPoint inside : {QPoint(1, 1), QPoint(5, 5), QPoint(8, 8)})
+            EXPECT_EQ(picture.pixelColor(inside), c.colour) << c.box << " at " << inside.x() << "," << inside.y();
+    }
 }
 
 TEST(PropertyDialogPages, rightsOnlyModeKeepsOnlyTheRightsPageAndReadsNoEffectiveRights) {

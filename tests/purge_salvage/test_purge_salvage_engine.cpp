@@ -2,9 +2,13 @@
 // connection and the list, purge, salvage and exists operations.
 #include "BCP.h"
 #include "purgeSalvageTestSupport.h"
+#include "simnetStore.h"
 #include "tvcTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -83,6 +87,51 @@ TEST(PurgeSalvageEngine, listsPurgesAndSalvagesInItsDirectory) {
     bench.engine.purgeDeletedFile(files.back());
     EXPECT_EQ(bench.deletedCount("clash.txt"), 0);
     EXPECT_EQ(bench.engine.getDeletedFileList().size(), 1u);
+}
+
+// Each call reads the network as it is when the call starts, whatever the calls before it
+// read: a right taken or given back by another connection between two files of one run
+// decides the next file.
+TEST(PurgeSalvageEngine, eachCallSeesWhatAnotherConnectionChangedBeforeIt) {
+    pstest::Workbench bench;
+    simnet::Store other(bench.net.networkDirectory());
+    const long long all = other.scalar("SELECT rights FROM trustees WHERE path = 'docs'").integer();
+    const auto refusal = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const bcpException& e) {
+            return e.getCode() & 0xFFFF;
+        }
+        return 0;
+    };
+    bench.engine.setDoNotShowZeroSize(false);
+    const std::list<BFS::tvcDeletedInfo> files = bench.engine.getDeletedFileList();
+    ASSERT_EQ(files.size(), 3u);
+    const BFS::tvcDeletedInfo& first = files.front();
+    const BFS::tvcDeletedInfo& second = *std::next(files.begin());
+    const BFS::tvcDeletedInfo& third = files.back();
+    const std::string salvaged = "DATA:docs\\third.txt";
+    // Before each change the engine has just read the network, as the worker does before each file.
+    const auto change = [&](const std::string& sql, long long value) {
+        EXPECT_TRUE(bench.engine.isFileExists("DATA:docs"));
+        other.exec(sql, {value});
+    };
+    const std::string setRights = "UPDATE trustees SET rights = ?1 WHERE path = 'docs'";
+
+    EXPECT_EQ(refusal([&] { bench.engine.purgeDeletedFile(first); }), 0);
+    change(setRights, all & ~0x10); // no Erase
+    EXPECT_EQ(refusal([&] { bench.engine.purgeDeletedFile(second); }), 0x89A8);
+    EXPECT_EQ(bench.deletedCount(second.getFileName()), 1);
+    change(setRights, all & ~0x08); // Erase again, no Create
+    EXPECT_EQ(refusal([&] { bench.engine.salvageDeletedFile(third, "third.txt"); }), 0x89A8);
+    EXPECT_EQ(refusal([&] { bench.engine.purgeDeletedFile(second); }), 0);
+    EXPECT_EQ(bench.deletedCount(second.getFileName()), 0);
+    change(setRights, all);
+    EXPECT_FALSE(bench.engine.isFileExists(salvaged));
+    EXPECT_EQ(refusal([&] { bench.engine.salvageDeletedFile(third, "third.txt"); }), 0);
+    EXPECT_TRUE(bench.engine.isFileExists(salvaged));
+    change("UPDATE servers SET reachable = ?1 WHERE name = 'FS1'", 0);
+    EXPECT_FALSE(bench.engine.isFileExists(salvaged));
 }
 
 TEST(PurgeSalvageEngine, isFileExistsReadsEveryRefusalAsNo) {

@@ -272,8 +272,22 @@ TEST_F(LoginDialogTest, defaultsOfTheAdministratorFillEmptyTreeAndServer) {
 TEST(LoginDialogContext, typePrefixesAreDropped) {
     LoginDialogFixture fixture;
     const std::pair<const char*, const char*> cases[] = {
-        {"OU=Sales.O=Corp", "Sales.Corp"}, {"c=US", "US"}, {"Sales", "Sales"}, {"Ho=Paris", "HParis"},
-        {"sa=x.S=y.l=z", "x.y.z"},         {"", ""},
+        {"OU=Sales.O=Corp", "Sales.Corp"},
+        {"c=US", "US"},
+        {"Sales", "Sales"},
+        {"Ho=Paris", "HParis"},
+        {"sa=x.S=y.l=z", "x.y.z"},
+        {"", ""},
+        // One kind of prefix after the other, each dropped once wherever it stands: what a
+        // removal leaves behind is not looked at again by the same kind.
+        {"oOU=U=", "oU="},
+        {"cl==", "c="},
+        {"co=x", "cx"},
+        {"OUu=.ou=", "OUu=."},
+        {"Sa=SA=sA=s=", ""},
+        {"ou=Caf\u00e9=", "Caf\u00e9="},
+        {"=", "="},
+        {"lo", "lo"},
     };
     for (const auto& [typed, shown] : cases) {
         fixture.dialog->setContextString(QString::fromUtf8(typed));

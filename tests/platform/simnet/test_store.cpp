@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -261,6 +262,57 @@ TEST(SimnetStore, anotherProcessesChangeIsSeenAtOnce) {
     });
     const auto shown = net.runTool({"show", "logins"});
     EXPECT_NE(shown.out.find("ACME\talice.Sales.Acme"), std::string::npos) << shown.out;
+}
+
+// A read scope holds one state for its reads only: another connection writes meanwhile
+// without waiting, and a write inside the scope (plain or a transaction, also one that had
+// to wait for a busy writer) neither fails on the newer state nor loses the other's rows.
+TEST(SimnetStore, aReadScopeSeesOneStateAndGivesWayToWrites) {
+    SimNet net;
+    Store& store = net.store();
+    Store other(net.networkDirectory());
+    const std::string count = "SELECT count(*) FROM console_messages";
+    const auto add = [](Store& to, const std::string& message) {
+        to.exec("INSERT INTO console_messages(server_id, message) VALUES(1, ?1)", {message});
+    };
+    const long long before = store.scalar(count).integer();
+    {
+        Store::ReadScope reads(store);
+        ASSERT_EQ(store.scalar(count).integer(), before);
+        add(other, "written while the scope reads");
+        EXPECT_EQ(store.scalar(count).integer(), before);
+        {
+            Store::ReadScope nested(store);
+            EXPECT_EQ(store.scalar(count).integer(), before);
+        }
+        EXPECT_EQ(store.scalar(count).integer(), before) << "an inner scope ended the outer one's read";
+
+        add(store, "a plain write in the scope");
+        EXPECT_EQ(store.scalar(count).integer(), before + 2);
+
+        add(other, "written before the transaction");
+        store.transaction([&] { add(store, "a transaction in the scope"); });
+        EXPECT_EQ(store.scalar(count).integer(), before + 4);
+
+        // A writer holds the write lock while the scope reads; the scope's write waits for it.
+        std::atomic<bool> holding{false};
+        std::thread writer([&] {
+            other.transaction([&] {
+                add(other, "the busy writer");
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            });
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(store.scalar(count).integer(), before + 4);
+        EXPECT_NO_THROW(store.transaction([&] { add(store, "after the busy writer"); }));
+        writer.join();
+        EXPECT_EQ(store.scalar(count).integer(), before + 6);
+    }
+    add(other, "written after the scope");
+    EXPECT_EQ(store.scalar(count).integer(), before + 7);
+    EXPECT_EQ(other.scalar(count).integer(), before + 7);
 }
 
 TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
