@@ -206,7 +206,6 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
 void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
-    injectedFault("RecoverDeletedFile");
     simnet::Store& store = bcpNetwork::store();
     const std::string salvaged =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
@@ -215,13 +214,14 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     try {
         // The checks and the change see one state of the network: one transaction, so the
         // dozen questions a salvage asks share one lock instead of taking it each.
-        store.transaction([&] {
+        const auto salvage = [&] {
             resolve(directory.toString());
             requireRights(directory, absRights::Create, "salvage the deleted files of");
             const std::string name = newName.empty() ? file.getFileName() : newName;
             if (!isPlainName(name))
                 FAIL(INVALID_NAME, "[" + name + "] cannot name a file of [" + directory.toString() + "]");
-            const std::optional<std::string> folder = directory.findHostPath();
+            struct stat folderSeen {};
+            const std::optional<std::string> folder = directory.findHostPath(&folderSeen);
             if (!folder)
                 FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");
             const std::optional<simnet::Row> row =
@@ -231,7 +231,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                 FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
             const tvcEntryPath target = directory.child(name);
             // Looked for in the folder just found, not again from the volume root.
-            if (tvcEntryPath::findHostChild(*folder, name))
+            if (tvcEntryPath::findHostChild(*folder, folderSeen, name))
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
             hostFile = *folder + "/" + name;
             kept = moveKeptBytes(salvaged, hostFile);
@@ -258,7 +258,19 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             } else if (kept == KeptBytes::Moved) {
                 ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);
             }
+        };
+        // A failure injected for the call is looked for under the same lock; one that is
+        // waiting is taken (used up) on its own before anything is done, as for any call.
+        bool faultWaiting = false;
+        store.transaction([&] {
+            faultWaiting = bcpNetwork::faultWaiting("RecoverDeletedFile");
+            if (!faultWaiting)
+                salvage();
         });
+        if (faultWaiting) {
+            injectedFault("RecoverDeletedFile");
+            store.transaction(salvage);
+        }
     } catch (...) {
         // Nothing was salvaged: the bytes go back where the record expects them.
         if (kept == KeptBytes::Moved) {

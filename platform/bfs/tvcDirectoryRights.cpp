@@ -123,6 +123,13 @@ bool leadsToAssignment(const tvcEntryPath& entry, std::int64_t userId) {
 }
 
 std::int64_t connectionUser(const BCP::bcpConnection2& connection) {
+    // Only the user is read; a connection closed meanwhile is refused as its whole record is.
+    const std::optional<simnet::Row> user =
+        bcpNetwork::store().queryOne("SELECT COALESCE(c.user_id, 0) FROM connections c JOIN servers s ON s.id = "
+                                     "c.server_id WHERE c.local = 1 AND c.reference = ?1",
+                                     {static_cast<long long>(connection.getReference())});
+    if (user)
+        return user->integer(0);
     return static_cast<std::int64_t>(connection.getAllInfo().getUserID());
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -39,7 +40,9 @@ public:
 
     // The entries of the folder spelled like name ignoring case; nullopt when the
     // folder is not indexed (the caller reads it).
-    std::optional<std::vector<std::string>> spellings(const std::string& folder, const std::string& name) {
+    // seen, when given, is what a look-up of the folder itself has just read.
+    std::optional<std::vector<std::string>> spellings(const std::string& folder, const std::string& name,
+                                                      const struct stat* seen = nullptr) {
         if (!usable())
             return std::nullopt;
         drain();
@@ -48,8 +51,11 @@ public:
             return std::nullopt;
         // The path may name another folder now (a parent renamed): the watch follows its inode.
         struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0 || info.st_dev != found->second.device ||
-            info.st_ino != found->second.inode) {
+        if (seen && S_ISDIR(seen->st_mode))
+            info = *seen;
+        else if (::stat(folder.c_str(), &info) != 0)
+            info = {};
+        if (!S_ISDIR(info.st_mode) || info.st_dev != found->second.device || info.st_ino != found->second.inode) {
             forget(found);
             return std::nullopt;
         }
@@ -58,6 +64,10 @@ public:
             return std::vector<std::string>();
         return names->second;
     }
+
+    // Whether the folder is indexed as far as this thread knows: the notes not read yet can
+    // only end an index, which spellings() then finds.
+    bool holds(const std::string& folder) const { return m_folders.count(folder) != 0; }
 
     // Reads the folder whole (read hands each name to its visitor); a large one is
     // then indexed: watched first and read once more, so no change falls in between.
@@ -149,6 +159,10 @@ private:
             const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
             if (length <= 0)
                 return;
+            // A read hands over every note waiting while the next one fits: one that left room
+            // for the longest note emptied the queue, and asking again would only say so.
+            const bool emptied =
+                static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
             for (ssize_t at = 0; at < length;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -170,6 +184,8 @@ private:
                 else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
                     remove(folder->second.names, name);
             }
+            if (emptied)
+                return;
         }
     }
 
@@ -183,12 +199,29 @@ private:
 thread_local FolderIndex t_folderIndex;
 
 // The entry of a real folder whose name matches ignoring case; the exact spelling wins.
-std::optional<std::string> findInFolder(const std::string& folder, const std::string& name) {
-    struct stat info {};
-    const std::string exact = folder + "/" + name;
-    if (::lstat(exact.c_str(), &info) == 0)
-        return exact;
-    if (const std::optional<std::vector<std::string>> spellings = t_folderIndex.spellings(folder, name)) {
+// folderSeen, when given, is what a look-up of the folder itself has just read; seen, when
+// given, gets what this look-up read about the entry (all 0 where it read nothing).
+std::optional<std::string> findInFolder(const std::string& folder, const std::string& name,
+                                        const struct stat* folderSeen = nullptr, struct stat* seen = nullptr) {
+    if (seen)
+        *seen = {};
+    std::optional<std::vector<std::string>> spellings;
+    // An indexed folder's index knows the exact spelling too: a name that is not there
+    // costs no look-up in the file system.
+    if (t_folderIndex.holds(folder))
+        spellings = t_folderIndex.spellings(folder, name, folderSeen);
+    if (!spellings) {
+        struct stat info {};
+        const std::string exact = folder + "/" + name;
+        if (::lstat(exact.c_str(), &info) == 0) {
+            if (seen)
+                *seen = info;
+            return exact;
+        }
+    }
+    if (spellings) {
+        if (std::find(spellings->begin(), spellings->end(), name) != spellings->end())
+            return folder + "/" + name;
         if (spellings->empty())
             return std::nullopt;
         if (spellings->size() == 1)
@@ -290,17 +323,29 @@ std::string tvcEntryPath::getVolumeRoot() const {
 }
 
 std::optional<std::string> tvcEntryPath::findHostPath() const {
+    struct stat seen {};
+    return findHostPath(&seen);
+}
+
+std::optional<std::string> tvcEntryPath::findHostPath(struct stat* seen) const {
     std::string current = getVolumeRoot();
+    *seen = {};
     // Below the root, looking up the first name finds out whether the root is a folder.
-    struct stat info {};
-    if (m_path.empty() && (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
-        return std::nullopt;
+    if (m_path.empty()) {
+        struct stat info {};
+        if (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return std::nullopt;
+        *seen = info;
+        return current;
+    }
     std::string::size_type start = 0;
     while (start < m_path.size()) {
         std::string::size_type slash = m_path.find('/', start);
         if (slash == std::string::npos)
             slash = m_path.size();
-        const std::optional<std::string> next = findInFolder(current, m_path.substr(start, slash - start));
+        const struct stat folder = *seen;
+        const std::optional<std::string> next =
+            findInFolder(current, m_path.substr(start, slash - start), start == 0 ? nullptr : &folder, seen);
         if (!next)
             return std::nullopt;
         current = *next;
@@ -313,10 +358,21 @@ std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFo
     return findInFolder(hostFolder, name);
 }
 
+std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFolder, const struct stat& folderSeen,
+                                                       const std::string& name) {
+    return findInFolder(hostFolder, name, &folderSeen);
+}
+
 bool tvcEntryPath::isDirectory() const {
-    const std::optional<std::string> host = findHostPath();
+    struct stat seen {};
+    const std::optional<std::string> host = findHostPath(&seen);
+    if (!host)
+        return false;
+    // The look-up saw a folder itself (not a link, which is followed below): no second look.
+    if (S_ISDIR(seen.st_mode))
+        return true;
     struct stat info {};
-    return host && ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace BFS

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace BFS {
 
@@ -48,9 +49,15 @@ public:
     std::string getVolumeRoot() const;
     // The real file or folder of the entry, each name matched ignoring case; none when it does not exist.
     std::optional<std::string> findHostPath() const;
+    // The same, with what the look-up read about the real entry itself (lstat), all 0 where it
+    // read nothing about it.
+    std::optional<std::string> findHostPath(struct stat* seen) const;
     bool exists() const { return findHostPath().has_value(); }
     // The real entry of a real folder (as findHostPath gave it) named like name ignoring case.
     static std::optional<std::string> findHostChild(const std::string& hostFolder, const std::string& name);
+    // The same for a folder whose look-up has just read it (findHostPath(seen)).
+    static std::optional<std::string> findHostChild(const std::string& hostFolder, const struct stat& folderSeen,
+                                                    const std::string& name);
     bool isDirectory() const;
 
 private:

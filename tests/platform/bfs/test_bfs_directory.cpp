@@ -357,6 +357,29 @@ TEST_F(BfsDirectory, anInjectedFailureHitsOnlyTheNextCallOfItsOperation) {
     EXPECT_EQ(deletedRows("a.txt"), 0);
 }
 
+// A salvage looks for its injected failure under its own lock: a waiting one is used up by
+// that call alone, a failure stops it, and a remark lets the salvage go on.
+TEST_F(BfsDirectory, aSalvageUsesUpOnlyItsOwnNextInjectedFailure) {
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    const auto waiting = [&] {
+        return m_net.store().scalar("SELECT COUNT(*) FROM faults WHERE operation = 'RecoverDeletedFile'").integer();
+    };
+    m_net.store().addFault("RecoverDeletedFile", 0x8996);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, ""); }), 0x8996);
+    EXPECT_EQ(waiting(), 0);
+    EXPECT_EQ(deletedRows("a.txt"), 1);
+    EXPECT_FALSE(exists(volumeFile("docs/a.txt")));
+
+    m_net.store().addFault("RecoverDeletedFile", 0x8800); // a remark
+    m_net.store().addFault("RecoverDeletedFile", 0x8996);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(file, ""); }), 0);
+    EXPECT_EQ(waiting(), 1);
+    EXPECT_EQ(deletedRows("a.txt"), 0);
+    EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
+}
+
 TEST(BfsAttributes, eachTestReadsItsOwnBit) {
     struct Case {
         std::uint32_t bit;
