@@ -8,6 +8,7 @@
 #include <QHeaderView>
 
 #include <memory>
+#include <utility>
 
 #define CONNVIEW_TRACE() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, "connview", __LINE__)
 
@@ -53,16 +54,24 @@ void ConnectionsView::clearGUIList() {
 
 void ConnectionsView::addTreeConnectionList(absTreeList trees) {
     CONNVIEW_TRACE();
-    for (absTree& tree : trees)
-        new lvConnectionItem(this, &tree); // the view owns its rows
+    appendTreeRows(std::move(trees));
     selectFirstRow();
 }
 
 void ConnectionsView::addConnectionList(std::list<absConnection> connections) {
     CONNVIEW_TRACE();
+    appendConnectionRows(std::move(connections));
+    selectFirstRow();
+}
+
+void ConnectionsView::appendTreeRows(absTreeList trees) {
+    for (absTree& tree : trees)
+        new lvConnectionItem(this, &tree); // the view owns its rows
+}
+
+void ConnectionsView::appendConnectionRows(std::list<absConnection> connections) {
     for (absConnection& connection : connections)
         new lvConnectionItem(this, &connection); // the view owns its rows
-    selectFirstRow();
 }
 
 void ConnectionsView::setConnectionList(const std::list<absConnection>& connections) {

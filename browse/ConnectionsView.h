@@ -23,6 +23,11 @@ public:
     void addTreeConnectionList(absTreeList trees);
     void addConnectionList(std::list<absConnection> connections);
     void setConnectionList(const std::list<absConnection>& connections);
+    // Append their rows only; selectFirstRow() then sorts and fits the view once for all of them.
+    void appendTreeRows(absTreeList trees);
+    void appendConnectionRows(std::list<absConnection> connections);
+    // Sorts the rows, fits the columns to them and selects the first row as shown.
+    void selectFirstRow();
 
     // The record of the selected row, owned by the row; null when nothing is selected.
     absConnectionObject* getSelectedConnection();
@@ -38,7 +43,6 @@ public:
 
 private:
     int addColumn(const QString& header);
-    void selectFirstRow();
 
     int m_columnsAdded = 0;
     int m_iconColumn = -1;

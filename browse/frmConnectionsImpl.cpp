@@ -62,11 +62,22 @@ ConnectionsView* frmConnectionsImpl::connectionsView() const {
 void frmConnectionsImpl::reinitGUIConnectionsList() {
     vkOverrideCursor wait(Qt::WaitCursor);
     krnConnectionEngine engine;
-    ui->TarvexConnection->clearGUIList();
+    ConnectionsView* view = ui->TarvexConnection;
+    view->clearGUIList();
+    // Sorting and fitting the columns measure every row: done once, after both lists are in.
     if (m_showTrees)
-        ui->TarvexConnection->addTreeConnectionList(engine.getConnectedTrees());
-    if (m_showConnections)
-        ui->TarvexConnection->addConnectionList(engine.getConnectionList());
+        view->appendTreeRows(engine.getConnectedTrees());
+    if (m_showConnections) {
+        try {
+            view->appendConnectionRows(engine.getConnectionList());
+        } catch (...) {
+            if (m_showTrees)
+                view->selectFirstRow(); // the tree rows stay listed as they are
+            throw;
+        }
+    }
+    if (m_showTrees || m_showConnections)
+        view->selectFirstRow();
 }
 
 void frmConnectionsImpl::setVisible(bool visible) {

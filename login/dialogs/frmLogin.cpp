@@ -8,8 +8,8 @@ frmLogin::frmLogin(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);
+    // setupUi has put the texts in already; the dialog starts with an empty password field.
     resize(QSize(466, 467).expandedTo(minimumSizeHint()));
-    languageChange();
 
     connect(ui->PushButton_Trees, &QPushButton::clicked, this, &frmLogin::onTreesClicked);
     connect(ui->PushButton_Contexts, &QPushButton::clicked, this, &frmLogin::onContextClicked);

@@ -107,9 +107,8 @@ QString withoutTypePrefix(const QString& text, TypePrefix prefix) {
 frmLoginImpl::frmLoginImpl(guiLoginEngine* engine)
     : frmLogin(nullptr, nullptr, false, {}), guiLoginEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
-    m_pSLPWarning = new frmSLPWarningImpl(this);
-    m_pSLPWarning->move(pos() + QPoint(300, 100));
-    m_pSLPWarning->hide();
+    // Most starts never need the warning; it opens where it always has, beside the dialog as first placed.
+    m_SLPWarningPosition = pos() + QPoint(300, 100);
     setAdvanced(false);
     connect(ui->LineEdit_UserName, &cmbUserName::losingFocus, this, &frmLoginImpl::slotProcessLDAP);
 }
@@ -757,7 +756,7 @@ void frmLoginImpl::changePasswordAfterLogin(const std::string& tree) {
 void frmLoginImpl::onTreesClicked() {
     TVC_TRACE_METHOD();
     if (!SLPCheck::isSLPEnabled()) {
-        m_pSLPWarning->show();
+        showSLPWarning();
         return;
     }
     Guarded([this] {
@@ -766,10 +765,18 @@ void frmLoginImpl::onTreesClicked() {
     });
 }
 
+void frmLoginImpl::showSLPWarning() {
+    if (m_pSLPWarning == nullptr) {
+        m_pSLPWarning = new frmSLPWarningImpl(this);
+        m_pSLPWarning->move(m_SLPWarningPosition);
+    }
+    m_pSLPWarning->show();
+}
+
 void frmLoginImpl::onServersClicked() {
     TVC_TRACE_METHOD();
     if (!SLPCheck::isSLPEnabled()) {
-        m_pSLPWarning->show();
+        showSLPWarning();
         return;
     }
     Guarded([this] {

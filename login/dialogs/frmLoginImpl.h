@@ -6,6 +6,7 @@
 #include "guiLoginEngineHolder.h"
 #include "tvcConventions.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <map>
@@ -112,6 +113,8 @@ private:
     // The options engine of the dialog's GUI login engine.
     krnOptionsEngine* options();
     void showWarning(const QString& text);
+    // The service-location warning, made the first time it is shown.
+    void showSLPWarning();
     void failedWithDescription(const bcpException& e, QWidget* focus);
     // The steps of OK. A refused login is shown here and answers false.
     bool logIn(absLoginObject& loginObject);
@@ -131,6 +134,7 @@ private:
     bool m_AutoLogin = false;
     bool m_PasswordFromEnvironment = false;
     frmSLPWarningImpl* m_pSLPWarning = nullptr; // a child of the dialog
+    QPoint m_SLPWarningPosition;
     std::unique_ptr<frmResultsImpl> m_pResults;
     std::unique_ptr<frmChangePassImpl> m_pChangePassForm;
     absLoginObject m_LoginObject;

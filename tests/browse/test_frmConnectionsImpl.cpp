@@ -194,7 +194,8 @@ TEST_F(ConnectionsDialogTest, aFailingActionIsShownWithoutTheWaitCursorAndTheDia
     EXPECT_EQ(rows(dialog), QStringList({"ACME-FS1"}));
 }
 
-// Trees are listed before connections, so a failure of the connection listing leaves the trees.
+// Trees are listed before connections, so a failure of the connection listing
+// leaves the trees, the first of them selected.
 TEST_F(ConnectionsDialogTest, aListingFailureIsShownAndTheDialogKeepsWhatWasListed) {
     loginAlice();
     dialog.setShowTrees(true);
@@ -206,6 +207,7 @@ TEST_F(ConnectionsDialogTest, aListingFailureIsShownAndTheDialogKeepsWhatWasList
     EXPECT_EQ(errors.shown().code, 0x8801);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(rows(dialog), QStringList({"*ACME"}));
+    EXPECT_EQ(dialog.connectionsView()->currentItem(), dialog.connectionsView()->topLevelItem(0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     button(dialog, "Push_Button_Refresh")->click();
@@ -217,6 +219,7 @@ TEST_F(ConnectionsDialogTest, aListingFailureIsShownAndTheDialogKeepsWhatWasList
     EXPECT_EQ(errors.shown().count, 2);
     EXPECT_EQ(errors.shown().code, 0x8802);
     EXPECT_EQ(rows(dialog), QStringList({"*ACME"}));
+    EXPECT_EQ(dialog.connectionsView()->currentItem(), dialog.connectionsView()->topLevelItem(0));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

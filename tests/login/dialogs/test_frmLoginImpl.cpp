@@ -747,12 +747,19 @@ TEST_F(LoginDialogTest, saveProfileCouplesTheWalletAndStartupBoxes) {
 }
 
 // The Trees and Servers buttons open their pickers only with service location
-// set up; without it they show the service-location warning instead.
+// set up; without it they show the service-location warning instead, made at
+// its first showing and placed beside the dialog as it was first placed.
 TEST_F(LoginDialogTest, pickersOpenOnlyWithServiceLocationElseTheWarningShows) {
     dialog->show();
     dialog->setAdvanced(true);
+    EXPECT_EQ(dialog->findChild<frmSLPWarningImpl*>(), nullptr);
+    ASSERT_EQ(station.net().runTool({"set", "slp", "no"}).status, 0);
+    QTest::mouseClick(widget<QPushButton>("PushButton_Trees"), Qt::LeftButton);
     auto* warning = dialog->findChild<frmSLPWarningImpl*>();
     ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->pos(), QPoint(300, 100));
+    warning->hide();
     struct Picker {
         const char* button;
         QWidget* picker;
