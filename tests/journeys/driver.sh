@@ -139,9 +139,13 @@ j_start_display() {
     j_until 10 test -s "$J_TMP/display" || j_fail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$J_TMP/display")"
     J_OWN_DISPLAY=$DISPLAY
-    trayer --edge top --align right --widthtype request --height 26 > /dev/null 2>&1 &
+    trayer --edge top --align right --widthtype request --height 26 > "$J_TMP/trayer.log" 2>&1 &
     J_PIDS+=("$!")
-    j_until 10 j_has_tray || j_fail "trayer did not take the system tray"
+    local trayer=$!
+    j_until 10 j_has_tray || {
+        kill -0 "$trayer" 2> /dev/null && state="still running" || state="ended"
+        j_fail "trayer did not take the system tray (trayer $state; it said: $(tail -n 5 "$J_TMP/trayer.log"))"
+    }
 }
 
 j_has_tray() {
