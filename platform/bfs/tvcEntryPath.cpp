@@ -354,10 +354,6 @@ std::optional<std::string> tvcEntryPath::findHostPath(struct stat* seen) const {
     return current;
 }
 
-std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFolder, const std::string& name) {
-    return findInFolder(hostFolder, name);
-}
-
 std::optional<std::string> tvcEntryPath::findHostChild(const std::string& hostFolder, const struct stat& folderSeen,
                                                        const std::string& name) {
     return findInFolder(hostFolder, name, &folderSeen);

@@ -53,9 +53,8 @@ public:
     // read nothing about it.
     std::optional<std::string> findHostPath(struct stat* seen) const;
     bool exists() const { return findHostPath().has_value(); }
-    // The real entry of a real folder (as findHostPath gave it) named like name ignoring case.
-    static std::optional<std::string> findHostChild(const std::string& hostFolder, const std::string& name);
-    // The same for a folder whose look-up has just read it (findHostPath(seen)).
+    // The real entry of a real folder named like name ignoring case; folderSeen is what the
+    // look-up of the folder has just read about it (findHostPath(seen)).
     static std::optional<std::string> findHostChild(const std::string& hostFolder, const struct stat& folderSeen,
                                                     const std::string& name);
     bool isDirectory() const;
