@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -137,14 +138,15 @@ TEST(PropertyDialogPages, theLegendBoxesShowTheirColoursInsideABlackLine) {
         {"UsersRestUsedPerBox", used},
         {"UsersRestAvailPerBox", free},
     };
-    // Each box is taken as its page shows it: a box that fills nothing shows the page through.
+    // Each box is taken as its page shows it, the page opened by a click on its tab: a box that
+    // fills nothing shows the page through.
     dialog->show();
     auto* tabs = child<QTabWidget>(dialog, "TabWidget_Main");
     for (const auto& c : cases) {
         auto* box = child<QFrame>(dialog, c.box);
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->widget(i)->isAncestorOf(box))
-                tabs->setCurrentIndex(i);
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
         ASSERT_TRUE(box->isVisible()) << c.box;
         const QImage picture = box->parentWidget()->grab(box->geometry()).toImage();
         ASSERT_EQ(picture.size(), QSize(10, 10)) << c.box;
