@@ -12,7 +12,7 @@ namespace {
 
 // The effective-rights labels in the order they are set, with the bit that enables each.
 struct RightLabel {
-    QLabel* Ui::frmBREProperty::*label;
+    tvcTextLabel* Ui::frmBREProperty::*label;
     std::uint16_t bit;
 };
 const RightLabel kRightLabels[] = {
