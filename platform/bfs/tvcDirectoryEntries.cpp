@@ -142,8 +142,9 @@ tvcDirSpaceInfo tvcDirectory::getVolumeSpaceInfo(std::uint16_t volumeNumber) {
     space.setVolumeName(root.getVolumeName());
     space.setTotalSpace(static_cast<double>(volume->integer(0)));
     space.setUsedSpace(usage.usedKb);
-    space.setPurgeableSpace(tvcVolumeUsage::purgeableKb(root));
-    space.setFreeSpace(tvcVolumeUsage::freeKb(root));
+    const double purgeableKb = tvcVolumeUsage::purgeableKb(root);
+    space.setPurgeableSpace(purgeableKb);
+    space.setFreeSpace(usage.leavesFreeKb(static_cast<double>(volume->integer(0)), purgeableKb));
     space.setKbPerBlock(static_cast<double>(volume->integer(1)) / 1024.0);
     const auto total = static_cast<std::uint32_t>(volume->integer(2));
     space.setTotalDirEntries(total);

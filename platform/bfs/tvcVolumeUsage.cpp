@@ -3,11 +3,44 @@
 #include "bcpNetwork.h"
 #include "simnetStore.h"
 
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BFS {
+
+namespace {
+
+// Adds the files and folders below an open folder, which it closes. Each entry is
+// looked at once, relative to its folder, so a large volume costs one status
+// call per entry.
+void addFolder(int folder, tvcVolumeUsage& usage) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(folder), &::closedir);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* item = ::readdir(dir.get())) {
+        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir.get()), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++usage.entries;
+        if (!S_ISDIR(info.st_mode)) {
+            usage.usedKb += static_cast<double>(info.st_size) / 1024.0;
+            continue;
+        }
+        const int below = ::openat(::dirfd(dir.get()), item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below >= 0)
+            addFolder(below, usage);
+    }
+}
+
+} // namespace
 
 tvcVolumeUsage tvcVolumeUsage::of(const std::string& hostPath) {
     tvcVolumeUsage usage;
@@ -19,21 +52,15 @@ tvcVolumeUsage tvcVolumeUsage::of(const std::string& hostPath) {
         usage.entries = 1;
         return usage;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostPath.c_str()), &::closedir);
-    if (!dir)
-        return usage;
-    while (const dirent* item = ::readdir(dir.get())) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const tvcVolumeUsage below = of(hostPath + "/" + name);
-        usage.usedKb += below.usedKb;
-        usage.entries += below.entries;
-        struct stat child {};
-        if (::lstat((hostPath + "/" + name).c_str(), &child) == 0 && S_ISDIR(child.st_mode))
-            ++usage.entries; // the folder itself
-    }
+    const int folder = ::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+        addFolder(folder, usage);
     return usage;
+}
+
+double tvcVolumeUsage::leavesFreeKb(double volumeKb, double purgeableKb) const {
+    const double taken = usedKb + purgeableKb;
+    return taken >= volumeKb ? 0.0 : volumeKb - taken;
 }
 
 double tvcVolumeUsage::purgeableKb(const tvcEntryPath& anyEntryOfTheVolume) {
@@ -49,8 +76,7 @@ double tvcVolumeUsage::freeKb(const tvcEntryPath& anyEntryOfTheVolume) {
         BCP::bcpNetwork::store()
             .scalar("SELECT size_kb FROM volumes WHERE id = ?1", {anyEntryOfTheVolume.getVolumeId()})
             .integer());
-    const double taken = of(anyEntryOfTheVolume.getVolumeRoot()).usedKb + purgeableKb(anyEntryOfTheVolume);
-    return taken >= size ? 0.0 : size - taken;
+    return of(anyEntryOfTheVolume.getVolumeRoot()).leavesFreeKb(size, purgeableKb(anyEntryOfTheVolume));
 }
 
 } // namespace BFS

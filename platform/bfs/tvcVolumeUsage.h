@@ -16,6 +16,8 @@ struct tvcVolumeUsage {
     static tvcVolumeUsage of(const std::string& hostPath);
     // The volume's size less its files and its salvageable deleted files, in KB (never below 0).
     static double freeKb(const tvcEntryPath& anyEntryOfTheVolume);
+    // The same for a volume of volumeKb whose usage and deleted files were already read.
+    double leavesFreeKb(double volumeKb, double purgeableKb) const;
     // What the volume's salvageable deleted files take, in KB.
     static double purgeableKb(const tvcEntryPath& anyEntryOfTheVolume);
 };

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -415,3 +416,31 @@ TEST(BfsAttributes, eachTestReadsItsOwnBit) {
 }
 
 } // namespace
+
+TEST_F(BfsDirectory, volumeStatisticsCountEveryFileAndFolderBelowTheRootOnce) {
+    BFS::tvcDirectory dir(m_connection);
+    const BFS::tvcDirSpaceInfo before = dir.getVolumeSpaceInfo(1);
+
+    // Files at several depths, an empty folder and a link, which counts as what it is, not what it names.
+    namespace fs = std::filesystem;
+    const std::string top = volumeFile("usage");
+    fs::create_directories(top + "/sub/deeper");
+    fs::create_directories(top + "/empty");
+    const auto writeFile = [](const std::string& path, std::size_t bytes) {
+        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+    };
+    writeFile(top + "/a.bin", 3000);
+    writeFile(top + "/sub/b.bin", 1024);
+    writeFile(top + "/sub/deeper/c.bin", 0);
+    fs::create_symlink("a.bin", top + "/link");
+    const double addedKb = (3000.0 + 1024.0 + std::string("a.bin").size()) / 1024.0;
+    const std::uint32_t addedEntries = 4 /* files and link */ + 4 /* usage, sub, deeper, empty */;
+
+    const BFS::tvcDirSpaceInfo after = dir.getVolumeSpaceInfo(1);
+    EXPECT_DOUBLE_EQ(after.getUsedSpace() - before.getUsedSpace(), addedKb);
+    EXPECT_EQ(after.getUsedDirEntries() - before.getUsedDirEntries(), addedEntries);
+    EXPECT_EQ(after.getAvailableDirEntries(), before.getAvailableDirEntries() - addedEntries);
+    EXPECT_DOUBLE_EQ(after.getPurgeableSpace(), before.getPurgeableSpace());
+    EXPECT_DOUBLE_EQ(after.getFreeSpace(), after.getTotalSpace() - after.getUsedSpace() - after.getPurgeableSpace());
+    EXPECT_DOUBLE_EQ(before.getFreeSpace() - after.getFreeSpace(), addedKb);
+}
