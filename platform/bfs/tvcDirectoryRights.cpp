@@ -63,61 +63,36 @@ std::vector<std::string> levelsOf(const std::string& path) {
     return levels;
 }
 
-// Everything the rights of an entry depend on, read in one statement (a salvage or purge
-// asks for every file): the user's security equivalents as in securityEquivalents, and, for
-// each level from the root down to the entry, the equivalents' trustee assignments and the
-// level's inherited rights filter. Rows: (0, level, object, rights) for an assignment,
-// (1, level, 0, mask) for a filter, (2, 0, object, 0) for an equivalent.
-std::string rightsQuery(std::size_t levels) {
-    std::string sql = "WITH RECURSIVE up(id) AS (SELECT ?1 UNION SELECT o.parent_id FROM objects o JOIN up ON o.id = "
-                      "up.id WHERE o.parent_id IS NOT NULL), "
-                      "eq(id) AS (SELECT id FROM up UNION SELECT group_id FROM group_members WHERE member_id = ?1), "
-                      "lv(i, p) AS (VALUES ";
-    for (std::size_t i = 0; i < levels; ++i)
-        sql += (i ? ", (" : "(") + std::to_string(i) + ", ?" + std::to_string(i + 3) + ")";
-    sql += ") SELECT 0, lv.i, t.object_id, t.rights FROM lv JOIN trustees t ON t.volume_id = ?2 AND t.path = lv.p "
-           "WHERE t.object_id IN (SELECT id FROM eq) "
-           "UNION ALL SELECT 1, lv.i, 0, m.mask FROM lv JOIN inherited_rights_masks m ON m.volume_id = ?2 AND "
-           "m.path = lv.p WHERE lv.i > 0 "
-           "UNION ALL SELECT 2, 0, id, 0 FROM eq";
-    return sql;
-}
-
 std::uint16_t effectiveRights(const tvcEntryPath& entry, std::int64_t userId) {
     if (userId == 0)
         return 0;
-    const std::vector<std::string> levels = levelsOf(entry.getPath());
-    std::vector<simnet::Value> params{userId, entry.getVolumeId()};
-    for (const std::string& level : levels)
-        params.emplace_back(level);
-    std::vector<std::int64_t> equivalents;
-    std::vector<std::map<std::int64_t, std::uint16_t>> assigned(levels.size());
-    std::vector<std::uint16_t> filters(levels.size(), kAllRights);
-    bcpNetwork::store().forEach(rightsQuery(levels.size()), params, [&](simnet::Row& row) {
-        const std::size_t level = static_cast<std::size_t>(row.integer(1));
-        switch (row.integer(0)) {
-        case 0:
-            assigned[level][row.integer(2)] = static_cast<std::uint16_t>(row.integer(3));
-            break;
-        case 1:
-            filters[level] = static_cast<std::uint16_t>(row.integer(3));
-            break;
-        default:
-            equivalents.push_back(row.integer(2));
-        }
-    });
+    simnet::Store& store = bcpNetwork::store();
+    const std::vector<std::int64_t> equivalents = securityEquivalents(userId);
     std::map<std::int64_t, std::uint16_t> inherited;
+    const std::vector<std::string> levels = levelsOf(entry.getPath());
     for (std::size_t i = 0; i < levels.size(); ++i) {
+        std::map<std::int64_t, std::uint16_t> assigned;
+        for (const simnet::Row& row : store.query("SELECT object_id, rights FROM trustees WHERE volume_id = ?1 AND "
+                                                  "path = ?2",
+                                                  {entry.getVolumeId(), levels[i]}))
+            assigned[row.integer(0)] = static_cast<std::uint16_t>(row.integer(1));
+        std::uint16_t filter = kAllRights;
+        if (i > 0) {
+            if (const std::optional<simnet::Row> mask =
+                    store.queryOne("SELECT mask FROM inherited_rights_masks WHERE volume_id = ?1 AND path = ?2",
+                                   {entry.getVolumeId(), levels[i]}))
+                filter = static_cast<std::uint16_t>(mask->integer(0));
+        }
         for (std::int64_t id : equivalents) {
             const std::uint16_t from = inherited[id];
             // Supervisor from above is never lost: no filter and no assignment below takes it.
             const std::uint16_t kept = from & absRights::Supervisor;
-            const auto explicitRights = assigned[i].find(id);
-            if (explicitRights != assigned[i].end())
+            const auto explicitRights = assigned.find(id);
+            if (explicitRights != assigned.end())
                 inherited[id] =
                     static_cast<std::uint16_t>(explicitRights->second | kept); // replaces what was inherited
             else
-                inherited[id] = static_cast<std::uint16_t>((from & filters[i]) | kept);
+                inherited[id] = static_cast<std::uint16_t>((from & filter) | kept);
         }
     }
     std::uint16_t rights = 0;
