@@ -381,6 +381,23 @@ TEST_F(BfsDirectory, aSalvageUsesUpOnlyItsOwnNextInjectedFailure) {
     EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
 }
 
+// A failure injected by another program while a run goes on is taken by the very next
+// salvage, and by that one alone.
+TEST_F(BfsDirectory, aFailureInjectedBetweenTwoSalvagesStopsTheSecondOnly) {
+    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
+    const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.RecoverDeletedFile(first, "");
+    ASSERT_EQ(m_net.runTool({"set", "fault", "RecoverDeletedFile", "0x8996"}).status, 0);
+    dir.AllocateTemporary("DATA:docs/alpha", 0);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), 0x8996);
+    EXPECT_EQ(deletedRows("b.txt"), 1);
+    dir.RecoverDeletedFile(second, "");
+    EXPECT_EQ(deletedRows("b.txt"), 0);
+    EXPECT_TRUE(exists(volumeFile("docs/alpha/b.txt")));
+}
+
 // Another program's change to the trustees counts from the very next call of a run: a
 // salvage of two files whose Create right is taken away in between stops at the second.
 TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
