@@ -212,9 +212,13 @@ std::string bcpNetwork::stationAddress() {
     return store().setting("station_address");
 }
 
+bool bcpNetwork::faultWaiting(const std::string& operation) {
+    return store().queryOne("SELECT 1 FROM faults WHERE operation = ?1 LIMIT 1", {operation}).has_value();
+}
+
 std::optional<int> bcpNetwork::takeFault(const std::string& operation) {
     // A plain read first: the usual case (nothing injected) takes no write lock.
-    if (!store().queryOne("SELECT 1 FROM faults WHERE operation = ?1 LIMIT 1", {operation}))
+    if (!faultWaiting(operation))
         return std::nullopt;
     return store().takeFault(operation);
 }

@@ -86,6 +86,8 @@ public:
 
     // The failure injected for the next call of the operation, used up; cheap when none is waiting.
     static std::optional<int> takeFault(const std::string& operation);
+    // Whether a failure is injected for the operation (nothing is used up).
+    static bool faultWaiting(const std::string& operation);
     // Codes that report a call that did its work with a remark: an injected
     // one is raised after the work is done, not instead of it.
     static bool isRemark(int code);

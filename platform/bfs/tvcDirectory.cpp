@@ -206,7 +206,6 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
 void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
-    injectedFault("RecoverDeletedFile");
     simnet::Store& store = bcpNetwork::store();
     const std::string salvaged =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
@@ -215,7 +214,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     try {
         // The checks and the change see one state of the network: one transaction, so the
         // dozen questions a salvage asks share one lock instead of taking it each.
-        store.transaction([&] {
+        const auto salvage = [&] {
             resolve(directory.toString());
             requireRights(directory, absRights::Create, "salvage the deleted files of");
             const std::string name = newName.empty() ? file.getFileName() : newName;
@@ -259,7 +258,20 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             } else if (kept == KeptBytes::Moved) {
                 ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);
             }
+        };
+        // A failure injected for the call is looked for under the same lock: looking before
+        // the transaction took a read lock of its own for every file salvaged. One that is
+        // waiting is taken (used up) on its own before anything is done, as for any call.
+        bool faultWaiting = false;
+        store.transaction([&] {
+            faultWaiting = bcpNetwork::faultWaiting("RecoverDeletedFile");
+            if (!faultWaiting)
+                salvage();
         });
+        if (faultWaiting) {
+            injectedFault("RecoverDeletedFile");
+            store.transaction(salvage);
+        }
     } catch (...) {
         // Nothing was salvaged: the bytes go back where the record expects them.
         if (kept == KeptBytes::Moved) {

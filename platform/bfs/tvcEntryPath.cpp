@@ -35,7 +35,9 @@ std::string foldCase(const std::string& name) {
 // before a question is read from the notes before the question is answered.
 class FolderIndex {
 public:
-    static constexpr std::size_t LargeFolder = 512;
+    // Until a folder is indexed, every name it lacks reads it whole: a folder that fills up
+    // file by file (a salvage) is read once per file until it reaches this size.
+    static constexpr std::size_t LargeFolder = 64;
     static constexpr std::size_t MostFolders = 16;
 
     // The entries of the folder spelled like name ignoring case; nullopt when the

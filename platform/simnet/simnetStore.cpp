@@ -26,6 +26,14 @@ namespace {
 
 const char* const kRevision = "simnet";
 
+// Each connection's own settings. A checkpoint syncs the log and the database file, two
+// waits for the disk each time; a purge or salvage commits one small transaction per file,
+// and with the default of 1000 log pages a checkpoint came every 250 files or so. Letting
+// the log grow to 4000 pages (16 MB) before one takes a quarter of those waits, and the
+// pages a run changes over and over are copied once per checkpoint instead of four times.
+const char* const kConnectionSettings =
+    "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000";
+
 [[noreturn]] void raise(const std::string& description, int code) {
     throw bcpException(description, code, __FILE__, __LINE__, kRevision);
 }
@@ -163,14 +171,14 @@ void Store::open(bool create) {
             // WAL is a property of the file: set once here, before any other process can
             // open it, so no two processes ever race to switch a fresh file.
             execScript("PRAGMA journal_mode=WAL");
-            execScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+            execScript(kConnectionSettings);
             transaction([&] {
                 execScript(schemaText());
                 setSetting("schema_version", std::to_string(SchemaVersion));
                 setSetting("created", std::to_string(std::time(nullptr)));
             });
         } else {
-            execScript("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
+            execScript(kConnectionSettings);
             // Reading the schema version proves the file is one of ours and undamaged enough
             // to use; a foreign or damaged file fails here instead of at some later call.
             if (scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'").integer() == 0)

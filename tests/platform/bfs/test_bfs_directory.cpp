@@ -1,4 +1,5 @@
 #include "BCP.h"
+#include "absRights.h"
 #include "bfsErrorCodes.h"
 #include "deletedFilesNetwork.h"
 #include "simnetFixture.h"
@@ -379,6 +380,97 @@ TEST_F(BfsDirectory, aSalvageUsesUpOnlyItsOwnNextInjectedFailure) {
     EXPECT_EQ(waiting(), 1);
     EXPECT_EQ(deletedRows("a.txt"), 0);
     EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
+}
+
+// A failure injected by another program while a run goes on is taken by the very next
+// salvage, and by that one alone.
+TEST_F(BfsDirectory, aFailureInjectedBetweenTwoSalvagesStopsTheSecondOnly) {
+    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
+    const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.RecoverDeletedFile(first, "");
+    ASSERT_EQ(m_net.runTool({"set", "fault", "RecoverDeletedFile", "0x8996"}).status, 0);
+    dir.AllocateTemporary("DATA:docs/alpha", 0);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), 0x8996);
+    EXPECT_EQ(deletedRows("b.txt"), 1);
+    dir.RecoverDeletedFile(second, "");
+    EXPECT_EQ(deletedRows("b.txt"), 0);
+    EXPECT_TRUE(exists(volumeFile("docs/alpha/b.txt")));
+}
+
+// Another program's change to the trustees counts from the very next call of a run: a
+// salvage of two files whose Create right is taken away in between stops at the second.
+TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
+    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
+    const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.RecoverDeletedFile(first, "");
+    EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
+    m_net.store().exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'docs'",
+                       {static_cast<long long>(absRights::Create)});
+    dir.AllocateTemporary("DATA:docs/alpha", 0);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), BFS::NO_RIGHTS);
+    EXPECT_EQ(deletedRows("b.txt"), 1);
+    EXPECT_FALSE(exists(volumeFile("docs/alpha/b.txt")));
+}
+
+// Effective rights: what the user, the user's groups and the containers above the user are
+// given on the way down, each level's filter taking from what comes from above, an
+// assignment replacing it, and Supervisor from anywhere above giving every right.
+TEST(BfsEffectiveRights, comeFromTheUserItsGroupsAndContainersThroughTheFilters) {
+    tvctest::SimNet net(R"JSON({
+      "crypt_cost": 1,
+      "trees": [ { "name": "ACME", "objects": [
+          { "name": "Acme", "class": "Organization" },
+          { "name": "Sales.Acme", "class": "Organizational Unit" },
+          { "name": "alice.Sales.Acme", "class": "User", "password": "alice-pw" },
+          { "name": "bob.Acme", "class": "User", "password": "bob-pw" },
+          { "name": "Staff.Sales.Acme", "class": "Group", "members": ["alice.Sales.Acme"] } ] } ],
+      "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+          { "name": "DATA", "number": 0,
+            "files": [ { "path": "a/b/c/d", "directory": true }, { "path": "x/y", "directory": true },
+                       { "path": "s/t", "directory": true } ],
+            "trustees": [ { "path": "a", "object": "Sales.Acme", "rights": "RF" },
+                          { "path": "a/b", "object": "Staff.Sales.Acme", "rights": "RWCF" },
+                          { "path": "x", "object": "alice.Sales.Acme", "rights": "RWCEMF" },
+                          { "path": "x/y", "object": "alice.Sales.Acme", "rights": "F" },
+                          { "path": "x/y", "object": "bob.Acme", "rights": "RW" },
+                          { "path": "s", "object": "Acme", "rights": "S" } ],
+            "inherited_rights_masks": [ { "path": "a/b/c", "rights": "R" }, { "path": "s/t", "rights": "" } ]
+          } ] } ]
+    })JSON");
+    BCP::bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+    const auto bob =
+        static_cast<std::uint32_t>(net.store().scalar("SELECT id FROM objects WHERE full_name = 'bob.Acme'").integer());
+    constexpr std::uint16_t R = absRights::Read, W = absRights::Write, C = absRights::Create, E = absRights::Erase,
+                            M = absRights::Modify, F = absRights::FileScan;
+    struct Case {
+        const char* path;
+        std::uint16_t alice;
+        std::uint16_t bob;
+    };
+    const Case cases[] = {
+        {"DATA:", 0, 0},
+        {"DATA:a", R | F, 0},
+        {"DATA:a/b", R | W | C | F, 0},
+        {"DATA:A/B", R | W | C | F, 0},
+        {"DATA:a/b/c", R, 0},
+        {"DATA:a/b/c/d", R, 0},
+        {"DATA:x", R | W | C | E | M | F, 0},
+        {"DATA:x/y", F, R | W},
+        {"DATA:s", absRights::AllRights, absRights::AllRights},
+        {"DATA:s/t", absRights::AllRights, absRights::AllRights},
+    };
+    BFS::tvcDirectory dir(connection);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dir.getEffectiveRightsByPath(c.path), c.alice);
+        EXPECT_EQ(dir.getObjectEffectiveRightsByPath(c.path, bob), c.bob);
+    }
 }
 
 TEST(BfsAttributes, eachTestReadsItsOwnBit) {
