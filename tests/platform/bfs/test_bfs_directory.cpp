@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -60,6 +61,19 @@ protected:
         return m_net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = ?1", {name}).integer();
     }
     std::string volumeFile(const std::string& path) const { return m_net.volumeRoot("FS1", "DATA") + "/" + path; }
+    // Salvages docs/a.txt, makes the change, then salvages docs/alpha/b.txt with the same
+    // directory object: the second salvage's failure code, 0 when it worked.
+    int secondSalvageAfter(const std::function<void()>& change) {
+        const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
+        const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
+        BFS::tvcDirectory dir(m_connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        dir.RecoverDeletedFile(first, "");
+        EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
+        change();
+        dir.AllocateTemporary("DATA:docs/alpha", 0);
+        return codeOf([&] { dir.RecoverDeletedFile(second, ""); });
+    }
 
     tvctest::SimNet m_net;
     BCP::bcpConnection2 m_connection{0, 0};
@@ -385,16 +399,14 @@ TEST_F(BfsDirectory, aSalvageUsesUpOnlyItsOwnNextInjectedFailure) {
 // A failure injected by another program while a run goes on is taken by the very next
 // salvage, and by that one alone.
 TEST_F(BfsDirectory, aFailureInjectedBetweenTwoSalvagesStopsTheSecondOnly) {
-    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
-    const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
-    BFS::tvcDirectory dir(m_connection);
-    dir.AllocateTemporary("DATA:docs", 0);
-    dir.RecoverDeletedFile(first, "");
-    ASSERT_EQ(m_net.runTool({"set", "fault", "RecoverDeletedFile", "0x8996"}).status, 0);
-    dir.AllocateTemporary("DATA:docs/alpha", 0);
-    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), 0x8996);
+    EXPECT_EQ(secondSalvageAfter([&] {
+                  ASSERT_EQ(m_net.runTool({"set", "fault", "RecoverDeletedFile", "0x8996"}).status, 0);
+              }),
+              0x8996);
     EXPECT_EQ(deletedRows("b.txt"), 1);
-    dir.RecoverDeletedFile(second, "");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs/alpha", 0);
+    dir.RecoverDeletedFile(deleted("DATA:docs/alpha", "b.txt"), "");
     EXPECT_EQ(deletedRows("b.txt"), 0);
     EXPECT_TRUE(exists(volumeFile("docs/alpha/b.txt")));
 }
@@ -402,16 +414,11 @@ TEST_F(BfsDirectory, aFailureInjectedBetweenTwoSalvagesStopsTheSecondOnly) {
 // Another program's change to the trustees counts from the very next call of a run: a
 // salvage of two files whose Create right is taken away in between stops at the second.
 TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
-    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
-    const BFS::tvcDeletedInfo second = deleted("DATA:docs/alpha", "b.txt");
-    BFS::tvcDirectory dir(m_connection);
-    dir.AllocateTemporary("DATA:docs", 0);
-    dir.RecoverDeletedFile(first, "");
-    EXPECT_TRUE(exists(volumeFile("docs/a.txt")));
-    m_net.store().exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'docs'",
-                       {static_cast<long long>(absRights::Create)});
-    dir.AllocateTemporary("DATA:docs/alpha", 0);
-    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), BFS::NO_RIGHTS);
+    EXPECT_EQ(secondSalvageAfter([&] {
+                  m_net.store().exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'docs'",
+                                     {static_cast<long long>(absRights::Create)});
+              }),
+              BFS::NO_RIGHTS);
     EXPECT_EQ(deletedRows("b.txt"), 1);
     EXPECT_FALSE(exists(volumeFile("docs/alpha/b.txt")));
 }
