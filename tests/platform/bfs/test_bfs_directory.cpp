@@ -514,8 +514,6 @@ TEST(BfsAttributes, eachTestReadsItsOwnBit) {
     }
 }
 
-} // namespace
-
 TEST_F(BfsDirectory, volumeStatisticsCountEveryFileAndFolderBelowTheRootOnce) {
     BFS::tvcDirectory dir(m_connection);
     const BFS::tvcDirSpaceInfo before = dir.getVolumeSpaceInfo(1);
@@ -543,3 +541,5 @@ TEST_F(BfsDirectory, volumeStatisticsCountEveryFileAndFolderBelowTheRootOnce) {
     EXPECT_DOUBLE_EQ(after.getFreeSpace(), after.getTotalSpace() - after.getUsedSpace() - after.getPurgeableSpace());
     EXPECT_DOUBLE_EQ(before.getFreeSpace() - after.getFreeSpace(), addedKb);
 }
+
+} // namespace
