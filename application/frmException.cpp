@@ -1,5 +1,7 @@
 #include "frmException.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmException.h"
 
 frmException::frmException(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmException>()) {
@@ -8,7 +10,9 @@ frmException::frmException(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &frmException::PushButton_Ok_clicked);
 }
 
-frmException::~frmException() = default;
+frmException::~frmException() {
+    vkDisconnectChildren(*this);
+}
 
 void frmException::languageChange() {
     ui->retranslateUi(this);

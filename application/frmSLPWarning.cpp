@@ -1,5 +1,7 @@
 #include "frmSLPWarning.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmSLPWarning.h"
 
 frmSLPWarning::frmSLPWarning(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmSLPWarning>()) {
@@ -11,7 +13,9 @@ frmSLPWarning::frmSLPWarning(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->pushButtonConfFirewall, &QPushButton::clicked, this, &frmSLPWarning::pushButton_Firewall_Conf_clicked);
 }
 
-frmSLPWarning::~frmSLPWarning() = default;
+frmSLPWarning::~frmSLPWarning() {
+    vkDisconnectChildren(*this);
+}
 
 void frmSLPWarning::languageChange() {
     ui->retranslateUi(this);

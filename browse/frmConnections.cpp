@@ -1,5 +1,7 @@
 #include "frmConnections.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmConnections.h"
 
 frmConnections::frmConnections(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -17,7 +19,9 @@ frmConnections::frmConnections(QWidget* parent, const char* name, bool modal, Qt
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-frmConnections::~frmConnections() = default;
+frmConnections::~frmConnections() {
+    vkDisconnectChildren(*this);
+}
 
 void frmConnections::TarvexConnections_SelectionChanged() {}
 

@@ -1,5 +1,7 @@
 #include "frmSelectBRDirBase.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmSelectBRDirBase.h"
 
 frmSelectBRDirBase::frmSelectBRDirBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -15,7 +17,9 @@ frmSelectBRDirBase::frmSelectBRDirBase(QWidget* parent, const char* name, bool m
     connect(ui->PushButton_Cancel, &QPushButton::pressed, this, [this] { onCancelPressed(); });
 }
 
-frmSelectBRDirBase::~frmSelectBRDirBase() = default;
+frmSelectBRDirBase::~frmSelectBRDirBase() {
+    vkDisconnectChildren(*this);
+}
 
 void frmSelectBRDirBase::languageChange() {
     ui->retranslateUi(this);

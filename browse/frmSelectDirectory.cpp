@@ -1,5 +1,7 @@
 #include "frmSelectDirectory.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmSelectDirectory.h"
 
 frmSelectDirectory::frmSelectDirectory(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -13,7 +15,9 @@ frmSelectDirectory::frmSelectDirectory(QWidget* parent, const char* name, bool m
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-frmSelectDirectory::~frmSelectDirectory() = default;
+frmSelectDirectory::~frmSelectDirectory() {
+    vkDisconnectChildren(*this);
+}
 
 void frmSelectDirectory::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmConfirmationVOSA.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmConfirmationVOSA.h"
 
 frmConfirmationVOSA::frmConfirmationVOSA(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -12,7 +14,9 @@ frmConfirmationVOSA::frmConfirmationVOSA(QWidget* parent, const char* name, bool
     connect(ui->PushButton_OK_Cancel, &QPushButton::clicked, this, [this] { onPushButton_OK_Cancel(); });
 }
 
-frmConfirmationVOSA::~frmConfirmationVOSA() = default;
+frmConfirmationVOSA::~frmConfirmationVOSA() {
+    vkDisconnectChildren(*this);
+}
 
 void frmConfirmationVOSA::languageChange() {
     ui->retranslateUi(this);

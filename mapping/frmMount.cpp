@@ -1,5 +1,7 @@
 #include "frmMount.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmMount.h"
 
 frmMount::frmMount(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -16,7 +18,9 @@ frmMount::frmMount(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     connect(ui->checkBox_Startup, &QCheckBox::toggled, this, [this](bool on) { CheckBox_StartupMount_toggled(on); });
 }
 
-frmMount::~frmMount() = default;
+frmMount::~frmMount() {
+    vkDisconnectChildren(*this);
+}
 
 void frmMount::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmProcessList.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmProcessList.h"
 
 frmProcessList::frmProcessList(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -18,7 +20,9 @@ frmProcessList::frmProcessList(QWidget* parent, const char* name, bool modal, Qt
             [this] { onListviewProcessesSelectionChanged(); });
 }
 
-frmProcessList::~frmProcessList() = default;
+frmProcessList::~frmProcessList() {
+    vkDisconnectChildren(*this);
+}
 
 void frmProcessList::languageChange() {
     ui->retranslateUi(this);

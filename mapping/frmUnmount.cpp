@@ -1,5 +1,7 @@
 #include "frmUnmount.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmUnmount.h"
 
 frmUnmount::frmUnmount(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -18,7 +20,9 @@ frmUnmount::frmUnmount(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(ui->PushButton_Browse, &QPushButton::clicked, this, [this] { onBrowse(); });
 }
 
-frmUnmount::~frmUnmount() = default;
+frmUnmount::~frmUnmount() {
+    vkDisconnectChildren(*this);
+}
 
 void frmUnmount::languageChange() {
     ui->retranslateUi(this);

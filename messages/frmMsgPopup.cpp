@@ -1,5 +1,7 @@
 #include "frmMsgPopup.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmMsgPopup.h"
 
 #include <QComboBox>
@@ -39,7 +41,9 @@ frmMsgPopup::frmMsgPopup(QWidget* parent, const char* name, bool modal, Qt::Wind
             [this](int index) { onActivated(index); });
 }
 
-frmMsgPopup::~frmMsgPopup() = default;
+frmMsgPopup::~frmMsgPopup() {
+    vkDisconnectChildren(*this);
+}
 
 void frmMsgPopup::languageChange() {
     ui->retranslateUi(this);

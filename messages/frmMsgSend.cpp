@@ -1,5 +1,7 @@
 #include "frmMsgSend.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmMsgSend.h"
 
 frmMsgSend::frmMsgSend(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -18,7 +20,9 @@ frmMsgSend::frmMsgSend(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(ui->ListView_Recipients, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
 }
 
-frmMsgSend::~frmMsgSend() = default;
+frmMsgSend::~frmMsgSend() {
+    vkDisconnectChildren(*this);
+}
 
 void frmMsgSend::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmMsgSendResult.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmMsgSendResult.h"
 
 frmMsgSendResult::frmMsgSendResult(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -11,7 +13,9 @@ frmMsgSendResult::frmMsgSendResult(QWidget* parent, const char* name, bool modal
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-frmMsgSendResult::~frmMsgSendResult() = default;
+frmMsgSendResult::~frmMsgSendResult() {
+    vkDisconnectChildren(*this);
+}
 
 void frmMsgSendResult::languageChange() {
     ui->retranslateUi(this);

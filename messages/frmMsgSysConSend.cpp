@@ -1,5 +1,7 @@
 #include "frmMsgSysConSend.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmMsgSysConSend.h"
 
 frmMsgSysConSend::frmMsgSysConSend(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -12,7 +14,9 @@ frmMsgSysConSend::frmMsgSysConSend(QWidget* parent, const char* name, bool modal
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-frmMsgSysConSend::~frmMsgSysConSend() = default;
+frmMsgSysConSend::~frmMsgSysConSend() {
+    vkDisconnectChildren(*this);
+}
 
 void frmMsgSysConSend::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "EffectiveRightsForm.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_EffectiveRightsForm.h"
 
 EffectiveRightsForm::EffectiveRightsForm(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -13,7 +15,9 @@ EffectiveRightsForm::EffectiveRightsForm(QWidget* parent, const char* name, bool
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &EffectiveRightsForm::PushButton_Close_clicked);
 }
 
-EffectiveRightsForm::~EffectiveRightsForm() = default;
+EffectiveRightsForm::~EffectiveRightsForm() {
+    vkDisconnectChildren(*this);
+}
 
 void EffectiveRightsForm::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmBREProperty.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmBREProperty.h"
 
 #include <QCheckBox>
@@ -41,7 +43,9 @@ frmBREProperty::frmBREProperty(QWidget* parent, const char* name, bool modal, Qt
             &frmBREProperty::onBDAPTreeView_selectionChanged);
 }
 
-frmBREProperty::~frmBREProperty() = default;
+frmBREProperty::~frmBREProperty() {
+    vkDisconnectChildren(*this);
+}
 
 void frmBREProperty::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmRightsFilters.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmRightsFilters.h"
 
 frmRightsFilters::frmRightsFilters(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -19,7 +21,9 @@ frmRightsFilters::frmRightsFilters(QWidget* parent, const char* name, bool modal
     connect(ui->PushButton_View, &QPushButton::clicked, this, &frmRightsFilters::onPushButton_View_Clicked);
 }
 
-frmRightsFilters::~frmRightsFilters() = default;
+frmRightsFilters::~frmRightsFilters() {
+    vkDisconnectChildren(*this);
+}
 
 void frmRightsFilters::languageChange() {
     ui->retranslateUi(this);

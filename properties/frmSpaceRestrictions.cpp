@@ -1,5 +1,7 @@
 #include "frmSpaceRestrictions.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmSpaceRestrictions.h"
 
 frmSpaceRestrictions::frmSpaceRestrictions(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -23,7 +25,9 @@ frmSpaceRestrictions::frmSpaceRestrictions(QWidget* parent, const char* name, bo
             [this, state](bool on) { radioButton_InputR_stateChanged(state(on)); });
 }
 
-frmSpaceRestrictions::~frmSpaceRestrictions() = default;
+frmSpaceRestrictions::~frmSpaceRestrictions() {
+    vkDisconnectChildren(*this);
+}
 
 void frmSpaceRestrictions::languageChange() {
     ui->retranslateUi(this);

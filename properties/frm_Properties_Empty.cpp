@@ -1,5 +1,7 @@
 #include "frm_Properties_Empty.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frm_Properties_Empty.h"
 
 frm_Properties_Empty::frm_Properties_Empty(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -15,7 +17,9 @@ frm_Properties_Empty::frm_Properties_Empty(QWidget* parent, const char* name, bo
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &frm_Properties_Empty::PushButton_Ok_clicked);
 }
 
-frm_Properties_Empty::~frm_Properties_Empty() = default;
+frm_Properties_Empty::~frm_Properties_Empty() {
+    vkDisconnectChildren(*this);
+}
 
 void frm_Properties_Empty::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmNewFileName.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmNewFileName.h"
 
 frmNewFileName::frmNewFileName(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -15,7 +17,9 @@ frmNewFileName::frmNewFileName(QWidget* parent, const char* name, bool modal, Qt
     connect(ui->pushButton_Abort, &QPushButton::clicked, this, [this] { onButtonAbortClicked(); });
 }
 
-frmNewFileName::~frmNewFileName() = default;
+frmNewFileName::~frmNewFileName() {
+    vkDisconnectChildren(*this);
+}
 
 void frmNewFileName::languageChange() {
     ui->retranslateUi(this);

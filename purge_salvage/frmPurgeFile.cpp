@@ -1,5 +1,7 @@
 #include "frmPurgeFile.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmPurgeFile.h"
 
 frmPurgeFile::frmPurgeFile(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -12,7 +14,9 @@ frmPurgeFile::frmPurgeFile(QWidget* parent, const char* name, bool modal, Qt::Wi
     connect(ui->PushButton_Cancel, &QPushButton::clicked, this, [this] { PushButton_Cancel_clicked(); });
 }
 
-frmPurgeFile::~frmPurgeFile() = default;
+frmPurgeFile::~frmPurgeFile() {
+    vkDisconnectChildren(*this);
+}
 
 void frmPurgeFile::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmPurgeSalvageBase.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmPurgeSalvageBase.h"
 
 frmPurgeSalvageBase::frmPurgeSalvageBase(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -19,7 +21,9 @@ frmPurgeSalvageBase::frmPurgeSalvageBase(QWidget* parent, const char* name, bool
     connect(ui->checkBox_ShowEmptyFile, &QCheckBox::stateChanged, this, [this](int state) { OnStateChanged(state); });
 }
 
-frmPurgeSalvageBase::~frmPurgeSalvageBase() = default;
+frmPurgeSalvageBase::~frmPurgeSalvageBase() {
+    vkDisconnectChildren(*this);
+}
 
 void frmPurgeSalvageBase::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmConfiguration.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmConfiguration.h"
 
 #include <QEvent>
@@ -34,10 +36,7 @@ frmConfiguration::frmConfiguration(QWidget* parent) : QDialog(parent), ui(std::m
 }
 
 frmConfiguration::~frmConfiguration() {
-    // The widgets die after this class's part of the object; a signal they send
-    // on the way must not reach a slot that is no longer there.
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
+    vkDisconnectChildren(*this);
 }
 
 void frmConfiguration::languageChange() {

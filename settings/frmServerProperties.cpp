@@ -1,5 +1,7 @@
 #include "frmServerProperties.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmServerProperties.h"
 
 #include <QEvent>
@@ -16,8 +18,7 @@ frmServerProperties::frmServerProperties(QWidget* parent)
 }
 
 frmServerProperties::~frmServerProperties() {
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
+    vkDisconnectChildren(*this);
 }
 
 void frmServerProperties::languageChange() {

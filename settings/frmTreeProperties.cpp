@@ -1,5 +1,7 @@
 #include "frmTreeProperties.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmTreeProperties.h"
 
 #include <QEvent>
@@ -24,8 +26,7 @@ frmTreeProperties::frmTreeProperties(QWidget* parent) : QDialog(parent), ui(std:
 }
 
 frmTreeProperties::~frmTreeProperties() {
-    for (QObject* child : findChildren<QObject*>())
-        child->disconnect(this);
+    vkDisconnectChildren(*this);
 }
 
 void frmTreeProperties::languageChange() {

@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmAbout.h"
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()) {
@@ -7,7 +9,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::f
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &QWidget::close);
 }
 
-frmAbout::~frmAbout() = default;
+frmAbout::~frmAbout() {
+    vkDisconnectChildren(*this);
+}
 
 void frmAbout::languageChange() {
     ui->retranslateUi(this);

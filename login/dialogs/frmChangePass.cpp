@@ -1,5 +1,7 @@
 #include "frmChangePass.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "tvcLoginPictures.h"
 #include "tvcPictures.h"
 #include "ui_frmChangePass.h"
@@ -13,7 +15,9 @@ frmChangePass::frmChangePass(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->PushButton_Policy, &QPushButton::clicked, this, &frmChangePass::PushButton_Policy_Clicked);
 }
 
-frmChangePass::~frmChangePass() = default;
+frmChangePass::~frmChangePass() {
+    vkDisconnectChildren(*this);
+}
 
 void frmChangePass::PushButton_Policy_Clicked() {
     qWarning("frmChangePass::PushButton_Policy_Clicked(): Not implemented yet");

@@ -1,5 +1,7 @@
 #include "frmContext.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmContext.h"
 
 frmContext::frmContext(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -14,7 +16,9 @@ frmContext::frmContext(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(ui->PushButton_Cancel, &QPushButton::clicked, this, &frmContext::onPushButtonCancelClicked);
 }
 
-frmContext::~frmContext() = default;
+frmContext::~frmContext() {
+    vkDisconnectChildren(*this);
+}
 
 void frmContext::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmLogin.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmLogin.h"
 
 frmLogin::frmLogin(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -27,7 +29,9 @@ frmLogin::frmLogin(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     connect(ui->PushButton_Advanced, &QPushButton::clicked, this, &frmLogin::PushButton_Advanced_Clicked);
 }
 
-frmLogin::~frmLogin() = default;
+frmLogin::~frmLogin() {
+    vkDisconnectChildren(*this);
+}
 
 void frmLogin::onContextClicked() {}
 void frmLogin::onServersClicked() {}

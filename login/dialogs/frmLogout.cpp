@@ -1,5 +1,7 @@
 #include "frmLogout.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "tvcPictures.h"
 #include "ui_frmLogout.h"
 
@@ -10,7 +12,9 @@ frmLogout::frmLogout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->PushButton_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-frmLogout::~frmLogout() = default;
+frmLogout::~frmLogout() {
+    vkDisconnectChildren(*this);
+}
 
 void frmLogout::languageChange() {
     ui->retranslateUi(this);

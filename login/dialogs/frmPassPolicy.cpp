@@ -1,5 +1,7 @@
 #include "frmPassPolicy.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmPassPolicy.h"
 
 frmPassPolicy::frmPassPolicy(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPassPolicy>()) {
@@ -7,7 +9,9 @@ frmPassPolicy::frmPassPolicy(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &frmPassPolicy::PushButton_Ok_Clicked);
 }
 
-frmPassPolicy::~frmPassPolicy() = default;
+frmPassPolicy::~frmPassPolicy() {
+    vkDisconnectChildren(*this);
+}
 
 void frmPassPolicy::PushButton_Ok_Clicked() {
     qWarning("frmPassPolicy::PushButton_Ok_Clicked(): Not implemented yet");

@@ -1,5 +1,7 @@
 #include "frmResults.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmResults.h"
 
 frmResults::frmResults(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmResults>()) {
@@ -8,7 +10,9 @@ frmResults::frmResults(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     connect(ui->pushButton_Continue, &QPushButton::clicked, this, &frmResults::pushButton_Continue_clicked);
 }
 
-frmResults::~frmResults() = default;
+frmResults::~frmResults() {
+    vkDisconnectChildren(*this);
+}
 
 void frmResults::languageChange() {
     ui->retranslateUi(this);

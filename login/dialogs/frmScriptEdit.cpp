@@ -1,5 +1,7 @@
 #include "frmScriptEdit.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmScriptEdit.h"
 
 frmScriptEdit::frmScriptEdit(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmScriptEdit>()) {
@@ -10,7 +12,9 @@ frmScriptEdit::frmScriptEdit(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->textEdit_Script, &QTextEdit::textChanged, this, &frmScriptEdit::onTextChanged);
 }
 
-frmScriptEdit::~frmScriptEdit() = default;
+frmScriptEdit::~frmScriptEdit() {
+    vkDisconnectChildren(*this);
+}
 
 void frmScriptEdit::languageChange() {
     ui->retranslateUi(this);

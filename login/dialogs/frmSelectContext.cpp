@@ -1,5 +1,7 @@
 #include "frmSelectContext.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmSelectContext.h"
 
 #include <QHeaderView>
@@ -22,7 +24,9 @@ frmSelectContext::frmSelectContext(QWidget* parent, const char* name, bool modal
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &frmSelectContext::pushButton_Close_clicked);
 }
 
-frmSelectContext::~frmSelectContext() = default;
+frmSelectContext::~frmSelectContext() {
+    vkDisconnectChildren(*this);
+}
 
 QTreeWidget* frmSelectContext::listView_Context() const {
     return ui->listView_Context;

@@ -1,5 +1,7 @@
 #include "frmServers.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmServers.h"
 
 frmServers::frmServers(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -18,7 +20,9 @@ frmServers::frmServers(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &frmServers::onPushButtonCancelClicked);
 }
 
-frmServers::~frmServers() = default;
+frmServers::~frmServers() {
+    vkDisconnectChildren(*this);
+}
 
 void frmServers::languageChange() {
     ui->retranslateUi(this);

@@ -1,5 +1,7 @@
 #include "frmTrees.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmTrees.h"
 
 frmTrees::frmTrees(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -18,7 +20,9 @@ frmTrees::frmTrees(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     connect(ui->PushButton_Close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-frmTrees::~frmTrees() = default;
+frmTrees::~frmTrees() {
+    vkDisconnectChildren(*this);
+}
 
 void frmTrees::languageChange() {
     ui->retranslateUi(this);

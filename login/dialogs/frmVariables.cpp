@@ -1,5 +1,7 @@
 #include "frmVariables.h"
 
+#include "vkDisconnectChildren.h"
+
 #include "ui_frmVariables.h"
 
 frmVariables::frmVariables(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmVariables>()) {
@@ -8,7 +10,9 @@ frmVariables::frmVariables(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     connect(ui->PushButton_Cancel, &QPushButton::clicked, this, &frmVariables::PushButton_Cancel_Clicked);
 }
 
-frmVariables::~frmVariables() = default;
+frmVariables::~frmVariables() {
+    vkDisconnectChildren(*this);
+}
 
 void frmVariables::languageChange() {
     ui->retranslateUi(this);
