@@ -2,16 +2,21 @@
 // labels and boxes of many dialogs: each place shows them as typed, never as markup.
 #include "IConfirm.h"
 #include "absLoginObject.h"
+#include "bcpException.h"
 #include "frmBREPropertyImpl.h"
+#include "frmChangePassImpl.h"
 #include "frmEffectiveRightsImpl.h"
 #include "frmMsgSendImpl.h"
 #include "frmMsgSysConSendImpl.h"
 #include "frmNewFileNameImpl.h"
+#include "frmPropertiesEmptyImpl.h"
 #include "frmPurge.h"
 #include "frmPurgeFileImpl.h"
 #include "frmRightsFiltersImpl.h"
 #include "frmSalvage.h"
 #include "guiConfirm.h"
+#include "guiExceptionProcessor.h"
+#include "guiLoginEngine.h"
 #include "guiMessangerEngine.h"
 #include "guiTEPropertyEngine.h"
 #include "krnConnectionEngine.h"
@@ -56,18 +61,18 @@ const char* const kMarkupNetwork = R"JSON({
         "deleted": [ { "path": "<font color=red size=7>BIG/<b>old.txt", "content": "x",
                        "deleted_by": "alice.Acme", "owner": "<i>eve.Acme" } ],
         "trustees": [ { "path": "<font color=red size=7>BIG", "object": "<i>eve.Acme", "rights": "RF" },
-                      { "path": "", "object": "alice.Acme", "rights": "S" } ] } ] } ]
+                      { "path": "", "object": "<i>eve.Acme", "rights": "S" } ] } ] } ]
 })JSON";
 
-// Alice logged in to the tree and the server, as the login dialog does it.
+// Eve logged in to the tree and the server, as the login dialog does it.
 class MarkupStation {
 public:
     MarkupStation() : m_net(kMarkupNetwork), m_homeEnv("HOME", m_home.path().c_str()) {
         for (const std::string& through : {std::string(), kServer}) {
             absLoginObject object;
-            object.setUserName("alice");
+            object.setUserName(kTrustee);
             object.setContext("Acme");
-            object.setPassword("alice-pw");
+            object.setPassword("eve-pw");
             object.setTree("ACME");
             object.setServer(through);
             krnLoginEngine().doLoginOperation(&object);
@@ -211,6 +216,34 @@ const Place kPlaces[] = {
      [](MarkupStation&) { return propertiesOf("DATA:" + kFolder, "TextLabel_SelectedDirectory_Value"); }},
     {"properties, folder owner", kTrustee,
      [](MarkupStation&) { return propertiesOf("DATA:" + kFolder, "TextLabel_OwnerValue_Folder"); }},
+    {"properties placeholder, entry name", kFolder,
+     [](MarkupStation&) {
+         frmPropertiesEmptyImpl placeholder;
+         placeholder.setEntryMode("DATA:" + kFolder);
+         placeholder.show();
+         return look(label(placeholder, "TextLabel_InfoValue"));
+     }},
+    {"change password, user", kTrustee,
+     [](MarkupStation&) {
+         guiLoginEngine engine;
+         frmChangePassImpl* form = engine.getfrmChangePassImpl();
+         form->setTree(krnConnectionEngine().getConnectedTrees().front());
+         engine.showChangePassForm();
+         const Seen seen = look(label(*form, "TextLabel_UserValue"));
+         form->hide();
+         return seen;
+     }},
+    {"error dialog", kFolder,
+     [](MarkupStation&) {
+         Seen seen;
+         vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+             seen = look(label(dialog, "textErrorLabel"));
+             dialog.reject();
+         });
+         guiExceptionProcessor(nullptr).ProcessException(
+             bcpException("Cannot open DATA:" + kFolder, 5, __FILE__, __LINE__, "test"));
+         return seen;
+     }},
 };
 
 } // namespace
