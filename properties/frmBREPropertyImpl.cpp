@@ -31,10 +31,6 @@ frmBREPropertyImpl::frmBREPropertyImpl(guiTEPropertyEngine* anEngine)
     for (QLabel* logo : {ui->PixmapLabel_LogoBox_VStat, ui->PixmapLabel_LogoBox_VInfo, ui->PixmapLabel_LogoBox_File,
                          ui->PixmapLabel_LogoBox_Folder})
         logo->setPixmap(logoPicture);
-    // The labels show names of files, folders, volumes, servers and users as they
-    // come from the network: never read as markup.
-    for (QLabel* label : findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
 
     for (int i = 0; i < PageCount; ++i)
         m_Pages[i] = ui->TabWidget_Main->widget(i);

@@ -8,8 +8,6 @@ frmEffectiveRightsImpl::frmEffectiveRightsImpl(guiTEPropertyEngine* anEngine)
     : EffectiveRightsForm(nullptr, nullptr, false, {}), guiTEPropertyEngineHolder(anEngine) {
     TVC_TRACE_METHOD();
     ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
-    ui->textLabel_TrusteeName->setTextFormat(Qt::PlainText);
-    ui->textLabel_PathName->setTextFormat(Qt::PlainText);
     setFixedSize(size());
 }
 

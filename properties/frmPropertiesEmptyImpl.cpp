@@ -38,8 +38,6 @@ void frmPropertiesEmptyImpl::setPathText(const std::string& aText) {
 }
 
 void frmPropertiesEmptyImpl::setValue(const std::string& aName) {
-    // A path is shown as it is: never as markup.
-    ui->TextLabel_InfoValue->setTextFormat(Qt::PlainText);
     ui->TextLabel_InfoValue->setText(QString::fromStdString(aName));
 }
 

@@ -9,8 +9,6 @@ frmNewFileNameImpl::frmNewFileNameImpl(QWidget* parent) : frmNewFileName(parent)
     CTrace::Debug("Create instance of frmNewFileNameImpl");
     setFixedSize(sizeHint());
     ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
-    // The explanation names the file twice, a name from the network: never markup.
-    ui->textLabel_Explain->setTextFormat(Qt::PlainText);
     connect(ui->lineEdit_FileName, &QLineEdit::textChanged, this, [this] { updateOkButton(); });
     updateOkButton();
 }

@@ -11,8 +11,6 @@ frmPurgeFileImpl::frmPurgeFileImpl(krnPurgeSalvageThread* thread, QWidget* paren
     m_bCloseAllowed = true;
     TVC_TRACE_METHOD();
     ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
-    // The progress names the file at hand, a name from the network: never markup.
-    ui->textLabel_purgefile->setTextFormat(Qt::PlainText);
     setFixedSize(sizeHint());
 }
 

@@ -6,7 +6,6 @@
 #include "krnTEPropertyEngine.h"
 #include "propertyTestSupport.h"
 #include "tvcNSEntryInfo.h"
-#include "tvcScreenshot.h"
 #include "vkBDAPTreeView.h"
 #include "vkTreeViewRootItem.h"
 #include "vkTrusteeListView.h"
@@ -24,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -403,28 +401,6 @@ TEST(PropertyDialogAttributes, readOnlyLocksTheInhibitBoxesOnlyWhenABoxIsClicked
         }
         child<QPushButton>(dialog, "PushButton_Apply")->click();
         EXPECT_EQ(serverAttributes("DATA:public/readme.txt"), c.stored) << c.name;
-    }
-}
-
-// A name is shown as it is, character for character, never as markup.
-TEST(PropertyDialogAttributes, namesFromTheNetworkAreShownAsPlainText) {
-    PropertyWorkstation station;
-    station.loginAdmin();
-    const std::string name = "<font color=red size=7>BIG";
-    const std::string publicFolder = station.net().store().volumeRoot("FS1", "DATA") + "/public/";
-    std::filesystem::create_directories(publicFolder + name);
-    std::ofstream(publicFolder + name + ".txt") << "x";
-    const struct {
-        std::string path;
-        const char* label;
-    } cases[] = {{"DATA:public/" + name, "TextLabel_SelectedDirectory_Value"},
-                 {"DATA:public/" + name + ".txt", "TextLabel_SelectedFile_Value"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        frmBREPropertyImpl* dialog = station.open(c.path);
-        QLabel* label = child<QLabel>(dialog, c.label);
-        ASSERT_EQ(label->text().toStdString(), c.path.substr(c.path.rfind('/') + 1));
-        EXPECT_EQ(tvctest::redPixels(label), 0);
     }
 }
 

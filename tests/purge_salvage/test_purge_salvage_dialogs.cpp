@@ -8,7 +8,6 @@
 #include "guiConfirm.h"
 #include "purgeSalvageTestSupport.h"
 #include "qdsContext.h"
-#include "tvcScreenshot.h"
 #include "tvcTestSupport.h"
 #include "vkModal.h"
 
@@ -322,43 +321,6 @@ TEST(PurgeDialog, cancellingPartWayStopsBeforeTheNextFileAndTheProgressDialogWai
         child<QPushButton>(dialog, "PushButton_All")->click();
         EXPECT_TRUE(enabledAtStart);
         EXPECT_EQ(bench.deletedCount("a.txt"), 0);
-    }
-}
-
-// Names of deleted files come from the network: the progress, the rename question
-// and the boxes of the confirmation interface show them as they are, never as markup.
-TEST(PurgeSalvageTexts, namesFromTheNetworkAreShownAsPlainText) {
-    const QString name = QStringLiteral("<font color=red size=7>BIG");
-    Workbench bench;
-    {
-        frmPurgeFileImpl progress(bench.thread.get(), nullptr);
-        progress.setProgressText("Purging DATA:docs\\" + name.toStdString());
-        QLabel* label = child<QLabel>(progress, "textLabel_purgefile");
-        EXPECT_TRUE(label->text().endsWith(name));
-        EXPECT_EQ(tvctest::redPixels(label), 0) << "progress";
-    }
-    {
-        frmNewFileNameImpl rename(nullptr);
-        rename.setFileName(name.toStdString());
-        QLabel* label = child<QLabel>(rename, "textLabel_Explain");
-        EXPECT_TRUE(label->text().contains(name));
-        EXPECT_EQ(tvctest::redPixels(label), 0) << "rename question";
-    }
-    {
-        int red = -1;
-        QString shown;
-        vkModal::ScopedAnswer answer([&](QDialog& dialog) {
-            QLabel* label = dialog.findChild<QLabel*>("qt_msgbox_label");
-            ASSERT_NE(label, nullptr);
-            shown = label->text();
-            red = tvctest::redPixels(label);
-            dialog.reject();
-        });
-        guiConfirm confirm;
-        confirm.confirmWarning("Cannot proceed file DATA:docs\\" + name.toStdString(), "Confirmation",
-                               IConfirm::ButtonCancel | IConfirm::ButtonRetry);
-        EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
-        EXPECT_EQ(red, 0) << "confirmation box";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +42,39 @@ int redPixels(QWidget* widget) {
             red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
         }
     return red;
+}
+
+namespace {
+
+// The coverage of what the label paints over a transparent ground, whatever its colours.
+QImage paintedShape(const QLabel& label) {
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const_cast<QLabel&>(label).render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.convertToFormat(QImage::Format_Alpha8);
+}
+
+} // namespace
+
+bool paintsAsPlainText(const QLabel* label) {
+    QLabel twin;
+    twin.setTextFormat(Qt::PlainText);
+    twin.setFont(label->font());
+    twin.setPalette(label->palette());
+    twin.setEnabled(label->isEnabled());
+    twin.setLayoutDirection(label->layoutDirection());
+    twin.setFrameStyle(label->frameStyle());
+    twin.setLineWidth(label->lineWidth());
+    twin.setMidLineWidth(label->midLineWidth());
+    twin.setContentsMargins(label->contentsMargins());
+    twin.setMargin(label->margin());
+    twin.setIndent(label->indent());
+    twin.setAlignment(label->alignment());
+    twin.setWordWrap(label->wordWrap());
+    twin.setTextInteractionFlags(label->textInteractionFlags());
+    twin.setText(label->text());
+    twin.resize(label->size());
+    return paintedShape(twin) == paintedShape(*label);
 }
 
 } // namespace tvctest

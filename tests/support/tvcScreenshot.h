@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+class QLabel;
 class QWidget;
 
 namespace tvctest {
@@ -16,5 +17,10 @@ void captureWindow(QWidget& window, const QString& folder, const QString& name, 
 // Pixels of the widget's rendered picture that are clearly red: a name shown as
 // markup ("<font color=red>") paints them, a name shown as plain text does not.
 int redPixels(QWidget* widget);
+
+// Whether the label paints its text as typed: the same glyphs, at the same places, as a
+// plain-text label with the same text, font, size and layout. A name taken as markup
+// ("<h1>x", "<font size=7>x") paints other glyphs, in another size.
+bool paintsAsPlainText(const QLabel* label);
 
 } // namespace tvctest
