@@ -138,8 +138,10 @@ public:
     // Depth first, pre-order; failures are traced and end that directory's part.
     TrusteeList getTrusteesForDirTree(const std::string& aPath);
     // Depth first, pre-order, the whole list at every level that the last
-    // subtree read got; the top level's failures propagate, a subdirectory's
-    // are traced and skipped.
+    // subtree read got. A failure to look at the top level propagates at once;
+    // a refused level, or a subdirectory that cannot be looked at, does not
+    // stop the others, and the failure, naming every level not stored, is
+    // thrown after the walk (as by setAboveTrustees).
     void setTrusteesForDirTree(const std::string& aPath, TrusteeList aTrustees);
     // The rows whose volume path equals the path, letter case aside.
     static TrusteeList extractTrusteesFor(const std::string& aPath, TrusteeList aTrustees);
@@ -149,6 +151,16 @@ private:
     std::vector<std::string> aboveLevels() const;
     // Marks what the user may change in each row by the rights at the row's own volume path.
     void gateByRightsAtEachLevel(TrusteeList& aTrustees);
+    // The levels a store of trustees did not write, each named with its failure, and the first failure's code.
+    struct LevelsNotStored {
+        std::string names;
+        int code = 0;
+        // Traces the failure and names the level.
+        void add(const std::string& aLevel, const bcpException& e);
+    };
+    // Throws, when a level was not stored, the failure that names them all.
+    static void throwIfNotStored(const LevelsNotStored& aNotStored);
+    void storeTrusteesForDirTree(const std::string& aPath, const TrusteeList& aTrustees, LevelsNotStored& aNotStored);
     // What the last walk of a view read, per upper-cased level: the rows' signature.
     using LevelsRead = std::map<std::string, std::string>;
     static std::string signatureOf(const TrusteeList& aTrustees);

@@ -131,8 +131,7 @@ void krnTEPropertyEngine::gateByRightsAtEachLevel(TrusteeList& aTrustees) {
 void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
     TVC_TRACE_METHOD();
     BFS::tvcDirectory directory(m_Connection.get());
-    std::string failures;
-    int code = 0;
+    LevelsNotStored notStored;
     for (const std::string& level : aboveLevels()) {
         const TrusteeList rows = extractTrusteesFor(level, aTrustees);
         if (!wasRead(m_AboveLevelsRead, level)) {
@@ -146,15 +145,23 @@ void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
             directory.setTrusteeEntryList(level, rows);
             m_AboveLevelsRead[ConvertToUpper(level)] = signatureOf(rows);
         } catch (const bcpException& e) {
-            tvcTraceException(e);
-            failures += (failures.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level +
-                        "]: " + e.getDescription();
-            if (code == 0)
-                code = e.getCode();
+            notStored.add(level, e);
         }
     }
-    if (!failures.empty())
-        TVC_THROW(failures, code);
+    throwIfNotStored(notStored);
+}
+
+void krnTEPropertyEngine::LevelsNotStored::add(const std::string& aLevel, const bcpException& e) {
+    tvcTraceException(e);
+    names +=
+        (names.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + aLevel + "]: " + e.getDescription();
+    if (code == 0)
+        code = e.getCode();
+}
+
+void krnTEPropertyEngine::throwIfNotStored(const LevelsNotStored& aNotStored) {
+    if (!aNotStored.names.empty())
+        TVC_THROW(aNotStored.names, aNotStored.code);
 }
 
 krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getBelowTrustees() {
@@ -200,6 +207,13 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getTrusteesForDirTree(cons
 
 void krnTEPropertyEngine::setTrusteesForDirTree(const std::string& aPath, TrusteeList aTrustees) {
     TVC_TRACE_METHOD();
+    LevelsNotStored notStored;
+    storeTrusteesForDirTree(aPath, aTrustees, notStored);
+    throwIfNotStored(notStored);
+}
+
+void krnTEPropertyEngine::storeTrusteesForDirTree(const std::string& aPath, const TrusteeList& aTrustees,
+                                                  LevelsNotStored& aNotStored) {
     if (!wasRead(m_BelowLevelsRead, aPath)) {
         // A level the last read did not get: its trustees, and those below it, stay as they are.
         CTrace::Warning("Trustees of [%s] were not read; left as they are", aPath.c_str());
@@ -208,18 +222,26 @@ void krnTEPropertyEngine::setTrusteesForDirTree(const std::string& aPath, Truste
     BFS::tvcDirectory directory(m_Connection.get());
     const BFS::tvcNSEntryInfo info = directory.getNSEntryInfo(aPath);
     const TrusteeList rows = extractTrusteesFor(aPath, aTrustees);
-    if (changedSinceRead(m_BelowLevelsRead, aPath, rows))
-        directory.setTrusteeEntryList(aPath, rows);
+    // Each level stands on its own: one refused level keeps none of the others from being stored.
+    if (changedSinceRead(m_BelowLevelsRead, aPath, rows)) {
+        try {
+            directory.setTrusteeEntryList(aPath, rows);
+        } catch (const bcpException& e) {
+            aNotStored.add(aPath, e);
+        }
+    }
     if (!info.isDirectory())
         return;
     directory.AllocateTemporary(aPath, 0);
     const absDirectoryList subdirectories = directory.getDirectoryList();
     directory.Deallocate();
     for (const absDirectory& subdirectory : subdirectories) {
+        const std::string path = aPath + subdirectory.getDirectoryName() + "\\";
         try {
-            setTrusteesForDirTree(aPath + subdirectory.getDirectoryName() + "\\", aTrustees);
+            storeTrusteesForDirTree(path, aTrustees, aNotStored);
         } catch (const bcpException& e) {
-            tvcTraceException(e);
+            // Looking at the subdirectory failed: its own level, or the levels below it, were not stored.
+            aNotStored.add(path, e);
         }
     }
 }

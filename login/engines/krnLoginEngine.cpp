@@ -492,12 +492,15 @@ void krnLoginEngine::doLogoutOperation(BCP::bcpConnectionRef aReference, bool aA
         return;
     }
 
-    // The last connection of a tree carries its directory login: closing it
-    // means logging out of the tree, which the user agrees to first. Nothing
-    // is logged out before the answer.
+    // The last connection of a tree the workstation is logged in to carries
+    // the directory login: closing it means logging out of the tree, which the
+    // user agrees to first. Nothing is logged out before the answer. A
+    // connection made to the server alone, with no login to its tree, carries
+    // none and is closed like any other.
     if (aAsk) {
         const absTree tree = aReference.getTreeObject();
-        if (!tree.getTreeName().empty() && BCP::getConnectedReferences(tree).size() == 1) {
+        if (!tree.getTreeName().empty() && !tree.getLoggedName().empty() &&
+            BCP::getConnectedReferences(tree).size() == 1) {
             const std::string& name = tree.getTreeName();
             const int answer = getConfirm()->confirmInformation(
                 tr("This connection must be maintained for eVantry use on tree ") + name +

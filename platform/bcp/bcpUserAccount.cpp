@@ -7,6 +7,7 @@
 #include "tvcStringUtils.h"
 
 #include <cstdio>
+#include <map>
 
 namespace BCP {
 
@@ -32,6 +33,15 @@ bool insideWindow(const std::string& window, int now) {
     if (from < 0 || to < 0)
         return false;
     return from <= to ? (now >= from && now < to) : (now >= from || now < to);
+}
+
+// The yes/no attributes, lower-cased, with what a user without one has.
+const std::map<std::string, bool>& flagDefaults() {
+    static const std::map<std::string, bool> defaults = {{"password allow change", true},
+                                                         {"password required", true},
+                                                         {"password unique required", false},
+                                                         {"login disabled", false}};
+    return defaults;
 }
 
 } // namespace
@@ -113,6 +123,20 @@ int bcpUserAccount::authenticatedConnections(std::uint32_t exceptReference) cons
                                         "reference != ?2",
                                         {m_objectId, exceptReference})
                                 .integer());
+}
+
+bool bcpUserAccount::isFlag(const std::string& name) {
+    return flagDefaults().count(ConvertToLower(name)) != 0;
+}
+
+bool bcpUserAccount::flagOf(std::int64_t objectId, const std::string& name) {
+    const simnet::Value value = bcpNetwork::store().scalar(
+        "SELECT value FROM attributes WHERE object_id = ?1 AND name = ?2 ORDER BY seq LIMIT 1", {objectId, name});
+    if (value.isNull() || Trim(value.text()).empty()) {
+        const auto found = flagDefaults().find(ConvertToLower(name));
+        return found != flagDefaults().end() && found->second;
+    }
+    return ConvertToBool(value.text());
 }
 
 void bcpUserAccount::useGraceLogin() const {

@@ -49,6 +49,16 @@ public:
     // Takes one grace login (inside the caller's transaction).
     void useGraceLogin() const;
 
+    // The yes/no attributes of a user: "Password Allow Change", "Password
+    // Required", "Password Unique Required" and "Login Disabled" (letter case aside).
+    static bool isFlag(const std::string& name);
+    // One of them as every check and every reader takes it, so what is shown
+    // of an account is what is enforced on it: "1", "yes", "true" or "on" is
+    // yes, any other value no; a user without the attribute (or with an empty
+    // value) has the default: the password may be changed and is required, it
+    // need not be unique, and the account is not disabled.
+    static bool flagOf(std::int64_t objectId, const std::string& name);
+
 private:
     std::int64_t m_objectId = 0;
     std::string m_passwordHash;

@@ -356,18 +356,15 @@ void qdsContext::ChangePassword(const std::string& userName, const std::string& 
     std::string hash = bcpUserAccount::passwordHashOf(user->id);
     if (!bcpUserAccount::passwordMatches(oldPassword, hash))
         FAIL(BCP::FAILED_AUTHENTICATION, "The old password of " + user->fullName + " is not right");
-    const std::string allowChange = attributeOf(user->id, "Password Allow Change");
-    if (!allowChange.empty() && !ConvertToBool(allowChange))
+    if (!bcpUserAccount::flagOf(user->id, "Password Allow Change"))
         FAIL(PASSWORD_CHANGE_NOT_ALLOWED, user->fullName + " may not change the password");
     long minimum = ConvertToLongInt(attributeOf(user->id, "Password Minimum Length"));
-    // A password is required unless the account says otherwise.
-    const std::string required = attributeOf(user->id, "Password Required");
-    if (minimum < 1 && (required.empty() || ConvertToBool(required)))
+    if (minimum < 1 && bcpUserAccount::flagOf(user->id, "Password Required"))
         minimum = 1;
     if (static_cast<long>(characterCount(newPassword)) < minimum)
         FAIL(PASSWORD_TOO_SHORT, "The new password is too short");
     simnet::Store& store = bcpNetwork::store();
-    if (ConvertToBool(attributeOf(user->id, "Password Unique Required"))) {
+    if (bcpUserAccount::flagOf(user->id, "Password Unique Required")) {
         bool used = simnet::verifyPassword(newPassword, hash);
         for (const simnet::Row& row : store.query("SELECT hash FROM password_history WHERE object_id = ?1", {user->id}))
             used = used || simnet::verifyPassword(newPassword, row.text(0));

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,34 @@ TEST(AllConnections, detachLogsOutOfThePickedRowAndShowsWhatRemains) {
         dialog.show();
         EXPECT_EQ(rows(dialog), c.after) << "the list showed the network as it is";
     }
+}
+
+// A connection made to a server alone, without a login to its tree (as the map
+// dialog's login with no tree makes it), carries no tree login: Detach closes it
+// without asking about the tree.
+TEST(AllConnections, aConnectionToAServerAloneIsDetachedWithoutAQuestion) {
+    tvctest::BrowseWorkstation station;
+    station.login("alice", "Sales.Acme", "alice123", "ACME", "");
+    station.login("grace", "Research.Globex", "grace123", "", "GLOBEX-SRV");
+    LoginEngine login;
+    frmAllConnections dialog(&login.engine);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(rows(dialog), QStringList({"*ACME", "ACME-FS1", "GLOBEX-SRV"}));
+
+    std::vector<QString> shown;
+    vkModal::ScopedAnswer answer([&](QDialog& box) {
+        shown.push_back(box.windowTitle());
+        box.reject();
+    });
+    ConnectionsView* view = dialog.connectionsView();
+    const QRect row = view->visualItemRect(view->topLevelItem(rows(dialog).indexOf("GLOBEX-SRV")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseClick(button(dialog, "PushButton_Action"), Qt::LeftButton);
+
+    EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+    EXPECT_EQ(rows(dialog), QStringList({"*ACME", "ACME-FS1"}));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(AllConnections, withNothingListedTheActionCannotBePressed) {

@@ -129,10 +129,11 @@ TEST(GbrtepropertyOnX11, aPathWithoutVolumeIsShownInTheErrorDialogAndEndsWithZer
 }
 
 TEST(GbrtepropertyOnX11, anEntryTheUserMayNotSeeGetsTheMissingRightsWarningAndNoDialog) {
-    tvctest::PropertyWorkstation station;
-    station.loginAlice(); // no right anywhere in DATA:sales
+    // On the sample network Alice holds no right in Bob's home and is no trustee below it.
+    tvctest::BrowseWorkstation station;
+    station.login("alice", "Sales.Acme", "alice123", "ACME", "");
     QProcess program;
-    program.start(QStringLiteral(GBRTEPROPERTY), {"-s", "FS1", "-d", "DATA:sales"});
+    program.start(QStringLiteral(GBRTEPROPERTY), {"-s", "ACME-FS1", "-d", "USERS:home/bob"});
     ASSERT_TRUE(program.waitForStarted(5000));
     EXPECT_TRUE(answerWindow(program.processId(), "^Tarvex  Message$", "gbrteproperty-missing-rights", "Escape"));
     // Nothing else follows: no error dialog, no half-empty property window.

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using tvctest::child;
@@ -268,6 +270,57 @@ TEST_F(RightsFiltersTest, aPartlyFailedApplyStoresTheOtherLevelsNamesTheFailedOn
     EXPECT_NE(row("alice", "DATA:home\\alice\\"), nullptr);
     EXPECT_EQ(row("alice", "DATA:home\\"), nullptr);
     EXPECT_FALSE(button("PushButton_Apply")->isEnabled());
+}
+
+TEST_F(RightsFiltersTest, aLevelBelowTheEntryThatRefusesTheStoreIsNamedAndTheOthersAreStored) {
+    simnet::Store& store = station.net().store();
+    // Alice may change the trustees of her home and of its two folders, in each of which the team has Read.
+    const std::string home = store.volumeRoot("FS1", "DATA") + "/home/alice/";
+    std::filesystem::create_directories(home + "docs");
+    std::filesystem::create_directories(home + "mail");
+    store.exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
+    for (const char* folder : {"home/alice/docs", "home/alice/mail"})
+        store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT t.volume_id, ?1, o.id, 1 "
+                   "FROM trustees t, objects o WHERE t.path = 'home/alice' AND o.full_name = 'Team.Sales.Acme'",
+                   {std::string(folder)});
+    station.loginAlice();
+    open("DATA:home/alice");
+    QTest::mouseClick(button("PushButton_View"), Qt::LeftButton);
+    ASSERT_TRUE(dialog->isBelowMode());
+
+    // The team gets Write in both folders.
+    for (const char* level : {"DATA:home\\alice\\docs\\", "DATA:home\\alice\\mail\\"}) {
+        QTreeWidgetItem* item = row("Team", level);
+        ASSERT_NE(item, nullptr) << level;
+        const int column = vkTrusteeListViewItem::flagToColumn(absTrusteeEntry::Write);
+        const QRect cell = list()->visualRect(list()->indexFromItem(item, column));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    ASSERT_TRUE(button("PushButton_Apply")->isEnabled());
+
+    // Meanwhile an administrator leaves Alice no more than Read in docs: the server refuses that folder.
+    store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'home/alice/docs', "
+               "object_id, 1 FROM trustees WHERE path = 'home/alice'");
+    tvctest::ShownError shown;
+    {
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
+        shown = errors.shown();
+    }
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.code, 0x89A8);
+    EXPECT_NE(shown.description.find("Trustees not stored at [DATA:home\\alice\\docs\\]"), std::string::npos)
+        << shown.description;
+    EXPECT_EQ(shown.description.find("mail"), std::string::npos) << shown.description;
+    const auto teamRights = [&](const char* folder) {
+        return store
+            .scalar("SELECT t.rights FROM trustees t JOIN objects o ON o.id = t.object_id "
+                    "WHERE t.path = ?1 AND o.full_name = 'Team.Sales.Acme'",
+                    {std::string(folder)})
+            .integer();
+    };
+    EXPECT_EQ(teamRights("home/alice/docs"), absRights::Read) << "refused";
+    EXPECT_EQ(teamRights("home/alice/mail"), absRights::Read | absRights::Write) << "stored";
 }
 
 TEST_F(RightsFiltersTest, currentEffectiveRightsShowTheTrusteesOwnRightsAtTheRowsPathAndChangeNoRow) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 using tvctest::LoginDialogFixture;
@@ -214,7 +215,8 @@ TEST_F(PasswordPolicy, linesFollowTheUsersAttributes) {
          {{"Password Allow Change", "1"}, {"Password Required", "0"}},
          {"  Allow change: yes", "  Password required: no"}},
         {"no expiration time ends after the periodic line",
-         {{"Password Required", "1"},
+         {{"Password Allow Change", "0"},
+          {"Password Required", "1"},
           {"Password Minimum Length", "6"},
           {"Password Expiration Interval", "86400"},
           {"Password Expiration Time", ""}},
@@ -319,6 +321,93 @@ TEST_F(PasswordPolicy, theChangeDialogOpensItModallyEachTime) {
     EXPECT_EQ(seen, (std::vector<std::string>{"frmPassPolicyImpl", "  Allow change: yes", "frmPassPolicyImpl",
                                               "  Allow change: yes"}));
     EXPECT_EQ(change.findChildren<frmPassPolicyImpl*>().size(), 0);
+}
+
+// What the window tells a user is what the directory then does with a change of
+// the password: a change is refused unless allowed, and a required password
+// shorter than the minimum (at least one character) is refused as too short.
+// Users without the yes/no rules set get what the change enforces for them.
+TEST(PasswordPolicyOfEachUser, theWindowShowsTheRulesThatAChangeOfThePasswordMeets) {
+    struct Case {
+        const char* user;
+        const char* context;
+        const char* password;
+        std::vector<std::pair<const char*, const char*>> attributes; // set before the login
+        QStringList lines;
+    };
+    const QStringList none = {"  Allow change: yes", "  Password required: yes", "  Minimum length: 0",
+                              "  Force periodic password change: no"};
+    const std::vector<Case> cases = {
+        {"alice", "Sales.Acme", "alice-pw", {}, none},
+        {"bob", "Sales.Acme", "bob-pw", {}, none},
+        {"frank",
+         "Sales.Acme",
+         "frank-pw",
+         {},
+         {"  Allow change: yes", "  Password required: yes", "  Minimum length: 6",
+          "  Force periodic password change: no"}},
+        {"admin",
+         "Acme",
+         "admin-pw",
+         {{"Password Allow Change", "0"}},
+         {"  Allow change: no", "  Password required: yes", "  Minimum length: 0",
+          "  Force periodic password change: no"}},
+        {"alice",
+         "Sales.Acme",
+         "alice-pw",
+         {{"Password Required", "0"}},
+         {"  Allow change: yes", "  Password required: no"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user + (c.attributes.empty() ? std::string() : std::string(" with ") + c.attributes[0].first));
+        tvctest::LoginDialogFixture fixture;
+        simnet::Store& store = fixture.station.net().store();
+        const std::string fullName = std::string(c.user) + "." + c.context;
+        const auto id = store.scalar("SELECT id FROM objects WHERE full_name = ?1", {fullName}).integer();
+        for (const auto& [name, value] : c.attributes)
+            store.exec("INSERT INTO attributes (object_id, name, seq, value) VALUES (?1, ?2, 0, ?3)",
+                       {id, std::string(name), std::string(value)});
+        fixture.loginElsewhere(c.user, c.context, c.password, "ACME", "");
+        frmChangePassImpl change(&fixture.engine);
+        change.setTree(QDS::getConnectedTrees().FindTree("ACME"));
+        change.show();
+
+        QStringList lines;
+        {
+            vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+                lines = dialog.findChild<QTextEdit*>("TextEdit_Policy")->toPlainText().split('\n');
+                QTest::mouseClick(dialog.findChild<QPushButton*>("PushButton_Ok"), Qt::LeftButton);
+            });
+            QTest::mouseClick(change.findChild<QPushButton*>("PushButton_Policy"), Qt::LeftButton);
+        }
+        EXPECT_EQ(lines.join('|').toStdString(), c.lines.join('|').toStdString());
+
+        // The rules as the window tells them.
+        const bool allowed = lines.value(0) == "  Allow change: yes";
+        const bool required = lines.value(1) == "  Password required: yes";
+        const int minimum = required ? std::max(1, lines.value(2).section(": ", 1).toInt()) : 0;
+        // Types the passwords into the dialog and presses OK: the message shown, "" when none.
+        auto changeTo = [&](const QString& newPassword) {
+            fixture.modal.clear();
+            change.show();
+            for (const char* name : {"KPasswordEdit_OP", "KPasswordEdit_NP", "KPasswordEdit_CP"})
+                change.findChild<QLineEdit*>(name)->clear();
+            QTest::keyClicks(change.findChild<QLineEdit*>("KPasswordEdit_OP"), c.password);
+            QTest::keyClicks(change.findChild<QLineEdit*>("KPasswordEdit_NP"), newPassword);
+            QTest::keyClicks(change.findChild<QLineEdit*>("KPasswordEdit_CP"), newPassword);
+            QTest::mouseClick(change.findChild<QPushButton*>("PushButton_Ok"), Qt::LeftButton);
+            return fixture.modal.shown().empty() ? std::string() : fixture.modal.shown()[0].text;
+        };
+        const std::string refused =
+            allowed ? "The password entered is too short.\nPassword not changed." : "Cannot change password.";
+        if (minimum > 0) {
+            EXPECT_EQ(changeTo(QString(minimum - 1, 'n')), refused) << "shorter than the minimum";
+        }
+        const QString longEnough(minimum, 'n');
+        EXPECT_EQ(changeTo(longEnough), allowed ? "" : "Cannot change password.") << "as long as the minimum";
+        EXPECT_EQ(BCP::bcpUserAccount::passwordMatches(c.password, BCP::bcpUserAccount::passwordHashOf(id)), !allowed)
+            << "the old password";
+    }
 }
 
 } // namespace

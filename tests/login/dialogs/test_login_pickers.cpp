@@ -566,7 +566,8 @@ TEST(ContextChooser, aUserFoundInTwoContextsIsPickedFromTheLookup) {
 }
 
 // Leaving the user name asks the directory servers where the user lives: one
-// record fills the tree and context, several open the context chooser, none
+// record fills the tree and context (the context alone when the record tells no
+// tree, as without treeless login), several open the context chooser, none
 // changes nothing, and a server that cannot be asked shows its error while the
 // dialog stays usable.
 TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
@@ -578,10 +579,12 @@ TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
         const char* context;
         int chooserRows; // 0: the chooser stays hidden
         int errors;
+        bool treelessLogin = true; // off: every record's tree is "UNDEFINED TREE"
     };
     const Case cases[] = {
         {"no record", "nobody", false, "KEEP", "keep", 0, 0},
         {"one record", "alice", false, "ACME", "ou=Sales.o=ACME", 0, 0},
+        {"one record without its tree", "alice", false, "KEEP", "ou=Sales.o=ACME", 0, 0, false},
         {"two records", "bob", false, "KEEP", "keep", 2, 0},
         {"the server stopped", "alice", true, "KEEP", "keep", 0, 1},
     };
@@ -602,6 +605,10 @@ TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
         chooser->hide();
         dialog->setTreeString("KEEP");
         fixture.widget<QComboBox>("ComboBox_Context")->setEditText("keep");
+        vkIniRegister settings;
+        settings.setLocation(fixture.station.home() + "/.tarvex/tvc");
+        settings.setItemByPath("LdapConf.ini", "Main", "EnableLDAPTreelessLogin", c.treelessLogin ? "1" : "");
+        settings.sync();
         if (c.serverStopped)
             slapd.stop();
         userBox->setFocus(Qt::TabFocusReason);

@@ -780,6 +780,13 @@ TEST_P(LastConnectionTest, isClosedOnlyAfterTheUserAgreedToLeaveTheTree) {
 
     const auto failure = failureOf([&] { engine.doLogoutOperation(connectionTo("FS1")); });
 
+    if (!c.treeLogin) {
+        // A login to the server alone: no login to the tree needs the connection.
+        EXPECT_TRUE(confirm.asked().empty());
+        EXPECT_FALSE(failure);
+        EXPECT_EQ(station.connectionCount("FS1"), 0);
+        return;
+    }
     ASSERT_EQ(confirm.asked().size(), 1u);
     EXPECT_EQ(confirm.asked()[0].text,
               "This connection must be maintained for eVantry use on tree ACME.\n It can only be removed after "
@@ -796,14 +803,16 @@ TEST_P(LastConnectionTest, isClosedOnlyAfterTheUserAgreedToLeaveTheTree) {
         EXPECT_EQ(failure->getDescription(), "User has declined to log out");
         // Nothing was logged out before the answer, the server login included.
         EXPECT_EQ(station.connectionState("FS1"), stateBefore);
-        EXPECT_EQ(station.loggedName("ACME"), c.treeLogin ? "alice.Sales.Acme" : "");
+        EXPECT_EQ(station.loggedName("ACME"), "alice.Sales.Acme");
     }
 }
 
 const LastConnectionCase lastConnectionCases[] = {
-    {"treeYes", true, Yes, true},           {"treeNo", true, No, false},
-    {"treeClosedBox", true, Cancel, false}, {"serverLoginYes", false, Yes, true},
-    {"serverLoginNo", false, No, false},    {"serverLoginClosedBox", false, Cancel, false},
+    {"treeYes", true, Yes, true},
+    {"treeNo", true, No, false},
+    {"treeClosedBox", true, Cancel, false},
+    // Would the user be asked, No would keep the connection.
+    {"serverLoginAlone", false, No, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LastConnectionTest, ::testing::ValuesIn(lastConnectionCases),
