@@ -75,7 +75,7 @@ void frmPurge::PushButton_File_clicked() {
         runOperation(tvcTr("Purging Files"), [&] { getkrnPurgeSalvageThread()->PurgeFiles(files); });
         update();
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 
@@ -87,7 +87,7 @@ void frmPurge::PushButton_All_clicked() {
     Guarded([this] {
         runOperation(tvcTr("Purging All Files"), [this] { getkrnPurgeSalvageThread()->PurgeAllFiles(); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 
@@ -99,6 +99,6 @@ void frmPurge::PushButton_Subdirectories_clicked() {
     Guarded([this] {
         runOperation(tvcTr("Purging Subdirectories"), [this] { getkrnPurgeSalvageThread()->PurgeSubdirectories(); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
