@@ -67,8 +67,8 @@ bool frmPurge::confirmPurge(const char* question) {
 
 void frmPurge::PushButton_File_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge files from this directory?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge files from this directory?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         const std::list<BFS::tvcDeletedInfo> files = selectedFiles();
@@ -81,8 +81,8 @@ void frmPurge::PushButton_File_clicked() {
 
 void frmPurge::PushButton_All_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge all files from this directory?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge all files from this directory?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         runOperation(tvcTr("Purging All Files"), [this] { getkrnPurgeSalvageThread()->PurgeAllFiles(); });
@@ -93,8 +93,8 @@ void frmPurge::PushButton_All_clicked() {
 
 void frmPurge::PushButton_Subdirectories_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge all files from this directory and all subdirectories?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge all files from this directory and all subdirectories?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         runOperation(tvcTr("Purging Subdirectories"), [this] { getkrnPurgeSalvageThread()->PurgeSubdirectories(); });
