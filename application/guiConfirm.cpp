@@ -27,9 +27,10 @@ struct ButtonText {
 };
 
 constexpr ButtonText buttonTexts[] = {
-    {IConfirm::ButtonOk, "&OK"},       {IConfirm::ButtonCancel, "&Cancel"}, {IConfirm::ButtonYes, "&Yes"},
-    {IConfirm::ButtonNo, "&No"},       {IConfirm::ButtonSkip, "&Skip"},     {IConfirm::ButtonSkipAll, "Skip &All"},
-    {IConfirm::ButtonRetry, "&Retry"}, {IConfirm::ButtonAbort, "Abort"},
+    {IConfirm::ButtonOk, N_("&OK")},       {IConfirm::ButtonCancel, N_("&Cancel")},
+    {IConfirm::ButtonYes, N_("&Yes")},     {IConfirm::ButtonNo, N_("&No")},
+    {IConfirm::ButtonSkip, N_("&Skip")},   {IConfirm::ButtonSkipAll, N_("Skip &All")},
+    {IConfirm::ButtonRetry, N_("&Retry")}, {IConfirm::ButtonAbort, N_("Abort")},
 };
 
 constexpr int maximumButtons = 4;

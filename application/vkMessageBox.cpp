@@ -23,6 +23,10 @@ QAbstractButton* vkMessageBox::addAnswer(const QString& text, int answer) {
 }
 
 int vkMessageBox::ask(int noButtonAnswer) {
+    // A box with a single button only tells something: Return and Enter press that button.
+    const QList<QAbstractButton*> all = buttons();
+    if (all.size() == 1 && defaultButton() == nullptr)
+        setDefaultButton(qobject_cast<QPushButton*>(all.front()));
     vkModal::exec(*this);
     const auto found = m_answers.find(clickedButton());
     return found == m_answers.end() ? noButtonAnswer : found->second;

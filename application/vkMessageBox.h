@@ -9,7 +9,9 @@ class QAbstractButton;
 // The one message box of the system. Its buttons carry the answers the caller
 // wants back; a box closed without a button (Escape, the window's close button)
 // answers what the caller names for that case, and no button is pressed for the
-// user behind their back. It runs through vkModal, so tests can answer it.
+// user behind their back. A box with a single button makes it the default, so
+// Return and Enter press it; with more, the caller chooses the default, if any.
+// It runs through vkModal, so tests can answer it.
 // Its text is plain text, never markup: it so often carries a name from the network.
 class vkMessageBox : public QMessageBox {
     Q_OBJECT

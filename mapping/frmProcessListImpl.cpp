@@ -3,6 +3,7 @@
 #include "tvcMapText.h"
 #include "tvcNetworkPictures.h"
 #include "tvcPathUsers.h"
+#include "tvcTr.h"
 #include "ui_frmProcessList.h"
 #include "vkOverrideCursor.h"
 
@@ -68,24 +69,24 @@ void frmProcessListImpl::killProcess(QTreeWidgetItem* row) {
     const long long number = pidText.toLongLong(&ok);
     // 0, -1 and the own process would reach far more than the row's process.
     if (!ok || number <= 1 || number > INT_MAX || number == static_cast<long long>(::getpid()))
-        fail("Cannot  kill a process %s with pid %s");
+        fail(N_("Cannot  kill a process %s with pid %s"));
     const pid_t pid = static_cast<pid_t>(number);
 
     // The list may be old: a process id can belong to another program by now.
     QString running = QString::fromStdString(tvcPathUsers::commandOf(pid));
     running.replace(QLatin1Char(' '), QLatin1Char('_'));
     if (running.isEmpty() || running != name)
-        fail("Process %s with pid %s does not exist");
+        fail(N_("Process %s with pid %s does not exist"));
     if (!m_mountPoint.empty() && tvcPathUsers::uses(pid, m_mountPoint) == tvcPathUsers::Usage::DoesNotUse)
-        fail("Process %s with pid %s no longer uses the file system");
+        fail(N_("Process %s with pid %s no longer uses the file system"));
 
     if (::kill(pid, SIGKILL) == 0)
         return;
     if (errno == ESRCH)
-        fail("Process %s with pid %s does not exist");
+        fail(N_("Process %s with pid %s does not exist"));
     if (errno == EPERM)
-        fail("Insufficient rights to kill a process %s with pid %s");
-    fail("Cannot  kill a process %s with pid %s");
+        fail(N_("Insufficient rights to kill a process %s with pid %s"));
+    fail(N_("Cannot  kill a process %s with pid %s"));
 }
 
 bool frmProcessListImpl::isAnyMountSelected() {

@@ -127,6 +127,9 @@ void frmMsgPopupImpl::clearSelectedMsg() {
 }
 
 void frmMsgPopupImpl::clearAll() {
+    // The rows go before the number is set: emptying the list drops its selection
+    // first, and the number that change writes would still count the rows.
+    ui->ListView_Messages->clear();
     ui->LineEdit_Message_Number->setText(QString::fromStdString(tvcMessageText::translatedFormat("0 of 0")));
     ui->PushButton_Clear->setEnabled(false);
     ui->PushButton_Reply->setEnabled(false);

@@ -186,7 +186,7 @@ void frmMsgSendImpl::ProcessMessages() {
     TVC_TRACE_METHOD();
     Guarded([this] {
         if (ui->LineEdit_Message->text().isEmpty()) {
-            showMessageError("You must enter message text before sending a message.");
+            showMessageError(N_("You must enter message text before sending a message."));
             return;
         }
         std::list<absObject> recipients = getRecepients();
@@ -202,7 +202,7 @@ void frmMsgSendImpl::OnDoubleClicked(QTreeWidgetItem* item) {
     TVC_TRACE_METHOD();
     Guarded([this, item] {
         if (ui->LineEdit_Message->text().isEmpty()) {
-            showMessageError("You must enter message text before sending a message.");
+            showMessageError(N_("You must enter message text before sending a message."));
             return;
         }
         std::list<absObject> recipients = getItemRecipients(item);
@@ -213,7 +213,7 @@ void frmMsgSendImpl::OnDoubleClicked(QTreeWidgetItem* item) {
 void frmMsgSendImpl::SendMessageTo(std::list<absObject>& recipients) {
     TVC_TRACE_METHOD();
     if (recipients.empty()) {
-        showMessageError("No users were selected.");
+        showMessageError(N_("No users were selected."));
         return;
     }
     // A connection reached twice (two selected groups with a common member) gets the message once;

@@ -168,8 +168,9 @@ void frmBREPropertyImpl::removePage(int aPage) {
 void frmBREPropertyImpl::insertPage(int aPage) {
     if (m_PageShown[aPage])
         return;
-    static const char* const titles[PageCount] = {"Volume Statistics", "Volume Information", "File Information",
-                                                  "Folder Information", "Tarvex Rights"};
+    static const char* const titles[PageCount] = {N_("Volume Statistics"), N_("Volume Information"),
+                                                  N_("File Information"), N_("Folder Information"),
+                                                  N_("Tarvex Rights")};
     ui->TabWidget_Main->insertTab(0, page(aPage), tvcTr(titles[aPage]));
     ui->TabWidget_Main->setCurrentIndex(0);
     m_PageShown[aPage] = true;

@@ -300,19 +300,19 @@ QString frmBREPropertyImpl::formatNumber(double aValue) {
 QString frmBREPropertyImpl::formatBytes(std::uint64_t aBytes) {
     const QString grouped = formatNumber(static_cast<double>(aBytes));
     if (aBytes >= 1073741824u)
-        return formatScaled("%'.1f %s (%s bytes)", static_cast<float>(aBytes / 1073741824.0), "GB", grouped);
+        return formatScaled(N_("%'.1f %s (%s bytes)"), static_cast<float>(aBytes / 1073741824.0), N_("GB"), grouped);
     if (aBytes >= 1048576u)
-        return formatScaled("%'.1f %s (%s bytes)", static_cast<float>(aBytes / 1048576.0), "MB", grouped);
-    return formatScaled("%'.1f %s (%s bytes)", static_cast<float>(aBytes / 1024.0), "KB", grouped);
+        return formatScaled(N_("%'.1f %s (%s bytes)"), static_cast<float>(aBytes / 1048576.0), N_("MB"), grouped);
+    return formatScaled(N_("%'.1f %s (%s bytes)"), static_cast<float>(aBytes / 1024.0), N_("KB"), grouped);
 }
 
 QString frmBREPropertyImpl::formatKiloBytes(double aKiloBytes) {
     const QString grouped = formatNumber(aKiloBytes);
     if (aKiloBytes >= 1048576.0)
-        return formatScaled("%'.1f %s (%s KB)", static_cast<float>(aKiloBytes / 1048576.0), "GB", grouped);
+        return formatScaled(N_("%'.1f %s (%s KB)"), static_cast<float>(aKiloBytes / 1048576.0), N_("GB"), grouped);
     if (aKiloBytes >= 1024.0)
-        return formatScaled("%'.1f %s (%s KB)", static_cast<float>(aKiloBytes / 1024.0), "MB", grouped);
-    return formatScaled("%'.1f %s (%s KB)", static_cast<float>(aKiloBytes), "KB", grouped);
+        return formatScaled(N_("%'.1f %s (%s KB)"), static_cast<float>(aKiloBytes / 1024.0), N_("MB"), grouped);
+    return formatScaled(N_("%'.1f %s (%s KB)"), static_cast<float>(aKiloBytes), N_("KB"), grouped);
 }
 
 int frmBREPropertyImpl::percentOf(double aPart, double aWhole) {

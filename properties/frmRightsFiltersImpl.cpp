@@ -25,14 +25,14 @@ struct FilterBox {
     std::uint16_t bit;
 };
 const FilterBox kFilterBoxes[] = {
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Read, "Rea&d", absRights::Read},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Erase, "&Erase", absRights::Erase},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Modify, "&Modify", absRights::Modify},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_AccessControl, "Access C&ontrol", absRights::AccessControl},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Write, "&Write", absRights::Write},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Create, "Crea&te", absRights::Create},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_FileScan, "&File Scan", absRights::FileScan},
-    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Supervisor, "Super&visor", absRights::Supervisor},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Read, N_("Rea&d"), absRights::Read},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Erase, N_("&Erase"), absRights::Erase},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Modify, N_("&Modify"), absRights::Modify},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_AccessControl, N_("Access C&ontrol"), absRights::AccessControl},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Write, N_("&Write"), absRights::Write},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Create, N_("Crea&te"), absRights::Create},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_FileScan, N_("&File Scan"), absRights::FileScan},
+    {&Ui::frmRightsFilters::vkSemaphoreCheckBox_Supervisor, N_("Super&visor"), absRights::Supervisor},
 };
 
 // The trustee flags and the rights bits they stand for.

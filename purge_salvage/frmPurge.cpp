@@ -67,38 +67,38 @@ bool frmPurge::confirmPurge(const char* question) {
 
 void frmPurge::PushButton_File_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge files from this directory?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge files from this directory?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         const std::list<BFS::tvcDeletedInfo> files = selectedFiles();
         runOperation(tvcTr("Purging Files"), [&] { getkrnPurgeSalvageThread()->PurgeFiles(files); });
         update();
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 
 void frmPurge::PushButton_All_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge all files from this directory?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge all files from this directory?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         runOperation(tvcTr("Purging All Files"), [this] { getkrnPurgeSalvageThread()->PurgeAllFiles(); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 
 void frmPurge::PushButton_Subdirectories_clicked() {
     TVC_TRACE_METHOD();
-    if (!confirmPurge("Are you sure you want to purge all files from this directory and all subdirectories?\n"
-                      "Purged files will not be recoverable."))
+    if (!confirmPurge(N_("Are you sure you want to purge all files from this directory and all subdirectories?\n"
+                         "Purged files will not be recoverable.")))
         return;
     Guarded([this] {
         runOperation(tvcTr("Purging Subdirectories"), [this] { getkrnPurgeSalvageThread()->PurgeSubdirectories(); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }

@@ -220,6 +220,7 @@ void frmPurgeSalvageBaseImpl::runOperation(const QString& progressCaption, const
     m_bSkipAllClashes = false;
     m_bSkipAllFileErrors = false;
     m_bAnswerPending = false;
+    m_ShownRunFailure.reset();
     try {
         start();
     } catch (...) {
@@ -272,8 +273,11 @@ void frmPurgeSalvageBaseImpl::onTimeCheck() {
     }
     CTrace::unForbidStdOut();
     // A run that a failure ended says so, instead of looking like a finished one.
-    if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(end.get()))
-        ProcessException(failure->getException());
+    if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(end.get())) {
+        const bcpException& e = failure->getException();
+        m_ShownRunFailure.emplace(e.getCode(), e.getDescription());
+        ProcessException(e);
+    }
 }
 
 void frmPurgeSalvageBaseImpl::answer(krnPurgeSalvageThread& thread, int answer) {
@@ -374,15 +378,32 @@ void frmPurgeSalvageBaseImpl::OnStateChanged(int) {}
 
 void frmPurgeSalvageBaseImpl::refreshFileList() {
     CTrace::Debug("Refresh");
-    Guarded([&] {
-        vkOverrideCursor wait(Qt::WaitCursor);
-        showDirectory();
-        clearFileList();
-        const std::list<BFS::tvcDeletedInfo> files = engine()->getDeletedFileList();
-        addFileList(files);
-        setStatusText(tvcTr("Status: Found %d items ").replace(QLatin1String("%d"), QString::number(files.size())));
-        onItemChanged();
+    Guarded([this] { readFileList(); });
+}
+
+void frmPurgeSalvageBaseImpl::refreshAfterRun() {
+    CTrace::Debug("Refresh");
+    Guarded([this] {
+        try {
+            readFileList();
+        } catch (const bcpException& e) {
+            // The directory that failed the run (removed, refused) fails its list the same way.
+            if (!m_ShownRunFailure || m_ShownRunFailure->first != e.getCode() ||
+                m_ShownRunFailure->second != e.getDescription())
+                throw;
+            tvcTraceException(e);
+        }
     });
+}
+
+void frmPurgeSalvageBaseImpl::readFileList() {
+    vkOverrideCursor wait(Qt::WaitCursor);
+    showDirectory();
+    clearFileList();
+    const std::list<BFS::tvcDeletedInfo> files = engine()->getDeletedFileList();
+    addFileList(files);
+    setStatusText(tvcTr("Status: Found %d items ").replace(QLatin1String("%d"), QString::number(files.size())));
+    onItemChanged();
 }
 
 void frmPurgeSalvageBaseImpl::changeEmptyFileFilter(int state) {

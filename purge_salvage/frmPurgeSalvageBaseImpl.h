@@ -12,6 +12,9 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QTimer;
 class QTreeWidget;
@@ -85,11 +88,17 @@ protected:
     // What both dialogs do the same way: read the list again (status line and
     // buttons follow), and the zero-size box.
     void refreshFileList();
+    // Reads the list again after a run. A failure that ended the run has been shown
+    // already: the same failure met again here goes to the trace only, so the user
+    // sees it once.
+    void refreshAfterRun();
     void changeEmptyFileFilter(int state);
     // File follows the selection, All the list.
     void enableActionButtons();
 
 private:
+    // Reads the list; a failure is thrown.
+    void readFileList();
     // Each handles the front message and pops it.
     void handleFileError(krnPurgeSalvageThread& thread);
     void handleNameClash(krnPurgeSalvageThread& thread);
@@ -107,4 +116,6 @@ private:
     bool m_bSkipAllFileErrors = false;
     // A question is out and the worker waits for its answer.
     bool m_bAnswerPending = false;
+    // Code and description of the failure that ended the last run, once it is shown.
+    std::optional<std::pair<int, std::string>> m_ShownRunFailure;
 };

@@ -52,7 +52,7 @@ void frmSalvage::PushButton_File_clicked() {
         const std::list<BFS::tvcDeletedInfo> files = selectedFiles();
         runOperation(tvcTr("Salvaging files"), [&] { getkrnPurgeSalvageThread()->SalvageFiles(files); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 
@@ -61,7 +61,7 @@ void frmSalvage::PushButton_All_clicked() {
     Guarded([this] {
         runOperation(tvcTr("Salvaging all"), [this] { getkrnPurgeSalvageThread()->SalvageAllFiles(); });
         QApplication::processEvents();
-        Refresh();
+        refreshAfterRun();
     });
 }
 

@@ -2,7 +2,9 @@
 # Extracts the template of the "tarvex-qtgui" texts from the sources, for msgmerge
 # to bring po/<lang>.po up to: the texts the sources hand to the translating helpers
 # (tvcTr, tvcTrUtf8, the login engine's tr, the messaging and mapping formats, the
-# tray menu's makeAction) and every text of the forms, which uic passes on.
+# tray menu's makeAction), the texts marked with N_ (application/tvcTr.h) where a
+# table or an argument keeps them until they are translated through a variable, and
+# every text of the forms, which uic passes on.
 #   extract-pot.sh [OUTPUT [VERSION]]   OUTPUT defaults to po/tarvex-qtgui.pot
 set -euo pipefail
 output="$(realpath -m "${1:-$(dirname "$0")/../po/tarvex-qtgui.pot}")"
@@ -18,7 +20,7 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort 
 package=(--package-name=tarvex-qtgui)
 [ -n "$version" ] && package+=(--package-version="$version")
 xgettext --from-code=UTF-8 --language=C++ "${package[@]}" \
-    --keyword=tvcTr --keyword=tvcTrUtf8 --keyword=tr --keyword=translatedFormat \
+    --keyword=tvcTr --keyword=tvcTrUtf8 --keyword=N_ --keyword=tr --keyword=translatedFormat \
     --keyword=format:1 --keyword=format:2 --keyword=makeAction:1 \
     --files-from="$list" --output="$output"
 find forms -name '*.ui' | LC_ALL=C sort > "$list"

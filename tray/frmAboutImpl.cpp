@@ -190,7 +190,7 @@ void frmAboutImpl::addPackageInfo(const std::string& text) {
         auto* row = new QTreeWidgetItem(ui->listView_RPMS);
         for (std::size_t column = 0; column < fields.size() && column < 4; ++column) {
             QString value = QString::fromStdString(fields[column]);
-            if (column == 1 && (fields[column] == "installed" || fields[column] == "not installed"))
+            if (column == 1 && (fields[column] == N_("installed") || fields[column] == N_("not installed")))
                 value = tvcTr(fields[column].c_str());
             row->setText(int(column), value);
         }

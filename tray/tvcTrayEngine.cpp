@@ -95,11 +95,11 @@ void tvcTrayEngine::Init() {
         frmSelectBRDirBaseImpl* chooser;
         const char* caption;
     } choosers[] = {
-        {&m_PurgePathForm, "Select folder to purge"},
-        {&m_SalvagePathForm, "Select folder to salvage"},
-        {&m_InheritedRightsPathForm, "Select a folder to set inherited rights and filters"},
-        {&m_TrusteeRightsPathForm, "Select a file or folder to set trustees"},
-        {&m_ObjectPropertiesPathForm, "Select object to view properties"},
+        {&m_PurgePathForm, N_("Select folder to purge")},
+        {&m_SalvagePathForm, N_("Select folder to salvage")},
+        {&m_InheritedRightsPathForm, N_("Select a folder to set inherited rights and filters")},
+        {&m_TrusteeRightsPathForm, N_("Select a file or folder to set trustees")},
+        {&m_ObjectPropertiesPathForm, N_("Select object to view properties")},
     };
     for (const auto& c : choosers)
         c.chooser->setFormCaption(tvcTr(c.caption));

@@ -89,7 +89,8 @@ TEST(Confirmation, buttonsFollowTheFlagsInFixedOrderAtMostFour) {
         SeenBox seen;
         const int result = askWith(confirm, 1, c.flags, seen, [](QMessageBox& box) { box.close(); });
         EXPECT_EQ(seen.buttons, c.buttons) << "flags " << c.flags;
-        EXPECT_FALSE(seen.anyDefault) << "flags " << c.flags;
+        EXPECT_EQ(seen.anyDefault, c.buttons.size() == 1)
+            << "only the one button of a box is its default, flags " << c.flags;
         EXPECT_EQ(result, 0x2);
     }
 }
@@ -195,6 +196,38 @@ TEST(MessageBox, informHasOneOkButtonAndReturnsWhenPressed) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(seen.buttons, QStringList{"&OK"});
     EXPECT_EQ(seen.title, "Tarvex Security Message");
+}
+
+// A box with one button tells the user something: Return and Enter press that
+// button, the keys a person reaches for first, and Escape still closes the box.
+TEST(MessageBox, returnOrEnterPressTheOnlyButtonAndEscapeStillCloses) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        int confirmAnswer;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, 0x1},
+        {"Enter", Qt::Key_Enter, 0x1},
+        {"Escape", Qt::Key_Escape, 0x2},
+    };
+    for (const Case& c : cases) {
+        int closedByKey = 0;
+        vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+            // A typed key lands on the box's focused child, or on the box.
+            QWidget* target = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(target, c.key);
+            if (dialog.isVisible())
+                dialog.done(-1); // the key left it open: closed without a button, so the test goes on
+            else
+                ++closedByKey;
+        });
+        vkMessageBox::inform(nullptr, QMessageBox::Critical, "Tarvex Map Error", "The directory cannot be mapped");
+        guiConfirm confirm;
+        const int answered = confirm.doConfirmation("You have 0 grace logins left", "Tarvex", 8, 0x1);
+        EXPECT_EQ(closedByKey, 2) << c.name;
+        EXPECT_EQ(answered, c.confirmAnswer) << c.name;
+    }
 }
 
 } // namespace

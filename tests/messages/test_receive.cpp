@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -189,15 +190,32 @@ TEST_F(ReceiveTest, numberFieldAndClearFollowTheSelection) {
         }
     }
     EXPECT_FALSE(popup().findChild<QPushButton*>("PushButton_Reply")->isEnabled());
+}
 
-    for (const char* text : {"x", "y"})
-        popup().addMsg(text, fs1);
-    const int lastId = message(1).getMessageID();
-    popup().findChild<QPushButton*>("PushButton_ClearAll")->click();
-    EXPECT_EQ(list().topLevelItemCount(), 0);
-    EXPECT_EQ(numberField(), "0 of 0");
-    popup().addMsg("z", fs1);
-    EXPECT_EQ(message(0).getMessageID(), lastId + 1) << "ids go on after Clear All";
+TEST_F(ReceiveTest, clearAllEmptiesTheListWhateverIsSelected) {
+    const absConnection fs1 = station.connection("FS1");
+    popup().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup()));
+    const int none = -1;
+    for (const int selected : {none, 0, 2}) {
+        for (const char* text : {"x", "y", "z"})
+            popup().addMsg(text, fs1);
+        if (selected != none) {
+            QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
+                              list().visualItemRect(list().topLevelItem(selected)).center());
+            ASSERT_EQ(numberField(), QString("%1 of 3").arg(selected + 1));
+        }
+        const int lastId = message(2).getMessageID();
+        QTest::mouseClick(popup().findChild<QPushButton*>("PushButton_ClearAll"), Qt::LeftButton);
+        EXPECT_EQ(list().topLevelItemCount(), 0) << "selected row " << selected;
+        EXPECT_EQ(numberField(), "0 of 0") << "selected row " << selected;
+        EXPECT_EQ(fullText(), QString()) << "selected row " << selected;
+        EXPECT_FALSE(popup().findChild<QPushButton*>("PushButton_Clear")->isEnabled());
+        EXPECT_FALSE(popup().findChild<QPushButton*>("PushButton_Reply")->isEnabled());
+        popup().addMsg("after", fs1);
+        EXPECT_EQ(message(0).getMessageID(), lastId + 1) << "ids go on after Clear All";
+        QTest::mouseClick(popup().findChild<QPushButton*>("PushButton_ClearAll"), Qt::LeftButton);
+    }
 }
 
 TEST_F(ReceiveTest, countsSortAsTextAndTimesByArrival) {

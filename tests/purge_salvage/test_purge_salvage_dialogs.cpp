@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -484,19 +486,49 @@ TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgress
     EXPECT_TRUE(dialog.getProgressForm()->isCloseAllowed());
 }
 
-TEST(PurgeSalvageDrain, aRunEndedByAFailureIsShownNotPassedOffAsFinished) {
-    Workbench bench("DATA:docs/Beta");
-    User user;
-    frmPurge dialog(bench.thread.get());
-    dialog.show();
-    EXPECT_EQ(user.others, 0);
-    tvctest::removeTree(bench.volumeFile("docs/Beta"));
-    user.onBox = [](QMessageBox& box) { press(box, "&Yes"); };
-    child<QPushButton>(dialog, "PushButton_Subdirectories")->click();
-    EXPECT_EQ(user.progressRuns, 1);
-    // One error dialog for the failed run, one for the list that cannot be read afterwards.
-    EXPECT_EQ(user.others, 2);
-    EXPECT_FALSE(dialog.getProgressForm()->isVisible());
+// A run that a failure ended says so, once: the list is read again after it all
+// the same, and the same failure met there is not shown a second time.
+TEST(PurgeSalvageDrain, aRunEndedByAFailureIsShownOnceNotPassedOffAsFinished) {
+    const auto removeBeta = [](Workbench& bench) { tvctest::removeTree(bench.volumeFile("docs/Beta")); };
+    const auto removeDocs = [](Workbench& bench) { tvctest::removeTree(bench.volumeFile("docs")); };
+    const auto revokeFileScan = [](Workbench& bench) {
+        bench.net.store().exec("UPDATE trustees SET rights = ?1", {static_cast<long long>(0xDB & ~0x40)});
+    };
+    struct Case {
+        const char* name;
+        const char* directory;
+        bool salvage;
+        const char* button;
+        std::function<void(Workbench&)> fail;
+    };
+    const Case cases[] = {
+        {"purge all in a removed directory", "DATA:docs", false, "PushButton_All", removeDocs},
+        {"purge subdirectories of a removed directory", "DATA:docs/Beta", false, "PushButton_Subdirectories",
+         removeBeta},
+        {"purge subdirectories refused", "DATA:docs", false, "PushButton_Subdirectories", revokeFileScan},
+        {"purge all refused", "DATA:docs", false, "PushButton_All", revokeFileScan},
+        {"salvage all refused", "DATA:docs", true, "PushButton_All", revokeFileScan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench(c.directory);
+        User user;
+        std::unique_ptr<frmPurgeSalvageBaseImpl> dialog;
+        if (c.salvage)
+            dialog = std::make_unique<frmSalvage>(bench.thread.get());
+        else
+            dialog = std::make_unique<frmPurge>(bench.thread.get());
+        dialog->show();
+        ASSERT_EQ(user.others, 0);
+        c.fail(bench);
+        user.onBox = [](QMessageBox& box) { press(box, "&Yes"); };
+        QTest::mouseClick(child<QPushButton>(*dialog, c.button), Qt::LeftButton);
+        EXPECT_EQ(user.progressRuns, 1);
+        EXPECT_EQ(user.others, 1) << "one error dialog for the failed run";
+        EXPECT_TRUE(rowNames(*dialog).isEmpty()) << "the list was read again";
+        EXPECT_FALSE(dialog->getProgressForm()->isVisible());
+        EXPECT_TRUE(dialog->isVisible());
+    }
 }
 
 TEST(RenameDialog, okNeedsAPlainNameAndTheResultSaysWhatToDo) {
