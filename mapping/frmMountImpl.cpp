@@ -30,7 +30,9 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cctype>
+#include <list>
 #include <optional>
 
 namespace {
@@ -53,6 +55,16 @@ bool isAuthenticated(const BCP::bcpConnection2& connection) {
     // Authenticated to the server itself counts as much as through the tree.
     const auto state = connection.getAuthenticationState();
     return state == BCP::AUTHENTICATED_BY_TREE || state == BCP::AUTHENTICATED_TO_SERVER;
+}
+
+// Whether the tree's own directory lists the server. Only such a server may be
+// offered the tree's identity: any server can claim to belong to any tree.
+bool isListedByTree(const std::string& treeName, const std::string& serverName) {
+    krnConnectionEngine connections;
+    const std::list<std::string> listed = connections.retrieveServersListOfTree(treeName);
+    const std::string wanted = ConvertToUpper(serverName);
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const std::string& name) { return ConvertToUpper(name) == wanted; });
 }
 
 } // namespace
@@ -269,7 +281,8 @@ bool frmMountImpl::loginOnDemand(const std::string& server, guiLoginEngine& engi
                 continue;
             try {
                 // The identity the user already holds in the server's tree; no password is asked for.
-                connection.LoginToFileServer(logged.getLoggedName(), "");
+                if (isListedByTree(logged.getTreeName(), server))
+                    connection.LoginToFileServer(logged.getLoggedName(), "");
             } catch (const bcpException& e) {
                 tvcTraceException(e);
             }

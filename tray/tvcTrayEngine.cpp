@@ -127,6 +127,7 @@ void tvcTrayEngine::Terminate() {
         delete action;
     m_UserAdminActions.clear();
     m_AdminUtilsEngines.clear();
+    m_EndedLoginAdminUtilsEngines.clear();
     m_KnownTrees.clear();
     if (istvcTrayMenuAttached()) {
         delete gettvcTrayMenu();
@@ -415,6 +416,13 @@ void tvcTrayEngine::tarvexscriptedit(std::string aTreeName) {
     TVC_TRACE_METHOD();
     try {
         auto found = m_AdminUtilsEngines.find(aTreeName);
+        if (found != m_AdminUtilsEngines.end() && found->second->holdsEditsOfAnEndedLogin()) {
+            // What an earlier login typed stays open for its own user; the user
+            // logged in now edits their own script in an editor of their own.
+            m_EndedLoginAdminUtilsEngines.push_back(std::move(found->second));
+            m_AdminUtilsEngines.erase(found);
+            found = m_AdminUtilsEngines.end();
+        }
         if (found == m_AdminUtilsEngines.end())
             found = m_AdminUtilsEngines.emplace(aTreeName, std::make_unique<guiAdminUtilsEngine>(aTreeName)).first;
         found->second->showScriptEditForm();
@@ -571,6 +579,8 @@ void tvcTrayEngine::deleteAdminUtilsEngines(const absTreeList& connected) {
         else
             ++it;
     }
+    m_EndedLoginAdminUtilsEngines.remove_if(
+        [](const std::unique_ptr<guiAdminUtilsEngine>& engine) { return !engine->hasUnsavedChanges(); });
 }
 
 guiAdminUtilsEngine* tvcTrayEngine::getAdminUtilsEngine(const std::string& treeName) const {

@@ -141,7 +141,8 @@ private:
     void removeUserAdminMenu(const std::string& treeName);
     void deleteUserAdminActions(const std::string& treeName);
     // Deletes the editor engines of trees no longer connected, except those
-    // whose editor still holds unsaved changes: these stay until closed.
+    // whose editor still holds unsaved changes: these stay until closed (so do
+    // those set aside for an ended login).
     void deleteAdminUtilsEngines(const absTreeList& connected);
 
     guiMessangerEngine m_MessangerEngine;
@@ -173,4 +174,7 @@ private:
     std::list<tvcUtilsMenuAction*> m_UserAdminActions; // children of the engine, deleted when their tree goes
     // Keyed by the tree name the entry carries; made on first use, deleted when the tree goes.
     std::map<std::string, std::unique_ptr<guiAdminUtilsEngine>> m_AdminUtilsEngines;
+    // Editors holding unsaved edits of a login that has ended, set aside when another login
+    // of their tree asked for its own editor; deleted once closed.
+    std::list<std::unique_ptr<guiAdminUtilsEngine>> m_EndedLoginAdminUtilsEngines;
 };

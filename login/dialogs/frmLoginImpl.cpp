@@ -368,13 +368,23 @@ void frmLoginImpl::applyDhcpOffers() {
     const absDhcpInfo preferences = options()->getDhcpPreferences();
     if (!lease.getIsDhcpInfo())
         return;
-    // What the network offers never overrides a box that the caller locked:
-    // the user would type the password for a server nobody chose.
-    if (lease.getIsPreferedServer() && preferences.getIsPreferedServer() && ui->ComboBox_Server->isEnabled())
+    // Whoever answers on the network can offer anything: an offer only fills in
+    // what the user sees and could have typed, never what the caller or the user
+    // already gave. A box hidden with the option tabs would send the password to a
+    // place the user never saw.
+    const auto open = [this](const QComboBox* box) {
+        return box->currentText().isEmpty() && box->isEnabled() && box->isVisibleTo(this);
+    };
+    // A login that names a tree or a server goes there: an offered server would
+    // take a tree login to itself, an offered tree a server login away to the tree.
+    const bool destinationNamed =
+        !ui->ComboBox_Tree->currentText().isEmpty() || !ui->ComboBox_Server->currentText().isEmpty();
+    if (!destinationNamed && lease.getIsPreferedServer() && preferences.getIsPreferedServer() &&
+        open(ui->ComboBox_Server))
         setServerString(fromUtf8(lease.getPreferedServer()));
-    if (lease.getIsPreferedContext() && preferences.getIsPreferedContext() && ui->ComboBox_Context->isEnabled())
+    if (lease.getIsPreferedContext() && preferences.getIsPreferedContext() && open(ui->ComboBox_Context))
         setContextString(fromUtf8(lease.getPreferedContext()));
-    if (lease.getIsPreferedTree() && preferences.getIsPreferedTree() && ui->ComboBox_Tree->isEnabled())
+    if (!destinationNamed && lease.getIsPreferedTree() && preferences.getIsPreferedTree() && open(ui->ComboBox_Tree))
         setTreeString(fromUtf8(lease.getPreferedTree()));
 }
 

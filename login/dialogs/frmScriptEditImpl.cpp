@@ -9,6 +9,7 @@
 #include "qdsErrorCodes.h"
 #include "tvcFile.h"
 #include "tvcNetworkPictures.h"
+#include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "ui_frmScriptEdit.h"
 #include "vkMessageBox.h"
@@ -120,7 +121,9 @@ void frmScriptEditImpl::reinitGUIScriptEdit() {
     TVC_TRACE_METHOD();
     QDS::qdsContext context(QDS::qdsContext::CONTENT_MANAGE);
     openTree(context);
-    setUserName(context.AbbreviateName(context.WhoAmI()));
+    const std::string login = context.WhoAmI();
+    setUserName(context.AbbreviateName(login));
+    m_LoginName = login;
     const std::optional<std::string> script = readScript(context, m_UserName);
     setScriptText(script ? toShownForm(upToNul(*script)) : std::string());
     ui->pushButton_OK->setEnabled(false);
@@ -128,6 +131,17 @@ void frmScriptEditImpl::reinitGUIScriptEdit() {
 
 bool frmScriptEditImpl::hasUnsavedChanges() const {
     return isVisible() && ui->pushButton_OK->isEnabled();
+}
+
+bool frmScriptEditImpl::isLoginOf(QDS::qdsContext& context) const {
+    return !m_LoginName.empty() && context.CanDSAuthenticate() && ICompareString(context.WhoAmI(), m_LoginName);
+}
+
+bool frmScriptEditImpl::isOfCurrentLogin() const {
+    QDS::qdsContext context(QDS::qdsContext::CONTENT_MANAGE);
+    context.setContext(QDS::qdsContext::DCK_FLAGS, kContextFlags);
+    context.setTree(m_TreeName);
+    return isLoginOf(context);
 }
 
 void frmScriptEditImpl::setUserName(const std::string& userName) {
@@ -179,6 +193,11 @@ void frmScriptEditImpl::SaveLoginScript() {
     TVC_TRACE_METHOD();
     QDS::qdsContext context(QDS::qdsContext::CONTENT_MANAGE);
     openTree(context);
+    // The text belongs to the login it was read through. Once that login has
+    // ended, whoever is logged in now must not have it saved under their name
+    // (nor their rights used on the old user's script).
+    if (!isLoginOf(context))
+        TVC_THROW(tvcTrUtf8("No connections are established yet. Please login first."), 0);
     const std::string user = m_UserName;
     CTrace::Debug("USER = %s", user.c_str());
 

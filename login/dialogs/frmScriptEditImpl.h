@@ -41,6 +41,9 @@ public:
     void reinitGUIScriptEdit();
     // Open with edits that OK has not saved yet.
     bool hasUnsavedChanges() const;
+    // Whether the tree's login is still the one the script was read through: only
+    // through that login does the editor save.
+    bool isOfCurrentLogin() const;
     // The user whose script is edited (UTF-8); saving writes to this user.
     void setUserName(const std::string& userName);
     void setScriptText(const std::string& script);
@@ -58,6 +61,7 @@ protected slots:
 private:
     // A context on the tree; throws code 0 when the workstation is not authenticated to it.
     void openTree(QDS::qdsContext& context) const;
+    bool isLoginOf(QDS::qdsContext& context) const;
     // The stored bytes of the user's script; empty when the user has no value yet.
     std::optional<std::string> readScript(QDS::qdsContext& context, const std::string& user) const;
     // Writes the bytes from the start of the stream and cuts what lies beyond them.
@@ -66,5 +70,7 @@ private:
 
     std::string m_TreeName;
     std::string m_UserName;
+    // Who the tree's login was when the script was read (the full name); empty before that.
+    std::string m_LoginName;
     std::unique_ptr<LoginScriptHighLighter> m_HighLighter;
 };

@@ -26,6 +26,10 @@ bool guiAdminUtilsEngine::hasUnsavedChanges() const {
     return m_ScriptEditForm && m_ScriptEditForm->hasUnsavedChanges();
 }
 
+bool guiAdminUtilsEngine::holdsEditsOfAnEndedLogin() const {
+    return hasUnsavedChanges() && !m_ScriptEditForm->isOfCurrentLogin();
+}
+
 void guiAdminUtilsEngine::showScriptEditForm() {
     TVC_TRACE_METHOD();
     frmScriptEditImpl* editor = getfrmScriptEditImpl();

@@ -29,6 +29,9 @@ public:
     void showScriptEditForm();
     // Whether the editor is open with changes the user has not saved.
     bool hasUnsavedChanges() const;
+    // Whether the editor holds unsaved changes made under a login of the tree
+    // that is no longer the tree's login.
+    bool holdsEditsOfAnEndedLogin() const;
 
 private:
     std::string m_TreeName;

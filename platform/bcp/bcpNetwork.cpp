@@ -168,6 +168,22 @@ std::optional<bcpNetwork::Object> bcpNetwork::findObject(std::int64_t treeId, co
     return std::nullopt;
 }
 
+std::vector<std::int64_t> bcpNetwork::securityEquivalents(std::int64_t userId) {
+    std::vector<std::int64_t> ids{userId};
+    for (const simnet::Row& row : store().query("SELECT group_id FROM group_members WHERE member_id = ?1", {userId}))
+        ids.push_back(row.integer(0));
+    std::int64_t current = userId;
+    for (;;) {
+        const std::optional<simnet::Row> parent =
+            store().queryOne("SELECT parent_id FROM objects WHERE id = ?1 AND parent_id IS NOT NULL", {current});
+        if (!parent)
+            break;
+        current = parent->integer(0);
+        ids.push_back(current);
+    }
+    return ids;
+}
+
 std::optional<bcpNetwork::Object> bcpNetwork::objectById(std::int64_t id) {
     auto row = store().queryOne("SELECT id, tree_id, full_name, base_class FROM objects WHERE id = ?1", {id});
     if (!row)

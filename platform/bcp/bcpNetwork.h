@@ -76,6 +76,9 @@ public:
     static std::optional<Object> objectById(std::int64_t id);
     // The typed form of an object's full name, types taken from the classes on the way up.
     static std::string typedName(std::int64_t objectId);
+    // The objects whose rights count for the user: the user, the groups the user
+    // belongs to and every container above the user.
+    static std::vector<std::int64_t> securityEquivalents(std::int64_t userId);
 
     // The workstation's connections in reference order: all of them, or those to servers of one tree.
     static std::vector<bcpConnectionInfo> localConnections(std::int64_t treeId = 0);

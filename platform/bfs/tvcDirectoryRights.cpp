@@ -30,25 +30,6 @@ const char* const kOrigin = "tvcDirectory";
 // Every right of the mask; what Supervisor implies.
 constexpr std::uint16_t kAllRights = absRights::AllRights;
 
-// The objects whose trustee assignments count for the user: the user, the
-// groups the user belongs to and every container above the user.
-std::vector<std::int64_t> securityEquivalents(std::int64_t userId) {
-    std::vector<std::int64_t> ids{userId};
-    simnet::Store& store = bcpNetwork::store();
-    for (const simnet::Row& row : store.query("SELECT group_id FROM group_members WHERE member_id = ?1", {userId}))
-        ids.push_back(row.integer(0));
-    std::int64_t current = userId;
-    for (;;) {
-        const std::optional<simnet::Row> parent =
-            store.queryOne("SELECT parent_id FROM objects WHERE id = ?1 AND parent_id IS NOT NULL", {current});
-        if (!parent)
-            break;
-        current = parent->integer(0);
-        ids.push_back(current);
-    }
-    return ids;
-}
-
 // The volume-relative paths from the root down to the entry: "", "a", "a/b".
 std::vector<std::string> levelsOf(const std::string& path) {
     std::vector<std::string> levels{std::string()};
@@ -67,7 +48,7 @@ std::uint16_t effectiveRights(const tvcEntryPath& entry, std::int64_t userId) {
     if (userId == 0)
         return 0;
     simnet::Store& store = bcpNetwork::store();
-    const std::vector<std::int64_t> equivalents = securityEquivalents(userId);
+    const std::vector<std::int64_t> equivalents = bcpNetwork::securityEquivalents(userId);
     std::map<std::int64_t, std::uint16_t> inherited;
     const std::vector<std::string> levels = levelsOf(entry.getPath());
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -109,7 +90,7 @@ bool leadsToAssignment(const tvcEntryPath& entry, std::int64_t userId) {
     if (userId == 0)
         return false;
     simnet::Store& store = bcpNetwork::store();
-    for (std::int64_t id : securityEquivalents(userId)) {
+    for (std::int64_t id : bcpNetwork::securityEquivalents(userId)) {
         const std::int64_t found =
             store
                 .scalar("SELECT count(*) FROM trustees WHERE volume_id = ?1 AND object_id = ?2 AND "

@@ -5,10 +5,13 @@
 #include "bcpNetwork.h"
 #include "qdsErrorCodes.h"
 #include "qdsStreamHandles.h"
+#include "simnetDescription.h"
 #include "simnetStore.h"
+#include "tvcStringUtils.h"
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace QDS {
 
@@ -28,6 +31,31 @@ void injectedFault(const char* operation) {
 // What one value costs in the request buffer: its bytes and a length word.
 constexpr std::size_t kValueOverhead = 4;
 
+// Whether the user may write the attribute of the object: Write or Supervisor over
+// that attribute of the object, or over all attributes of the object or of a
+// container above it, held by the user or by a group or container of the user.
+bool mayWriteAttribute(std::int64_t userId, std::int64_t objectId, const std::string& attribute) {
+    simnet::Store& store = bcpNetwork::store();
+    const std::vector<std::int64_t> trustees = bcpNetwork::securityEquivalents(userId);
+    constexpr std::uint32_t kWriting = simnet::AttributeWrite | simnet::AttributeSupervisor;
+    bool own = true;
+    for (std::optional<std::int64_t> current = objectId; current;) {
+        for (const simnet::Row& row : store.query(
+                 "SELECT trustee_id, attribute, rights FROM attribute_rights WHERE object_id = ?1", {*current})) {
+            const bool reaches =
+                ICompareString(row.text(1), simnet::AllAttributes) || (own && ICompareString(row.text(1), attribute));
+            if (reaches && (static_cast<std::uint32_t>(row.integer(2)) & kWriting) != 0 &&
+                std::find(trustees.begin(), trustees.end(), row.integer(0)) != trustees.end())
+                return true;
+        }
+        const std::optional<simnet::Row> parent =
+            store.queryOne("SELECT parent_id FROM objects WHERE id = ?1 AND parent_id IS NOT NULL", {*current});
+        current = parent ? std::optional<std::int64_t>(parent->integer(0)) : std::nullopt;
+        own = false;
+    }
+    return false;
+}
+
 } // namespace
 
 void qdsContext::OpenStream(const std::string& objectName, const std::string& attributeName, int mode,
@@ -44,6 +72,9 @@ void qdsContext::OpenStream(const std::string& objectName, const std::string& at
     const std::optional<bcpNetwork::Object> object = bcpNetwork::findObject(tree.id, objectName, m_nameContext);
     if (!object)
         FAIL(NO_SUCH_ENTRY, "No object [" + objectName + "] in the tree " + tree.name);
+    // Reading needs what reading the object's other attributes needs: the login to the tree.
+    if (mode == qdsStreamHandles::MODE_WRITE && !mayWriteAttribute(loggedUser(tree.id), object->id, attributeName))
+        FAIL(NO_ACCESS, "No right to write [" + attributeName + "] of [" + objectName + "]");
     if (!bcpNetwork::store().queryOne("SELECT 1 FROM attributes WHERE object_id = ?1 AND name = ?2",
                                       {object->id, attributeName}))
         FAIL(NO_SUCH_VALUE, "The object [" + objectName + "] has no value of [" + attributeName + "]");
@@ -134,6 +165,10 @@ void qdsContext::ModifyObject(const std::string& objectName, std::int32_t* /*ite
     const std::optional<bcpNetwork::Object> object = bcpNetwork::findObject(tree.id, objectName, m_nameContext);
     if (!object)
         FAIL(NO_SUCH_ENTRY, "No object [" + objectName + "] in the tree " + tree.name);
+    const std::int64_t user = loggedUser(tree.id);
+    for (const RequestBuffer::Change& change : buffer->changes)
+        if (!mayWriteAttribute(user, object->id, change.attribute))
+            FAIL(NO_ACCESS, "No right to write [" + change.attribute + "] of [" + objectName + "]");
     simnet::Store& store = bcpNetwork::store();
     store.transaction([&] {
         for (const RequestBuffer::Change& change : buffer->changes) {

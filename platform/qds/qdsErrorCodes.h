@@ -23,6 +23,8 @@ enum ERROR_CODE : int {
     NO_SUCH_VALUE = -602,
     // The object has no such attribute.
     NO_SUCH_ATTRIBUTE = -603,
+    // The logged-in user lacks the rights the request needs.
+    NO_ACCESS = -672,
     // A directory-client context handle that was not created or was freed.
     INVALID_CONTEXT_HANDLE = 0xFEB5,
     // A request buffer too small for what is put into it.

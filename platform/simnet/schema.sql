@@ -79,6 +79,21 @@ CREATE TABLE attributes (
     PRIMARY KEY (object_id, name, seq)
 );
 
+-- Rights over the attributes of directory objects (the objects' access control lists): what
+-- a trustee (a user, or a group or container the user belongs to) may do with one attribute
+-- of the object, or with all of them ("[All Attributes Rights]"). Rights over all attributes
+-- reach every object below the object as well; rights over one attribute only that object.
+-- Rights mask: Compare 0x1, Read 0x2, Write 0x4, Add Self 0x8, Supervisor 0x20 (Supervisor
+-- implies all). Writing a login script needs Write or Supervisor over it.
+CREATE TABLE attribute_rights (
+    object_id  INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+    trustee_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
+    attribute  TEXT NOT NULL COLLATE NOCASE,
+    rights     INTEGER NOT NULL,
+    PRIMARY KEY (object_id, trustee_id, attribute)
+);
+CREATE INDEX attribute_rights_trustee ON attribute_rights(trustee_id);
+
 -- Members of groups (a group's "Member" attribute and the user's "Group Membership").
 CREATE TABLE group_members (
     group_id  INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,

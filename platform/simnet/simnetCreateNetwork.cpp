@@ -144,6 +144,13 @@ private:
                 m_store.exec("INSERT OR IGNORE INTO group_members(group_id, member_id) VALUES(?1, ?2)",
                              {static_cast<long long>(objectId(tree.name, object.fullName)),
                               static_cast<long long>(objectId(tree.name, member))});
+        for (const auto& object : tree.objects)
+            for (const auto& right : object.attributeRights)
+                m_store.exec("INSERT INTO attribute_rights(object_id, trustee_id, attribute, rights) "
+                             "VALUES(?1, ?2, ?3, ?4)",
+                             {static_cast<long long>(objectId(tree.name, object.fullName)),
+                              static_cast<long long>(objectId(tree.name, right.trustee)), right.attribute,
+                              static_cast<long long>(right.rights)});
     }
 
     void addServer(const Description::Server& server) {

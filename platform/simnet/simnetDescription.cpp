@@ -243,7 +243,8 @@ Description::Object readObject(const json& value, const std::string& path) {
               "grace_logins_limit",
               "grace_logins",
               "members",
-              "attributes"});
+              "attributes",
+              "attribute_rights"});
     Description::Object object;
     object.fullName = f.name();
     checkedNameParts(object.fullName, f.field("name"));
@@ -310,6 +311,39 @@ Description::Object readObject(const json& value, const std::string& path) {
         refuse(f.field("password_expired"), "a user without a password cannot have an expired one");
     object.members = f.texts("members");
 
+    const json& rights = f.list("attribute_rights");
+    std::set<std::pair<std::string, std::string>> rightKeys;
+    for (std::size_t i = 0; i < rights.size(); ++i) {
+        Fields fr(rights[i], indexed(f.field("attribute_rights"), i), {"trustee", "attribute", "rights"});
+        Description::Object::AttributeRight right;
+        right.trustee = fr.text("trustee", true);
+        right.attribute = fr.text("attribute", true);
+        if (right.attribute.empty())
+            refuse(fr.field("attribute"), "must name an attribute or " + std::string(AllAttributes));
+        if (!fr.has("rights"))
+            refuse(fr.field("rights"), "missing");
+        const json& mask = fr.raw("rights");
+        constexpr std::int64_t kAll =
+            AttributeCompare | AttributeRead | AttributeWrite | AttributeAddSelf | AttributeSupervisor;
+        if (mask.is_number_integer()) {
+            if (mask.get<std::int64_t>() < 0 || (mask.get<std::int64_t>() & ~kAll) != 0)
+                refuse(fr.field("rights"), "an attribute rights mask holds only the bits of 0x2F");
+            right.rights = static_cast<std::uint32_t>(mask.get<std::int64_t>());
+        } else if (mask.is_string()) {
+            try {
+                right.rights = attributeRightsFromText(mask.get<std::string>());
+            } catch (const bcpException& e) {
+                refuse(fr.field("rights"), e.getDescription());
+            }
+        } else {
+            refuse(fr.field("rights"), std::string("expected rights letters or a mask, found ") + typeName(mask));
+        }
+        if (!rightKeys.emplace(upper(right.trustee), upper(right.attribute)).second)
+            refuse(fr.field("trustee"),
+                   "\"" + right.trustee + "\" already has rights over \"" + right.attribute + "\"");
+        object.attributeRights.push_back(right);
+    }
+
     if (f.has("attributes")) {
         const json& attributes = f.raw("attributes");
         const std::string attributesPath = f.field("attributes");
@@ -371,6 +405,9 @@ ObjectIndex checkTree(Description::Tree& tree, const std::string& path, std::set
             requireContainer(index, parent, objectPath + ".name", tree.name);
         for (std::size_t m = 0; m < object.members.size(); ++m)
             requireObject(index, object.members[m], indexed(objectPath + ".members", m), tree.name);
+        for (std::size_t r = 0; r < object.attributeRights.size(); ++r)
+            requireObject(index, object.attributeRights[r].trustee,
+                          indexed(objectPath + ".attribute_rights", r) + ".trustee", tree.name);
     }
     if (!tree.defaultContext.empty())
         requireContainer(index, tree.defaultContext, path + ".default_context", tree.name);
@@ -567,6 +604,29 @@ std::uint32_t rightsFromText(const std::string& letters) {
             }
         if (!known)
             throw bcpException(std::string("unknown right '") + c + "' (rights are S R W C E M F A)",
+                               Store::InvalidDescription, __FILE__, __LINE__, "simnet");
+    }
+    return mask;
+}
+
+std::uint32_t attributeRightsFromText(const std::string& letters) {
+    static const std::pair<char, std::uint32_t> kRights[] = {{'C', AttributeCompare},
+                                                             {'R', AttributeRead},
+                                                             {'W', AttributeWrite},
+                                                             {'A', AttributeAddSelf},
+                                                             {'S', AttributeSupervisor}};
+    std::uint32_t mask = 0;
+    for (char c : letters) {
+        if (c == ' ' || c == '[' || c == ']')
+            continue;
+        bool known = false;
+        for (const auto& right : kRights)
+            if (std::toupper(static_cast<unsigned char>(c)) == right.first) {
+                mask |= right.second;
+                known = true;
+            }
+        if (!known)
+            throw bcpException(std::string("unknown attribute right '") + c + "' (rights are S W R C A)",
                                Store::InvalidDescription, __FILE__, __LINE__, "simnet");
     }
     return mask;

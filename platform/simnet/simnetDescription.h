@@ -30,7 +30,9 @@ namespace simnet {
 //           "previous_passwords": ["..."], "password_expired": true,
 //           "password_expiration_time": 0, "password_expiration_interval": 0,
 //           "grace_logins_limit": 6, "grace_logins": 2,
-//           "attributes": { "Telephone Number": "555", "Other": ["a", "b"] } },
+//           "attributes": { "Telephone Number": "555", "Other": ["a", "b"] },
+//           "attribute_rights": [ { "trustee": "alice.Sales.Acme", "attribute": "Login Script",
+//                                   "rights": "RW" } ] },
 //         { "name": "Staff.Sales.Acme", "class": "Group", "members": ["alice.Sales.Acme"] } ] } ],
 //   "servers": [ { "name": "FS1", "tree": "ACME", "context": "Acme", "address": "10.1.0.1",
 //       "default_context": "Sales.Acme", "max_connections": 250, "reachable": true, "version": "...",
@@ -52,6 +54,10 @@ namespace simnet {
 // Rights are a number (the mask) or letters: S Supervisor, R Read, W Write, C Create,
 // E Erase, M Modify, F File Scan, A Access Control. "connections" are other stations'
 // connections (they take server slots and count toward a user's connection limit).
+// "attribute_rights" of an object are what its trustees may do with one of its attributes,
+// or with all of them and those of every object below ("[All Attributes Rights]"); they are
+// a number (the mask of schema.sql) or letters: S Supervisor, W Write, R Read, C Compare,
+// A Add Self.
 class Description {
 public:
     struct Object {
@@ -64,7 +70,13 @@ public:
         // Attribute rows in schema.sql's names; a multi-valued attribute has several values.
         std::map<std::string, std::vector<std::string>> attributes;
         std::vector<std::string> members; // groups: full names of members
-        bool passwordExpired = false;     // expire at creation time
+        struct AttributeRight {
+            std::string trustee;   // full name of a user, group or container of the tree
+            std::string attribute; // an attribute's name or AllAttributes
+            std::uint32_t rights = 0;
+        };
+        std::vector<AttributeRight> attributeRights;
+        bool passwordExpired = false; // expire at creation time
     };
     struct Tree {
         std::string name;
@@ -159,5 +171,18 @@ Description loadDescription(const std::string& jsonText);
 
 // Rights letters ("RWCEMFAS") or a mask as text to a mask; throws on another letter.
 std::uint32_t rightsFromText(const std::string& letters);
+
+// The attribute name of rights over all attributes of an object and of the objects below it.
+constexpr const char* AllAttributes = "[All Attributes Rights]";
+// Attribute rights as schema.sql masks them.
+enum AttributeRights : std::uint32_t {
+    AttributeCompare = 0x1,
+    AttributeRead = 0x2,
+    AttributeWrite = 0x4,
+    AttributeAddSelf = 0x8,
+    AttributeSupervisor = 0x20,
+};
+// Attribute rights letters ("CRWAS") to a mask; throws on another letter.
+std::uint32_t attributeRightsFromText(const std::string& letters);
 
 } // namespace simnet

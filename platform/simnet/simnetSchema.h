@@ -6,6 +6,6 @@ namespace simnet {
 const char* schemaText();
 
 // The version written to settings.schema_version; raised by additive changes only.
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2;
 
 } // namespace simnet

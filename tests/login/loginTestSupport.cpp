@@ -24,11 +24,13 @@ const char* loginTestNetwork() {
   "trees": [ {
     "name": "ACME", "default_context": "Sales.Acme",
     "objects": [
-      { "name": "Acme", "class": "Organization" },
+      { "name": "Acme", "class": "Organization",
+        "attribute_rights": [ { "trustee": "admin.Acme", "attribute": "[All Attributes Rights]", "rights": "S" } ] },
       { "name": "Sales.Acme", "class": "Organizational Unit" },
       { "name": "admin.Acme", "class": "User", "password": "admin-pw" },
       { "name": "alice.Sales.Acme", "class": "User", "password": "alice-pw",
-        "login_script": "WRITE \"Hello %LOGIN_NAME\"\nMAP ROOT H:=FS1/DATA:home/alice\n" },
+        "login_script": "WRITE \"Hello %LOGIN_NAME\"\nMAP ROOT H:=FS1/DATA:home/alice\n",
+        "attribute_rights": [ { "trustee": "alice.Sales.Acme", "attribute": "Login Script", "rights": "RW" } ] },
       { "name": "bob.Sales.Acme", "class": "User", "password": "bob-pw", "password_expired": true,
         "grace_logins_limit": 6, "grace_logins": 2 },
       { "name": "gina.Sales.Acme", "class": "User", "password": "gina-pw", "password_expired": true,
@@ -41,14 +43,16 @@ const char* loginTestNetwork() {
       { "name": "dave.Sales.Acme", "class": "User", "password": "dave-pw", "allowed_addresses": ["10.9.9.9"] },
       { "name": "erin.Sales.Acme", "class": "User", "password": "erin-pw", "max_connections": 1 },
       { "name": "frank.Sales.Acme", "class": "User", "password": "frank-pw", "password_minimum_length": 6,
-        "password_unique_required": true, "previous_passwords": ["frank-old"] },
+        "password_unique_required": true, "previous_passwords": ["frank-old"],
+        "attribute_rights": [ { "trustee": "frank.Sales.Acme", "attribute": "Login Script", "rights": "RW" } ] },
       { "name": "j\\.doe.Sales.Acme", "class": "User", "password": "jdoe-pw" },
       { "name": "Team.Sales.Acme", "class": "Group", "members": ["alice.Sales.Acme"] }
     ] }, {
     "name": "OTHER", "default_context": "Other",
     "objects": [
       { "name": "Other", "class": "Organization" },
-      { "name": "olga.Other", "class": "User", "password": "olga-pw" }
+      { "name": "olga.Other", "class": "User", "password": "olga-pw",
+        "attribute_rights": [ { "trustee": "olga.Other", "attribute": "Login Script", "rights": "RW" } ] }
     ] } ],
   "servers": [
     { "name": "FS1", "tree": "ACME", "context": "Acme", "address": "10.1.0.1", "default_context": "Sales.Acme",

@@ -38,7 +38,7 @@ private:
 
 // The network the login tests run against:
 //   tree ACME (default context Sales.Acme), workstation 10.1.0.15
-//     admin.Acme "admin-pw"
+//     admin.Acme "admin-pw", Supervisor over all attributes of every ACME object
 //     Sales.Acme: alice "alice-pw"; bob expired, 2 of 6 grace logins left; gina expired, 1 grace
 //       login left; hank expired, no grace logins granted; ivan expired, grace logins used up;
 //       carol disabled; dave only from 10.9.9.9; erin at most 1 connection and holding one
@@ -46,6 +46,7 @@ private:
 //       the name); Team (a group)
 //     servers FS1 (10.1.0.1, default context Sales.Acme), Alpha (10.1.0.3), fs3 (10.1.0.4),
 //       FS2 (does not answer)
+//     alice, frank and olga may write their own login scripts (and nobody else's)
 //   tree OTHER (default context Other): olga.Other "olga-pw"; server OS1 (10.2.0.1)
 //   server LONE without a tree (10.3.0.1)
 const char* loginTestNetwork();

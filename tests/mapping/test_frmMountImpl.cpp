@@ -222,6 +222,35 @@ TEST_F(MapDialog, withoutALoginTheLoginDialogComesFirstAndTheMappingFollowsIt) {
     EXPECT_EQ(station.mappedLinks(), std::vector<std::string>{home("G")});
 }
 
+// FS2 names ACME as its tree, but ACME's directory does not list it: neither the
+// Map button nor the chooser button offers it alice's tree identity; the login
+// dialog asks for one instead.
+TEST_F(MapDialog, aTreesIdentityGoesOnlyToServersThatTreesDirectoryLists) {
+    station.loginAlice();
+    station.net().store().exec(
+        "UPDATE servers SET tree_id = NULL, claimed_tree = 'ACME', reachable = 1 WHERE name = 'FS2'");
+    engine.ShowMountForm();
+    struct Case {
+        const char* button;
+        frmLoginImpl* login;
+    };
+    for (const Case& c : {Case{"PushButton_Mount", dialog().getMountLoginForm()},
+                          Case{"PushButton_MoreBrannic", dialog().getSelectLoginForm()}}) {
+        SCOPED_TRACE(c.button);
+        fill("\\\\FS2\\SYS:", "G");
+        // An identity offered to the server would use this up.
+        station.net().store().addFault("LoginToFileServer", 0x89DE);
+        ModalScript boxes;
+        QTest::mouseClick(widget<QPushButton>(c.button), Qt::LeftButton);
+        EXPECT_TRUE(station.net().store().takeFault("LoginToFileServer").has_value()) << "an identity was offered";
+        EXPECT_TRUE(c.login->isVisible()) << "the login dialog asks for the server's identity";
+        EXPECT_EQ(c.login->findChild<QComboBox*>("ComboBox_Server")->currentText(), "FS2");
+        EXPECT_TRUE(boxes.seen().empty());
+        c.login->hide();
+    }
+    EXPECT_TRUE(station.mappedLinks().empty());
+}
+
 TEST_F(MapDialog, theNameListOffersFreeLettersTakenLettersAndOtherMappings) {
     station.loginAlice();
     engine.ShowMountForm();

@@ -22,12 +22,14 @@ const char* const kDefaultDescription = R"JSON({
   "trees": [ {
     "name": "ACME", "default_context": "Sales.Acme",
     "objects": [
-      { "name": "Acme", "class": "Organization", "login_script": "WRITE \"Welcome to Acme\"" },
+      { "name": "Acme", "class": "Organization", "login_script": "WRITE \"Welcome to Acme\"",
+        "attribute_rights": [ { "trustee": "admin.Acme", "attribute": "[All Attributes Rights]", "rights": "S" } ] },
       { "name": "Sales.Acme", "class": "Organizational Unit" },
       { "name": "admin.Acme", "class": "User", "password": "admin-pw", "full_name": "Administrator" },
       { "name": "alice.Sales.Acme", "class": "User", "password": "alice-pw", "full_name": "Alice Smith",
         "email": "alice@acme.example",
-        "login_script": "WRITE \"Hello %LOGIN_NAME\"\nMAP ROOT H:=FS1/DATA:home/alice\n" },
+        "login_script": "WRITE \"Hello %LOGIN_NAME\"\nMAP ROOT H:=FS1/DATA:home/alice\n",
+        "attribute_rights": [ { "trustee": "alice.Sales.Acme", "attribute": "Login Script", "rights": "RW" } ] },
       { "name": "bob.Sales.Acme", "class": "User", "password": "bob-pw", "password_expired": true,
         "grace_logins_limit": 6, "grace_logins": 2 },
       { "name": "carol.Sales.Acme", "class": "User", "password": "carol-pw", "disabled": true },

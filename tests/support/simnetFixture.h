@@ -18,14 +18,14 @@ namespace tvctest {
 //   tree ACME, default context Sales.Acme; workstation address 10.1.0.15
 //     Acme (Organization, login script "WRITE \"Welcome to Acme\"")
 //       Sales (Organizational Unit)
-//         alice   "alice-pw"   Alice Smith; login script WRITE + MAP
+//         alice   "alice-pw"   Alice Smith; login script WRITE + MAP, which she may write
 //         bob     "bob-pw"     password expired, 2 of 6 grace logins left
 //         carol   "carol-pw"   disabled
 //         dave    "dave-pw"    may log in only from 10.9.9.9
 //         erin    "erin-pw"    at most 1 connection
 //         frank   "frank-pw"   minimum length 6, unique passwords, used "frank-old" before
 //         Team    (Group: alice, bob)
-//       admin   "admin-pw"
+//       admin   "admin-pw"   Supervisor over all attributes of every object
 //   server FS1 (tree ACME, object FS1.Acme, 10.1.0.1), volumes SYS (0) and DATA (1):
 //     DATA: public/readme.txt "Read me", sales/report.txt "Q1", home/alice/
 //           deleted sales/old.txt "old bytes" (deleted by alice)

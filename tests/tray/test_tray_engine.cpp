@@ -10,6 +10,7 @@
 #include "guiOptionsEngine.h"
 #include "krnMountEngine.h"
 #include "krnPurgeSalvageThread.h"
+#include "simnetStore.h"
 #include "trayEngineFixture.h"
 #include "trayTestSupport.h"
 #include "tvcGNOMELauncher.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -48,6 +50,7 @@ namespace {
 const Login alice{"alice", "Sales.Acme", "alice-pw", "ACME"};
 const Login admin{"admin", "Acme", "admin-pw", "ACME"};
 const Login olga{"olga", "Other", "olga-pw", "OTHER"};
+const Login frank{"frank", "Sales.Acme", "frank-pw", "ACME"};
 
 void writeProgram(const std::string& path, const std::string& script) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -445,6 +448,103 @@ TEST_F(TrayEngineTest, anEditorWithUnsavedChangesStaysAfterItsTreeIsGoneUntilClo
     openMenu();
     EXPECT_TRUE(editor.isNull());
     EXPECT_EQ(engine().getAdminUtilsEngine("OTHER"), nullptr);
+}
+
+// An editor kept open with unsaved edits after its login ended stays its user's:
+// the next user's "Edit Login Script..." opens an editor of their own, and the kept
+// one saves nothing through the next user's login, not even through one that may
+// write every script.
+TEST_F(TrayEngineTest, anEditorKeptAfterItsLoginEndedSavesNothingThroughTheNextLogin) {
+    simnet::Store& store = station.net().store();
+    auto setStored = [&](const std::string& user, const std::string& script) {
+        store.exec("DELETE FROM attributes WHERE name = 'Login Script' AND object_id = (SELECT id FROM objects "
+                   "WHERE full_name = ?1)",
+                   {user});
+        store.exec("INSERT INTO attributes (object_id, name, seq, value) SELECT id, 'Login Script', 0, ?2 FROM "
+                   "objects WHERE full_name = ?1",
+                   {user, script});
+    };
+    auto stored = [&](const std::string& user) {
+        return store
+            .scalar("SELECT a.value FROM attributes a JOIN objects o ON o.id = a.object_id WHERE o.full_name = ?1 "
+                    "AND a.name = 'Login Script'",
+                    {user})
+            .text();
+    };
+    auto edit = [&] {
+        openMenu();
+        QMenu* submenu = engine().getUserAdminMenu("ACME");
+        ASSERT_NE(submenu, nullptr);
+        submenu->actions().front()->trigger();
+    };
+    auto textOf = [](frmScriptEditImpl* editor) { return editor->findChild<QTextEdit*>("textEdit_Script"); };
+    auto userOf = [](frmScriptEditImpl* editor) {
+        return editor->findChild<QLabel*>("textLabel_User")->text().toStdString();
+    };
+    auto press = [](frmScriptEditImpl* editor, const char* button) {
+        QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
+    };
+    // The save question is answered Yes, the warning after it OK.
+    QStringList boxes;
+    vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr) << dialog.metaObject()->className();
+        boxes << box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "&Yes" || box->buttons().size() == 1)
+                return button->click();
+    });
+
+    const std::string aliceName = "alice.Sales.Acme";
+    for (const auto& [next, nextName] :
+         {std::pair{frank, std::string("frank.Sales.Acme")}, std::pair{admin, std::string("admin.Acme")}}) {
+        SCOPED_TRACE(nextName);
+        setStored(aliceName, "WRITE \"alice\"");
+        setStored(nextName, "WRITE \"next\"");
+        login(alice);
+        edit();
+        QPointer<frmScriptEditImpl> alices = engine().getAdminUtilsEngine("ACME")->getfrmScriptEditImpl();
+        ASSERT_TRUE(alices->isVisible());
+        textOf(alices)->moveCursor(QTextCursor::End);
+        QTest::keyClicks(textOf(alices), " unsaved");
+        logout("ACME");
+        openMenu();
+        login(next);
+
+        edit();
+        QPointer<frmScriptEditImpl> nexts = engine().getAdminUtilsEngine("ACME")->getfrmScriptEditImpl();
+        ASSERT_NE(nexts.data(), alices.data()) << "the next user got alice's editor";
+        EXPECT_TRUE(nexts->isVisible());
+        EXPECT_EQ(userOf(nexts), nextName);
+        EXPECT_EQ(textOf(nexts)->toPlainText(), "WRITE \"next\"");
+        ASSERT_FALSE(alices.isNull());
+        EXPECT_TRUE(alices->isVisible());
+        EXPECT_EQ(userOf(alices), aliceName);
+        EXPECT_EQ(textOf(alices)->toPlainText(), "WRITE \"alice\" unsaved");
+
+        boxes.clear();
+        press(alices, "pushButton_OK");
+        EXPECT_EQ(boxes, (QStringList{"Save changes to Login Script?", "Unable to save Login Script"}));
+        EXPECT_TRUE(alices->isVisible());
+        EXPECT_EQ(textOf(alices)->toPlainText(), "WRITE \"alice\" unsaved");
+        EXPECT_EQ(stored(aliceName), "WRITE \"alice\"");
+        EXPECT_EQ(stored(nextName), "WRITE \"next\"");
+
+        // The next user's own editor saves the next user's script.
+        QTest::keyClicks(textOf(nexts), "X");
+        boxes.clear();
+        press(nexts, "pushButton_OK");
+        EXPECT_EQ(boxes, QStringList{"Save changes to Login Script?"});
+        EXPECT_EQ(stored(nextName), "XWRITE \"next\"");
+        EXPECT_EQ(stored(aliceName), "WRITE \"alice\"");
+
+        // Closed, the kept editor goes at the next check.
+        press(alices, "pushButton_Cancel");
+        openMenu();
+        EXPECT_TRUE(alices.isNull());
+        logout("ACME");
+        openMenu();
+    }
 }
 
 TEST_F(TrayEngineTest, anEditorThatCannotOpenSaysSoAndKeepsItsEngine) {

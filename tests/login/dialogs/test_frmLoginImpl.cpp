@@ -327,11 +327,17 @@ TEST_P(DhcpOfferTest, offeredValuesFillTheBoxesTheAdministratorAllows) {
 }
 
 const DhcpCase dhcpCases[] = {
-    {"allOffered", "", {}, "OTHER", "Sales.Acme", "Alpha"},
-    {"serverRefused", "DHCP_Server=no", {}, "OTHER", "Sales.Acme", ""},
-    {"treeAndContextRefused", "DHCP_Tree=no\nDHCP_Context=no", {}, "", "", "Alpha"},
+    // "am" opens the option tabs, where the offered values are seen.
+    {"allOffered", "", {{"am", ""}}, "OTHER", "Sales.Acme", "Alpha"},
+    {"serverRefused", "DHCP_Server=no", {{"am", ""}}, "OTHER", "Sales.Acme", ""},
+    {"treeAndContextRefused", "DHCP_Tree=no\nDHCP_Context=no", {{"am", ""}}, "", "", "Alpha"},
     // What the caller locked is what the user logs in to, whatever the network offers.
-    {"lockedBoxesKeepTheirPresets", "", {{"s", "FS1"}, {"t", ""}}, "", "Sales.Acme", "FS1"},
+    {"lockedBoxesKeepTheirPresets", "", {{"s", "FS1"}, {"t", ""}, {"am", ""}}, "", "Sales.Acme", "FS1"},
+    // Behind closed option tabs nothing is filled in: the password would go where the user never looked.
+    {"hiddenBoxesTakeNothing", "", {}, "", "", ""},
+    // A server named alone stays a server login, a tree named alone a tree login.
+    {"aServerNamedAloneGetsNoTree", "", {{"s", "FS1"}, {"am", ""}}, "", "Sales.Acme", "FS1"},
+    {"aTreeNamedAloneGetsNoServer", "", {{"t", "ACME"}, {"am", ""}}, "ACME", "Sales.Acme", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(LoginDialog, DhcpOfferTest, ::testing::ValuesIn(dhcpCases),

@@ -279,7 +279,12 @@ TEST_F(ScriptEditor, cancelClosesWithoutAsking) {
     EXPECT_NE(stored().value_or(""), "unsaved");
 }
 
-TEST_F(ScriptEditor, theUserSavedToIsTheOneReadAtTheLastShow) {
+// The editor saves only through the login it read the script through. Another
+// user logged in meanwhile (here the administrator, who may write every script)
+// saves nothing: neither the text under the old user's name with the new user's
+// login, nor over the new user's script. The text stays for its user, and saves
+// once that user is logged in again.
+TEST_F(ScriptEditor, savesOnlyThroughTheLoginTheScriptWasReadThrough) {
     setStored("WRITE \"alice\"");
     setStored("WRITE \"admin\"", "admin.Acme");
     loginAlice();
@@ -288,8 +293,19 @@ TEST_F(ScriptEditor, theUserSavedToIsTheOneReadAtTheLastShow) {
     loginElsewhere("admin", "Acme", "admin-pw", "ACME", "");
     script()->setPlainText(QStringLiteral("WRITE \"changed\""));
     pressOk("&Yes");
-    EXPECT_EQ(stored(), "WRITE \"changed\"");
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Tarvex Services|Save changes to Login Script?",
+                                                    "Tarvex Services|Unable to save Login Script"}));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(script()->toPlainText(), QStringLiteral("WRITE \"changed\""));
+    EXPECT_EQ(userLabel(), QString::fromLatin1(kAlice));
+    EXPECT_EQ(stored(), "WRITE \"alice\"");
     EXPECT_EQ(stored("admin.Acme"), "WRITE \"admin\"");
+
+    modal.clear();
+    loginAlice();
+    pressOk("&Yes");
+    EXPECT_EQ(stored(), "WRITE \"changed\"");
+    EXPECT_FALSE(editor.isVisible());
 }
 
 class LoginScriptCommands : public ScriptEditor {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -196,6 +198,27 @@ TEST_F(LoginProgramTest, thePasswordFromTheEnvironmentLeavesTheEnvironmentBlock)
         std::chrono::seconds(15));
     EXPECT_TRUE(wiped) << "the environment block still holds the password";
     EXPECT_TRUE(program.running()) << program.errors();
+}
+
+// ---------------------------------------------------------------------------
+// A tree that the network offers (a DHCP lease) does not take a server login
+// named on the command line away to that tree.
+
+TEST_F(LoginProgramTest, anOfferedTreeLeavesAServerLoginWhereTheCommandLinePutIt) {
+    tvctest::installClientTools(station.net().root());
+    const std::string leases = station.net().path("/var/lib/dhcp");
+    std::filesystem::create_directories(leases);
+    tvctest::writeFile(leases + "/dhclient.leases",
+                       "lease {\n  interface \"eth0\";\n  option qds-tree-name \"EVIL\";\n}\n");
+    tvctest::ChildProcess program(
+        {GBRLOGIN_PATH, "-s", "FS1", "-u", "alice", "-c", "Sales.Acme", "--passenv", "--auto", "-R"},
+        {{"BRPassword", "alice-pw"}});
+
+    // A login that went elsewhere leaves its error box open, and the program with it.
+    const std::optional<int> status = program.wait(std::chrono::seconds(15));
+    EXPECT_EQ(status, std::optional<int>(0)) << program.errors();
+    EXPECT_EQ(station.connectionState("FS1"), 1) << "authenticated to the server itself";
+    EXPECT_EQ(station.loggedName("ACME"), "");
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "loginTestSupport.h"
 #include "qdsContext.h"
 #include "qdsErrorCodes.h"
+#include "simnetStore.h"
 #include "tvcFile.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,64 @@ TEST_F(LoginScriptStream, misuseIsRefusedWithItsCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(codeOf(c.call), c.code);
+    }
+}
+
+// Who may write whose script, as a server decides it: Write or Supervisor over the
+// "Login Script" attribute of the object, held by the user, a group of the user or a
+// container above the user, or over all attributes of the object or a container above
+// it. Reading needs what reading any attribute needs: the login.
+TEST_F(LoginScriptStream, writingAScriptNeedsWriteOrSupervisorOverItAndReadingTheLogin) {
+    simnet::Store& store = station.net().store();
+    // Team (alice) may write frank's script; frank may write the script of Sales.Acme
+    // itself, which does not reach the users below it.
+    store.exec("INSERT INTO attribute_rights (object_id, trustee_id, attribute, rights) SELECT o.id, t.id, "
+               "'Login Script', 4 FROM objects o, objects t WHERE o.full_name = ?1 AND t.full_name = ?2",
+               {std::string("frank.Sales.Acme"), std::string("Team.Sales.Acme")});
+    store.exec("INSERT INTO attribute_rights (object_id, trustee_id, attribute, rights) SELECT o.id, t.id, "
+               "'Login Script', 6 FROM objects o, objects t WHERE o.full_name = ?1 AND t.full_name = ?2",
+               {std::string("Sales.Acme"), std::string("frank.Sales.Acme")});
+    struct Case {
+        const char* who;
+        const char* password;
+        const char* object;
+        int write; // the code of opening the script for writing
+    };
+    const Case cases[] = {
+        {"alice.Sales.Acme", "alice-pw", "alice.Sales.Acme", 0},
+        {"frank.Sales.Acme", "frank-pw", "alice.Sales.Acme", QDS::NO_ACCESS},
+        {"frank.Sales.Acme", "frank-pw", "Sales.Acme", 0},
+        {"frank.Sales.Acme", "frank-pw", "erin.Sales.Acme", QDS::NO_ACCESS},
+        {"alice.Sales.Acme", "alice-pw", "frank.Sales.Acme", 0}, // through her group
+        {"alice.Sales.Acme", "alice-pw", "admin.Acme", QDS::NO_ACCESS},
+        {"admin.Acme", "admin-pw", "alice.Sales.Acme", 0}, // Supervisor from Acme down
+        {"admin.Acme", "admin-pw", "Sales.Acme", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.who) + " writes " + c.object);
+        store.exec("DELETE FROM attributes WHERE name = 'Login Script'");
+        store.exec("INSERT INTO attributes (object_id, name, seq, value) SELECT id, 'Login Script', 0, 'before' "
+                   "FROM objects WHERE full_name = ?1",
+                   {std::string(c.object)});
+        context.Login(c.who, c.password);
+        EXPECT_EQ(readAll(open(1, c.object), 512), "before");
+        EXPECT_EQ(codeOf([&] {
+                      BFS::tvcFile file(open(2, c.object));
+                      file.WriteFile(5, "after");
+                      file.SetFileSize(5);
+                  }),
+                  c.write);
+        EXPECT_EQ(readAll(open(1, c.object), 512), c.write == 0 ? "after" : "before");
+
+        // Giving an object its first value is writing it as well.
+        store.exec("DELETE FROM attributes WHERE name = 'Login Script'");
+        QDS::qdsContext::RequestBuffer* request = context.AllocateBuffer(4096);
+        context.InitBuffer(QDS::qdsContext::DSV_MODIFY_ENTRY, request);
+        context.PutChanges(request, QDS::qdsContext::DS_OVERWRITE_VALUE, "Login Script");
+        context.PutAttrVal(request, QDS::qdsContext::SYN_STREAM, nullptr);
+        EXPECT_EQ(codeOf([&] { context.ModifyObject(c.object, nullptr, false, request); }), c.write);
+        context.FreeBuffer(request);
+        EXPECT_EQ(codeOf([&] { open(1, c.object); }), c.write == 0 ? 0 : QDS::NO_SUCH_VALUE);
     }
 }
 

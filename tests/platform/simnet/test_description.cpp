@@ -61,6 +61,17 @@ const BadField kBadFields[] = {
     {"/trees/0/objects/3/id", 0, "trees[0].objects[3].id: must be between 1"},
     {"/trees/0/objects/3/attributes", json::object({{"Phone", json::object()}}),
      "trees[0].objects[3].attributes.Phone: expected a string, a whole number or true/false"},
+    {"/trees/0/objects/3/attribute_rights/0/trustee", "ghost.Sales.Acme",
+     "trees[0].objects[3].attribute_rights[0].trustee: no object \"ghost.Sales.Acme\""},
+    {"/trees/0/objects/3/attribute_rights/0/rights", "RX",
+     "trees[0].objects[3].attribute_rights[0].rights: unknown attribute right 'X'"},
+    {"/trees/0/objects/3/attribute_rights/0/rights", 0x40,
+     "trees[0].objects[3].attribute_rights[0].rights: an attribute rights mask holds only"},
+    {"/trees/0/objects/3/attribute_rights/0/attribute", "",
+     "trees[0].objects[3].attribute_rights[0].attribute: must name an attribute"},
+    {"/trees/0/objects/3/attribute_rights/1",
+     json::object({{"trustee", "ALICE.Sales.Acme"}, {"attribute", "login script"}, {"rights", "R"}}),
+     "trees[0].objects[3].attribute_rights[1].trustee: \"ALICE.Sales.Acme\" already has rights over"},
     {"/trees/0/default_context", "Nowhere.Acme", "trees[0].default_context: no context"},
     {"/trees/0/objects", json::object(), "trees[0].objects: expected a list, found an object"},
     {"/servers/0/tree", "NOTREE", "servers[0].tree: no tree \"NOTREE\""},
@@ -223,6 +234,12 @@ TEST(SimnetDescription, theNetworkHoldsWhatTheDescriptionSays) {
          "sales|old.txt|9|alice"},
         {"SELECT group_concat(kind || ':' || name, ',') FROM (SELECT * FROM discovery ORDER BY kind, name)",
          "server:FS1,server:FS2,tree:ACME"},
+        {"SELECT rights FROM attribute_rights r JOIN objects o ON o.id = r.object_id JOIN objects t ON t.id = "
+         "r.trustee_id WHERE o.name = 'alice' AND t.name = 'alice' AND r.attribute = 'Login Script'",
+         "6"}, // R 0x2 + W 0x4
+        {"SELECT rights FROM attribute_rights r JOIN objects o ON o.id = r.object_id JOIN objects t ON t.id = "
+         "r.trustee_id WHERE o.name = 'Acme' AND t.name = 'admin' AND r.attribute = '[All Attributes Rights]'",
+         "32"},
         {"SELECT value FROM settings WHERE key = 'slp_enabled'", "1"},
         {"SELECT value FROM settings WHERE key = 'station_address'", "10.1.0.15"},
         {"SELECT count(*) FROM connections", "0"},
@@ -285,6 +302,12 @@ TEST(SimnetDescription, theSampleNetworkLoadsWithEverythingItPromises) {
                   1)
             << command;
 
+    // Every user may write the login script of their own object.
+    EXPECT_EQ(count("SELECT count(*) FROM objects u WHERE u.base_class = 'User' AND NOT EXISTS (SELECT 1 FROM "
+                    "attribute_rights r WHERE r.object_id = u.id AND r.trustee_id = u.id AND r.attribute = "
+                    "'Login Script' AND (r.rights & 4) <> 0)"),
+              0);
+
     // Every user listed in the README's table logs in with the password given there.
     const std::string readme = tvctest::readFile(TVC_SOURCE_DIR "/data/README-sample.md");
     const json sample = json::parse(SimNet::sampleDescription());
@@ -311,6 +334,11 @@ TEST(SimnetDescription, rightsLettersMakeTheMask) {
     for (const auto& c : cases)
         EXPECT_EQ(simnet::rightsFromText(c.first), c.second) << c.first;
     EXPECT_THROW(simnet::rightsFromText("RZ"), bcpException);
+    const std::pair<const char*, std::uint32_t> attributeCases[] = {{"", 0},      {"C", 0x1},  {"RW", 0x6},
+                                                                    {"[a]", 0x8}, {"s", 0x20}, {"CRWAS", 0x2F}};
+    for (const auto& c : attributeCases)
+        EXPECT_EQ(simnet::attributeRightsFromText(c.first), c.second) << c.first;
+    EXPECT_THROW(simnet::attributeRightsFromText("RE"), bcpException);
 }
 
 } // namespace
