@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the parsers' fuzz targets with clang (libFuzzer, AddressSanitizer,
+# Builds the parsers' and the network builder's fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in a build folder of their own and runs each for a
 # bounded time on its seed corpus from tests/fuzz/corpus. Fails when a target
 # finds a crash; the input that caused it is kept in the work folder and named.
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${TVC_FUZZ_SECONDS:-30}"
 build_dir="${TVC_FUZZ_BUILD_DIR:-build-fuzz}"
-targets=(ini_text dhcp_lease broadcast_text network_description)
+targets=(ini_text dhcp_lease broadcast_text network_description network_builder)
 
 if ! command -v clang++ > /dev/null; then
     echo "fuzz.sh: clang++ is not installed (scripts/install-deps.sh installs it); the fuzz targets are not built" >&2

@@ -86,7 +86,14 @@ public:
         std::string value = text(key, true);
         if (value.empty())
             refuse(field(key), "must not be empty");
+        refuseNul(key, value);
         return value;
+    }
+
+    // A name ends at a NUL byte for the file system and for the directory: it cannot hold one.
+    void refuseNul(const char* key, const std::string& value) const {
+        if (value.find('\0') != std::string::npos)
+            refuse(field(key), "must not hold a NUL byte");
     }
 
     std::int64_t integer(const char* name, std::int64_t fallback, std::int64_t minimum, std::int64_t maximum) const {
@@ -164,6 +171,7 @@ public:
     // A volume-relative path in stored form.
     std::string volumePath(const char* name, bool allowRoot) const {
         const std::string given = text(name, true);
+        refuseNul(name, given);
         std::string path;
         try {
             path = Store::normalizePath(given);

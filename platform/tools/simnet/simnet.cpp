@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -112,15 +115,35 @@ int create(const std::vector<std::string>& args) {
     }
     if (file.empty())
         throw UsageError{"create needs a description file"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // Opened without waiting: a named pipe nobody writes to would otherwise hold the tool for
+    // ever. Only a regular file is read; anything else is refused as the loader refuses.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         fail("Cannot read the description " + file);
-    // Read one byte past the limit at most, so an endless file (/dev/zero) ends too.
+    const std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* open) {
+        ::close(*open);
+        delete open;
+    });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail("Cannot read the description " + file);
+    if (!S_ISREG(info.st_mode))
+        throw bcpException("description: " + file + " is not a regular file", Store::InvalidDescription, __FILE__,
+                           __LINE__, "simnet");
+    // Read one byte past the limit at most: a longer text is refused unread.
     std::string text(simnet::MaxDescriptionBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad())
-        fail("Cannot read the description " + file);
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + length, text.size() - length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("Cannot read the description " + file);
+        if (n == 0)
+            break;
+        length += static_cast<std::size_t>(n);
+    }
+    text.resize(length);
     const simnet::Description description = simnet::loadDescription(text);
     const std::string directory = Store::networkDirectory();
     simnet::createNetwork(description, directory, force);

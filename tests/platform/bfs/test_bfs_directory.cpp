@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -421,6 +426,143 @@ TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
               BFS::NO_RIGHTS);
     EXPECT_EQ(deletedRows("b.txt"), 1);
     EXPECT_FALSE(exists(volumeFile("docs/alpha/b.txt")));
+}
+
+// A folder on /dev/shm (tmpfs: another file system than the test's), removed with everything
+// in it when the object goes; empty when it cannot be made.
+class TmpfsDir {
+public:
+    TmpfsDir() {
+        char pattern[] = "/dev/shm/tvc-XXXXXX";
+        if (::mkdtemp(pattern))
+            m_path = pattern;
+    }
+    ~TmpfsDir() {
+        if (!m_path.empty())
+            tvctest::removeTree(m_path);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+dev_t deviceOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return {names.begin(), names.end()};
+}
+
+// What a salvage killed at one of its steps leaves: once the next call on the folder has
+// looked, either the deleted file (its record and its kept bytes) or the restored file (no
+// record; its bytes, owner and times), never the file in the folder beside its record and
+// never a half-written copy. Also where the salvage area lies on another file system, so the
+// bytes are copied instead of renamed. The salvage runs in a child process that stops at the
+// step and is killed there with SIGKILL.
+TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNextCall) {
+    struct Case {
+        const char* point;
+        bool otherFileSystem;
+        bool restored; // what the next call finds: the restored file, else the deleted one
+    };
+    const Case cases[] = {
+        {"salvage-moving", false, false},  {"salvage-moved", false, true},   {"salvage-committed", false, true},
+        {"salvage-moving", true, false},   {"salvage-copying", true, false}, {"salvage-moved", true, true},
+        {"salvage-committed", true, true},
+    };
+    // Several chunks of a copy, so that a kill can fall in the middle of one.
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    const long long modified = 1600000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : ""));
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        net.store().exec("UPDATE deleted_files SET size = ?1, modified = ?2, accessed = ?2 WHERE id = ?3",
+                         {static_cast<long long>(bytes.size()), modified, id});
+        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+        tvctest::writeFile(kept, bytes);
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        TmpfsDir tmpfs;
+        if (c.otherFileSystem) {
+            if (tmpfs.path().empty() || deviceOf(tmpfs.path()) == deviceOf(docs))
+                GTEST_SKIP() << "/dev/shm is no file system of its own here";
+            const std::string area = net.store().salvageRoot("FS1", "DATA");
+            std::filesystem::copy(area, tmpfs.path() + "/DATA", std::filesystem::copy_options::recursive);
+            std::filesystem::remove_all(area);
+            std::filesystem::create_directory_symlink(tmpfs.path() + "/DATA", area);
+        }
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TVC_STOP_AT", c.point, 1);
+            int status = 3;
+            try {
+                BCP::bcpConnection2 connection(0, 0);
+                connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+                connection.LoginToFileServer("alice.Acme", "alice-pw");
+                BFS::tvcDirectory dir(connection);
+                dir.AllocateTemporary("DATA:docs", 0);
+                for (const auto& file : dir.getDeletedFiles(false))
+                    if (file.getSequence() == id)
+                        dir.RecoverDeletedFile(file, "");
+                status = 0;
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status); // only when the point was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended without reaching its step, status " << status;
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        connection.LoginToFileServer("alice.Acme", "alice-pw");
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> listed = dir.getDeletedFiles(false);
+        // In the folder's byte order, as folderNames gives them.
+        std::vector<std::string> expectedNames{"Beta", "alpha", "clash.txt"};
+        if (c.restored) {
+            expectedNames.insert(expectedNames.begin() + 1, "a.txt");
+            EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+            EXPECT_FALSE(exists(kept));
+        } else {
+            EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+            EXPECT_TRUE(tvctest::readFile(kept) == bytes) << "the kept bytes are not whole";
+        }
+        // Nothing half made lies in the folder: only the restored file, when it is restored.
+        EXPECT_EQ(folderNames(docs), expectedNames);
+
+        // What was left a deleted file salvages as any other, and the file is whole either way.
+        if (!c.restored && !listed.empty() && listed.front().getSequence() == id) {
+            EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(listed.front(), ""); }), 0);
+        }
+        EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
+        struct stat info {};
+        ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, modified);
+        EXPECT_EQ(net.store()
+                      .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
+                              "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
+                              {modified})
+                      .integer(),
+                  1);
+        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+        EXPECT_FALSE(exists(kept));
+    }
 }
 
 // Effective rights: what the user, the user's groups and the containers above the user are

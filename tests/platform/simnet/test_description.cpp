@@ -119,6 +119,19 @@ const BadField kBadFields[] = {
     {"/workstation/address", 10, "workstation.address: expected a string, found a number"},
     {"/crypt_cost", 99, "crypt_cost: must be between 0 and 11"},
     {"/colour", "blue", "colour: unknown field"},
+    // A NUL byte ends a name for the file system and the database: the field says so.
+    {"/servers/0/volumes/1/files/0/path", std::string("public/read\0me.txt", 18),
+     "servers[0].volumes[1].files[0].path: must not hold a NUL byte"},
+    {"/servers/0/volumes/1/deleted/0/path", std::string("sales/o\0ld.txt", 15),
+     "servers[0].volumes[1].deleted[0].path: must not hold a NUL byte"},
+    {"/servers/0/volumes/1/name", std::string("DA\0TA", 6), "servers[0].volumes[1].name: must not hold a NUL byte"},
+    {"/servers/0/name",
+     std::string("FS\0"
+                 "1",
+                 4),
+     "servers[0].name: must not hold a NUL byte"},
+    {"/trees/0/objects/3/name", std::string("ali\0ce.Sales.Acme", 17),
+     "trees[0].objects[3].name: must not hold a NUL byte"},
 };
 
 TEST(SimnetDescription, eachMistakeIsRefusedNamingItsFieldAndCreatesNothing) {

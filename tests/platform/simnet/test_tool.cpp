@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using tvctest::SimNet;
 
@@ -201,7 +207,6 @@ TEST(SimnetTool, aBadDescriptionIsAFieldErrorAndChangesNothing) {
          "crypt_cost: not a usable value: number overflow parsing '1e999'"},
         {"nestedHugeNumber", net.path("/nested.json"), R"({"trees": [{"name": "T"}, {"objects": [-1e400]}]})",
          "trees[1].objects[0]: not a usable value: number overflow parsing '-1e400'"},
-        {"endless", "/dev/zero", "", "description: larger than 16777216 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +220,41 @@ TEST(SimnetTool, aBadDescriptionIsAFieldErrorAndChangesNothing) {
         const std::string parent = std::filesystem::path(net.networkDirectory()).parent_path().string();
         for (const auto& entry : std::filesystem::directory_iterator(parent))
             EXPECT_EQ(entry.path().filename().string().find("simnet."), std::string::npos) << entry.path();
+    }
+}
+
+// Only a regular file is read as a description: a named pipe nobody writes to would keep the
+// tool waiting for ever, a device may never end. Each is refused at once, changing nothing.
+TEST(SimnetTool, aDescriptionThatIsNoRegularFileIsRefusedAtOnce) {
+    SimNet net;
+    const std::string pipe = net.path("/description.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : {pipe, std::string("/dev/zero"), net.path("/")}) {
+        SCOPED_TRACE(file);
+        // A tool still waiting for a writer after a few seconds gets one that writes nothing,
+        // so that the test fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::thread rescuer([&] {
+            for (int i = 0; i < 60 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!done) {
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = net.runTool({"create", "--force", file});
+        const auto took = std::chrono::steady_clock::now() - started;
+        done = true;
+        rescuer.join();
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "simnet: description: " + file + " is not a regular file\n") << result.err;
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM servers").integer(), 2);
     }
 }
 
