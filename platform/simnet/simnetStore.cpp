@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
@@ -41,6 +42,23 @@ const char* const kConnectionSettings =
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Makes the empty database file readable and writable by its owner alone. SQLite gives the
+// log and the shared-memory file beside it the database file's mode (and owner), so no other
+// user can open any of the three: a user who could would be able to hold the lock of the
+// workstation's network (a read lock on a byte of the shared-memory file is enough) and keep
+// every process of the workstation from writing. Root's processes still reach them.
+void createPrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        raise("Cannot create the simulated network database " + path + ": " + std::strerror(errno), Store::FileFailed);
+    const bool ok = ::fchmod(fd, 0600) == 0; // whatever the umask took away
+    const int error = errno;
+    ::close(fd);
+    if (!ok)
+        raise("Cannot restrict the simulated network database " + path + " to its owner: " + std::strerror(error),
+              Store::FileFailed);
 }
 
 // Identifies the database file itself, so a network made anew under the same name (simnet
@@ -148,6 +166,7 @@ void Store::open(bool create) {
     if (create) {
         if (isRegularFile(path))
             raise("A simulated network already exists at " + path, FileFailed);
+        createPrivateFile(path);
     } else if (!isRegularFile(path)) {
         raise("There is no simulated network at " + path +
                   " (the database file is missing; make one with "

@@ -65,7 +65,8 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Makes an empty network (the whole schema, WAL mode) in the folder, which must not
-    // hold a database yet, and opens it.
+    // hold a database yet, and opens it. The database file, and with it the log and the
+    // shared-memory file SQLite makes beside it, is readable and writable by its owner alone.
     static Store createEmpty(const std::string& directory);
 
     // This thread's store for the current root, opened on first use and opened again when

@@ -14,9 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -421,6 +423,45 @@ TEST(SimnetStore, aBurstOfProcessesFailsNoOperationForContention) {
     EXPECT_EQ(failed, 0) << "operations failed of " << kProcesses * kOperations;
     EXPECT_EQ(counted, expected) << "lost increments: " << expected - counted;
     EXPECT_EQ(rows, expected) << "lost rows: " << expected - rows;
+}
+
+// The database and the log and shared-memory files beside it are the owner's alone,
+// whatever the umask of the program that writes first: another user who could open the
+// shared-memory file could hold the workstation's write lock.
+TEST(SimnetStore, theNetworksFilesAreTheOwnersAlone) {
+    SimNet net;
+    const std::string database = net.databasePath();
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(database), 0600);
+
+    const mode_t umaskBefore = ::umask(0);
+    {
+        Store store(net.networkDirectory());
+        store.transaction([&] { store.setSetting("first", "write"); });
+        for (const std::string& path : {database, database + "-wal", database + "-shm"})
+            EXPECT_EQ(modeOf(path), 0600) << path;
+
+        if (::geteuid() == 0) {
+            for (const std::string& path : {database, database + "-wal", database + "-shm"}) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    const uid_t nobody = 65534;
+                    if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)
+                        ::_exit(2);
+                    const int fd = ::open(path.c_str(), O_RDONLY);
+                    ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user opened " << path;
+            }
+        }
+    }
+    ::umask(umaskBefore);
 }
 
 } // namespace
