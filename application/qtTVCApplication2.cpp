@@ -7,6 +7,7 @@
 #include "tvcHomeDirectory.h"
 #include "tvcTr.h"
 #include "vkApplication.h"
+#include "vkBusyWait.h"
 
 #include <QDialog>
 #include <QLibraryInfo>
@@ -97,6 +98,7 @@ qtTVCApplication2::qtTVCApplication2(bool singleInstance, std::string instanceNa
 
 qtTVCApplication2::~qtTVCApplication2() {
     TVC_TRACE_METHOD();
+    m_busyWait.reset(); // its box goes before the application
     delete m_pQApplication;
     m_pQApplication = nullptr;
 }
@@ -130,6 +132,8 @@ void qtTVCApplication2::Initialize(int& argc, char** argv) {
         std::_Exit(0);
     }
     m_pQApplication = new vkApplication(argc, argv, [this](const bcpException& e) { ProcessException(e); });
+    // From here on the program has windows: a wait for the network must show itself.
+    m_busyWait = std::make_unique<vkBusyWait>();
 
     // The toolkit's own texts come from its catalogue; a failed load leaves them in English.
     static QTranslator toolkitTranslator;

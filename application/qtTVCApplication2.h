@@ -7,10 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 
 class QApplication;
 class QWidget;
+class vkBusyWait;
 
 // The program object of every program: owns the process's one toolkit
 // application, sets up the message handler, locale, translations and desktop
@@ -61,6 +63,8 @@ private:
     std::string m_instanceName;
     std::string m_directory;
     QPointer<QWidget> m_mainWidget;
+    // Shows the waits for a network another program keeps busy; made with the application.
+    std::unique_ptr<vkBusyWait> m_busyWait;
 };
 
 // The toolkit's message handler: a fatal message is written to standard error

@@ -2,6 +2,7 @@
 
 #include "simnetRow.h"
 #include "simnetValue.h"
+#include "tvcBusyWait.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,10 @@ namespace simnet {
 //
 // The tables are described in schema.sql. Every change is one transaction begun with
 // BEGIN IMMEDIATE, so a read-then-write never fails on a lock another process took in
-// between; a busy timeout makes writers queue, and a call still refused for a busy
+// between; a busy handler makes writers queue, and a call still refused for a busy
 // database is tried again until BusyDeadlineMs, so contention alone fails nothing.
+// A program with a window hears of such a wait through its busy hook (tvcBusyWait.h),
+// which may give it up sooner; a call that gives up fails with NetworkBusy.
 //
 // Every failure is a bcpException with one of the codes below and a description that
 // says what went wrong and on which file.
@@ -44,8 +47,11 @@ public:
         InvalidDescription = -7004,
         // A file or folder of the network could not be made or removed.
         FileFailed = -7005,
+        // Another process kept the lock the call needed until the call gave up waiting.
+        NetworkBusy = tvcNetworkBusyCode,
     };
 
+    // The longest SQLite waits for a lock inside one statement before the call tries again.
     static constexpr int BusyTimeoutMs = 5000;
     // A call that finds the database busy is tried again, with growing pauses, until
     // this long after its first attempt; only then does contention reach the caller.
