@@ -51,6 +51,9 @@ public:
     static int desktopFontSize();
 
 private:
+    // Takes the instance's lock for the rest of the process's life; false when another
+    // process holds it.
+    bool ClaimInstance();
     bool CheckAnotherInstance();
     void SaveProcessInformation();
     void EraseProcessInformation();
@@ -62,6 +65,7 @@ private:
     bool m_singleInstance = false;
     std::string m_instanceName;
     std::string m_directory;
+    int m_instanceLock = -1; // the descriptor that holds the instance's lock, never closed
     QPointer<QWidget> m_mainWidget;
     // Shows the waits for a network another program keeps busy; made with the application.
     std::unique_ptr<vkBusyWait> m_busyWait;
