@@ -7,6 +7,7 @@
 #include "tvcHomeDirectory.h"
 #include "tvcTr.h"
 #include "vkApplication.h"
+#include "vkBusyWait.h"
 
 #include <QDialog>
 #include <QLibraryInfo>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +99,7 @@ qtTVCApplication2::qtTVCApplication2(bool singleInstance, std::string instanceNa
 
 qtTVCApplication2::~qtTVCApplication2() {
     TVC_TRACE_METHOD();
+    m_busyWait.reset(); // its box goes before the application
     delete m_pQApplication;
     m_pQApplication = nullptr;
 }
@@ -124,12 +127,14 @@ void qtTVCApplication2::Initialize(int& argc, char** argv) {
     LocaleController::InitLocale();
     // Decided before anything else happens: a second copy must not touch what
     // the running one uses (its trace folder among them), nor show anything.
-    if (m_singleInstance && CheckAnotherInstance()) {
+    if (m_singleInstance && (!ClaimInstance() || CheckAnotherInstance())) {
         std::fputs(tvcTrUtf8("One instance is already started.\n").c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(0);
     }
     m_pQApplication = new vkApplication(argc, argv, [this](const bcpException& e) { ProcessException(e); });
+    // From here on the program has windows: a wait for the network must show itself.
+    m_busyWait = std::make_unique<vkBusyWait>();
 
     // The toolkit's own texts come from its catalogue; a failed load leaves them in English.
     static QTranslator toolkitTranslator;
@@ -208,6 +213,33 @@ std::string qtTVCApplication2::processFile(const char* suffix) const {
         if (c == '/')
             c = '_';
     return m_directory + "/" + stem + suffix;
+}
+
+bool qtTVCApplication2::ClaimInstance() {
+    TVC_TRACE_METHOD();
+    if (m_instanceName.empty() || m_directory.empty())
+        return true;
+    // Checking the process-information files and writing them later leaves a gap in which
+    // a second copy started at the same moment passes the check too. A lock taken on a file
+    // of the settings folder has no such gap: the kernel grants it to one process, and
+    // takes it back when that process ends however it ends. The descriptor is not handed
+    // to the programs the tray starts, so none of them keeps the lock after the tray.
+    makeDirectory(m_directory);
+    const int fd = ::open(processFile(".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return true; // no lock to be had: the process-information files alone decide, as before
+    int locked;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    // Kept open, and so locked, for the rest of the process's life.
+    m_instanceLock = fd;
+    return true;
 }
 
 bool qtTVCApplication2::CheckAnotherInstance() {

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 
 class QApplication;
 class QWidget;
+class vkBusyWait;
 
 // The program object of every program: owns the process's one toolkit
 // application, sets up the message handler, locale, translations and desktop
@@ -49,6 +51,9 @@ public:
     static int desktopFontSize();
 
 private:
+    // Takes the instance's lock for the rest of the process's life; false when another
+    // process holds it.
+    bool ClaimInstance();
     bool CheckAnotherInstance();
     void SaveProcessInformation();
     void EraseProcessInformation();
@@ -60,7 +65,10 @@ private:
     bool m_singleInstance = false;
     std::string m_instanceName;
     std::string m_directory;
+    int m_instanceLock = -1; // the descriptor that holds the instance's lock, never closed
     QPointer<QWidget> m_mainWidget;
+    // Shows the waits for a network another program keeps busy; made with the application.
+    std::unique_ptr<vkBusyWait> m_busyWait;
 };
 
 // The toolkit's message handler: a fatal message is written to standard error

@@ -20,6 +20,7 @@
 #include "krnHistoryEngine.h"
 #include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
+#include "tvcBusyWait.h"
 #include "tvcLdap.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
@@ -606,6 +607,9 @@ bool frmLoginImpl::logIn(absLoginObject& loginObject) {
             expired = expired || e.getCode() == code;
         if (expired)
             showWarning(tvcTr("The password expired"));
+        else if (e.getCode() == tvcNetworkBusyCode)
+            // Another program kept the network locked: nothing is wrong with what the user typed.
+            showWarning(tvcTr("The system could not log you into the network right now.\nTry again."));
         else
             showLoginFailedMessage();
     }

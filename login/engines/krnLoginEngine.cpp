@@ -5,6 +5,7 @@
 #include "QDS.h"
 #include "absTreeList.h"
 #include "krnOptionsEngine.h"
+#include "tvcBusyWait.h"
 #include "tvcStringUtils.h"
 #include "tvcTr.h"
 #include "tvcVOSA.h"
@@ -30,6 +31,13 @@ constexpr int CancelYesNo = IConfirm::ButtonCancel | IConfirm::ButtonYes | IConf
 
 int low16(const bcpException& e) {
     return e.getCode() & 0xFFFF;
+}
+
+// A step whose failure only means "try it another way" must not take a network that
+// another program keeps busy for a missing server or user: that failure goes on up.
+void passOnBusy(const bcpException& e) {
+    if (e.getCode() == tvcNetworkBusyCode)
+        throw e;
 }
 
 std::string tr(const char* text) {
@@ -155,7 +163,8 @@ void krnLoginEngine::doLoginOperation(absLoginObject* aLoginObject) {
         try {
             connection.OpenConnByName(server, NameFormat, OpenState, Transport);
             serverTree = connection.getTree();
-        } catch (const bcpException&) {
+        } catch (const bcpException& e) {
+            passOnBusy(e);
             // A server that cannot be reached has no tree; the request's tree decides.
         }
     }
@@ -282,7 +291,8 @@ std::string krnLoginEngine::resolveUserName(const std::string& aUserName, const 
             CTrace::Debug("User entered: username with context [%s]", aUserName.c_str());
         }
         return name;
-    } catch (const bcpException&) {
+    } catch (const bcpException& e) {
+        passOnBusy(e);
     }
 
     // The name is no user object as typed: try it in the default context of
@@ -299,7 +309,8 @@ std::string krnLoginEngine::resolveUserName(const std::string& aUserName, const 
         CTrace::Debug("User entered: username [%s] + default context[%s]", aUserName.c_str(), serverContext.c_str());
         CTrace::Debug("username with default context [%s] got resolved", name.c_str());
         return name;
-    } catch (const bcpException&) {
+    } catch (const bcpException& e) {
+        passOnBusy(e);
     }
     TVC_THROW((aContext.empty() ? aUserName : name) + tr(" is not a user object"), NotAUserObject);
 }

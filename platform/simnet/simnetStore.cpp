@@ -2,6 +2,7 @@
 
 #include "bcpException.h"
 #include "simnetSchema.h"
+#include "tvcBusyWait.h"
 #include "tvcProcessId.h"
 #include "tvcSystemPath.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
@@ -43,6 +45,23 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Makes the empty database file readable and writable by its owner alone. SQLite gives the
+// log and the shared-memory file beside it the database file's mode (and owner), so no other
+// user can open any of the three: a user who could would be able to hold the lock of the
+// workstation's network (a read lock on a byte of the shared-memory file is enough) and keep
+// every process of the workstation from writing. Root's processes still reach them.
+void createPrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        raise("Cannot create the simulated network database " + path + ": " + std::strerror(errno), Store::FileFailed);
+    const bool ok = ::fchmod(fd, 0600) == 0; // whatever the umask took away
+    const int error = errno;
+    ::close(fd);
+    if (!ok)
+        raise("Cannot restrict the simulated network database " + path + " to its owner: " + std::strerror(error),
+              Store::FileFailed);
+}
+
 // Identifies the database file itself, so a network made anew under the same name (simnet
 // create --force) is noticed by processes that had the old one open.
 std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
@@ -63,29 +82,143 @@ bool isBusy(int rc) {
     return (rc & 0xff) == SQLITE_BUSY;
 }
 
-// Waits between attempts of a call that found the database busy: growing, randomised
-// pauses (so a crowd of waiters does not retry in step) until the deadline has passed.
-class Backoff {
+// The wait of one call that finds the database locked by another process: growing,
+// randomised pauses (so a crowd of waiters does not retry in step) until BusyDeadlineMs
+// after the call began. SQLite's own waits inside a statement (the busy handler) go
+// through the same wait, so a call has one deadline, and the program's busy hook hears
+// of the whole wait as one. A call made inside another (a query while visiting the rows
+// of one) shares the outer call's wait.
+class Wait {
 public:
-    Backoff() : m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(Store::BusyDeadlineMs)) {}
+    Wait() : m_outer(t_current) {
+        if (m_outer == nullptr) {
+            m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Store::BusyDeadlineMs);
+            t_current = this;
+        }
+    }
+    ~Wait() {
+        if (m_outer != nullptr)
+            return;
+        t_current = nullptr;
+        if (m_toldHook != nullptr)
+            m_toldHook->waited();
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
 
-    // False once the deadline has passed: the caller gives up.
-    bool wait() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= m_deadline)
-            return false;
-        thread_local std::minstd_rand random(static_cast<unsigned>(::getpid()) ^
-                                             static_cast<unsigned>(now.time_since_epoch().count()));
-        const auto pause = std::chrono::microseconds(std::uniform_int_distribution<long>(m_limit / 2, m_limit)(random));
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, m_deadline - now));
+    // The pause between two attempts of the call; false once the call gives up.
+    bool backoff() {
+        thread_local std::minstd_rand random(
+            static_cast<unsigned>(::getpid()) ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const auto length =
+            std::chrono::microseconds(std::uniform_int_distribution<long>(m_limit / 2, m_limit)(random));
         m_limit = std::min(m_limit * 2, 100000L);
+        return pause(length);
+    }
+
+    // Waits up to length before the next try; false once the call gives up: its time has
+    // run out, or the program's busy hook gave the wait up.
+    bool pause(std::chrono::microseconds length) {
+        if (m_outer != nullptr)
+            return m_outer->pause(length);
+        if (m_gaveUp)
+            return false;
+        auto now = std::chrono::steady_clock::now();
+        if (m_since == std::chrono::steady_clock::time_point())
+            m_since = now;
+        if (tvcBusyHook* hook = tvcGetBusyHook()) {
+            m_toldHook = hook;
+            bool goOn = false;
+            t_inHook = true;
+            try {
+                goOn = hook->waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - m_since));
+            } catch (...) {
+                // Nothing may unwind through SQLite's busy handler: a failing hook gives the wait up.
+            }
+            t_inHook = false;
+            if (!goOn) {
+                m_gaveUp = true;
+                m_byHook = true;
+                return false;
+            }
+            // Short pauses, so the hook is told often enough to keep a window alive.
+            length = std::min<std::chrono::microseconds>(length, std::chrono::milliseconds(50));
+            now = std::chrono::steady_clock::now();
+        }
+        if (now >= m_deadline) {
+            m_gaveUp = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(length, m_deadline - now));
         return true;
     }
 
+    // How the wait ended, for the description of the failure: empty when it did not wait.
+    std::string outcome() const {
+        if (m_outer != nullptr)
+            return m_outer->outcome();
+        if (m_since == std::chrono::steady_clock::time_point())
+            return std::string();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_since);
+        return "; waited " + std::to_string(waited.count()) + " ms" +
+               (m_byHook ? ", then the program gave the wait up" : "");
+    }
+
+    static Wait* current() { return t_current; }
+    // True while the busy hook runs on this thread: the call that waits is in the middle of
+    // its work, and nothing may use the network on this thread until the hook returns.
+    static bool inHook() { return t_inHook; }
+
 private:
+    static thread_local Wait* t_current;
+    static thread_local bool t_inHook;
+
+    Wait* m_outer;
     std::chrono::steady_clock::time_point m_deadline;
-    long m_limit = 1000; // microseconds
+    std::chrono::steady_clock::time_point m_since; // the first pause; zero until then
+    long m_limit = 1000;                           // microseconds
+    bool m_gaveUp = false;
+    bool m_byHook = false;
+    tvcBusyHook* m_toldHook = nullptr;
 };
+
+thread_local Wait* Wait::t_current = nullptr;
+thread_local bool Wait::t_inHook = false;
+
+// SQLite's busy handler: the schedule of SQLite's own busy timeout (short pauses first, then
+// 100 ms each, up to BusyTimeoutMs in one go; the call then tries again as it sees fit),
+// each pause taken through the call's wait.
+int onBusy(void*, int count) {
+    static constexpr int delaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int lastDelay = static_cast<int>(sizeof(delaysMs) / sizeof(delaysMs[0])) - 1;
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        since = now;
+    if (now - since >= std::chrono::milliseconds(Store::BusyTimeoutMs))
+        return 0;
+    const std::chrono::milliseconds delay(delaysMs[std::min(count, lastDelay)]);
+    if (Wait* wait = Wait::current())
+        return wait->pause(delay) ? 1 : 0;
+    std::this_thread::sleep_for(delay);
+    return 1;
+}
+
+// What a call that gave up waiting for the lock says: that the network is busy, and why.
+std::string busyDescription(const std::string& databasePath, const std::string& message) {
+    const Wait* wait = Wait::current();
+    return "The simulated network is busy: another process holds the lock of its database " + databasePath + " (" +
+           message + (wait ? wait->outcome() : std::string()) + ")";
+}
+
+// A call of this thread made while the busy hook runs: the waiting call is in the middle of
+// its statement, so this one fails at once instead of touching a connection in use.
+[[noreturn]] void refuseInsideTheHook(const std::string& databasePath) {
+    raise("The simulated network is busy: a call on this thread is waiting for the lock of " + databasePath,
+          Store::NetworkBusy);
+}
 
 } // namespace
 
@@ -148,6 +281,7 @@ void Store::open(bool create) {
     if (create) {
         if (isRegularFile(path))
             raise("A simulated network already exists at " + path, FileFailed);
+        createPrivateFile(path);
     } else if (!isRegularFile(path)) {
         raise("There is no simulated network at " + path +
                   " (the database file is missing; make one with "
@@ -164,7 +298,7 @@ void Store::open(bool create) {
               isCorruption(rc) ? CorruptDatabase : MissingDatabase);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_busy_handler(m_db, onBusy, nullptr);
 
     try {
         if (create) {
@@ -224,6 +358,9 @@ Store& Store::current() {
         std::pair<dev_t, ino_t> identity{0, 0};
     };
     thread_local Slot slot;
+    // Opening or replacing this thread's connection while its waiting call still uses it: never.
+    if (Wait::inHook())
+        refuseInsideTheHook(databasePath(networkDirectory()));
     const std::string directory = networkDirectory();
     const pid_t pid = tvcCurrentProcessId();
     if (slot.store && slot.pid != pid) {
@@ -267,6 +404,8 @@ void Store::fail(const std::string& what, int rc) const {
     if (isCorruption(rc))
         raise("The simulated network database " + databasePath(m_directory) + " is corrupt (" + message + "): " + what,
               CorruptDatabase);
+    if (isBusy(rc))
+        raise(busyDescription(databasePath(m_directory), message) + ": " + what, NetworkBusy);
     raise("Simulated network database " + databasePath(m_directory) + ": " + what + ": " + message, StatementFailed);
 }
 
@@ -275,8 +414,8 @@ void Store::begin() {
     // reads and then writes can fail with SQLITE_BUSY regardless of the busy timeout.
     endRead();
     int rc;
-    Backoff backoff;
-    while (isBusy(rc = control("BEGIN IMMEDIATE")) && backoff.wait()) {
+    Wait wait;
+    while (isBusy(rc = control("BEGIN IMMEDIATE")) && wait.backoff()) {
     }
     if (rc != SQLITE_OK)
         fail("cannot begin a transaction", rc);
@@ -286,8 +425,8 @@ void Store::begin() {
 void Store::commit() {
     // A busy COMMIT leaves the transaction open and may simply be tried again.
     int rc;
-    Backoff backoff;
-    while (isBusy(rc = control("COMMIT")) && backoff.wait()) {
+    Wait wait;
+    while (isBusy(rc = control("COMMIT")) && wait.backoff()) {
     }
     if (rc != SQLITE_OK)
         fail("cannot commit", rc);
@@ -330,7 +469,8 @@ void Store::beginRead() {
 }
 
 void Store::endRead() noexcept {
-    if (!m_reading)
+    // Inside the busy hook the connection is in the middle of the waiting call's statement.
+    if (!m_reading || Wait::inHook())
         return;
     m_reading = false;
     try {
@@ -346,6 +486,8 @@ void Store::endRead() noexcept {
 sqlite3_stmt* Store::prepare(const std::string& sql) {
     if (!m_db)
         raise("The simulated network database is not open", StatementFailed);
+    if (Wait::inHook())
+        refuseInsideTheHook(databasePath(m_directory));
     auto found = m_statements.find(sql);
     if (found != m_statements.end()) {
         sqlite3_reset(found->second);
@@ -354,10 +496,10 @@ sqlite3_stmt* Store::prepare(const std::string& sql) {
     }
     sqlite3_stmt* statement = nullptr;
     int rc;
-    Backoff backoff;
+    Wait wait;
     while (isBusy(rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                           &statement, nullptr)) &&
-           m_depth == 0 && backoff.wait()) {
+           m_depth == 0 && wait.backoff()) {
     }
     if (rc != SQLITE_OK)
         fail("cannot prepare \"" + sql + "\"", rc);
@@ -406,7 +548,7 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
     bind(statement, sql, params);
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
-    Backoff backoff;
+    Wait wait;
     for (;;) {
         if (reads)
             beginRead();
@@ -420,7 +562,7 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0)
             break;
         endRead();
-        if (!backoff.wait())
+        if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)
@@ -431,11 +573,13 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
 void Store::execScript(const std::string& sql) {
     if (!m_db)
         raise("The simulated network database is not open", StatementFailed);
+    if (Wait::inHook())
+        refuseInsideTheHook(databasePath(m_directory));
     endRead();
     char* error = nullptr;
     int rc;
-    Backoff backoff;
-    while (isBusy(rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error)) && m_depth == 0 && backoff.wait()) {
+    Wait wait;
+    while (isBusy(rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error)) && m_depth == 0 && wait.backoff()) {
         sqlite3_free(error);
         error = nullptr;
     }
@@ -445,6 +589,8 @@ void Store::execScript(const std::string& sql) {
         if (isCorruption(rc))
             raise("The simulated network database " + databasePath(m_directory) + " is corrupt (" + message + ")",
                   CorruptDatabase);
+        if (isBusy(rc))
+            raise(busyDescription(databasePath(m_directory), message), NetworkBusy);
         raise("Simulated network database " + databasePath(m_directory) + ": " + message, StatementFailed);
     }
 }
@@ -467,7 +613,7 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
     bool handedOn = false;
-    Backoff backoff;
+    Wait wait;
     for (;;) {
         if (reads)
             beginRead();
@@ -513,7 +659,7 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn)
             break;
         endRead();
-        if (!backoff.wait())
+        if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)

@@ -2,6 +2,7 @@
 
 #include "simnetRow.h"
 #include "simnetValue.h"
+#include "tvcBusyWait.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,10 @@ namespace simnet {
 //
 // The tables are described in schema.sql. Every change is one transaction begun with
 // BEGIN IMMEDIATE, so a read-then-write never fails on a lock another process took in
-// between; a busy timeout makes writers queue, and a call still refused for a busy
+// between; a busy handler makes writers queue, and a call still refused for a busy
 // database is tried again until BusyDeadlineMs, so contention alone fails nothing.
+// A program with a window hears of such a wait through its busy hook (tvcBusyWait.h),
+// which may give it up sooner; a call that gives up fails with NetworkBusy.
 //
 // Every failure is a bcpException with one of the codes below and a description that
 // says what went wrong and on which file.
@@ -44,8 +47,11 @@ public:
         InvalidDescription = -7004,
         // A file or folder of the network could not be made or removed.
         FileFailed = -7005,
+        // Another process kept the lock the call needed until the call gave up waiting.
+        NetworkBusy = tvcNetworkBusyCode,
     };
 
+    // The longest SQLite waits for a lock inside one statement before the call tries again.
     static constexpr int BusyTimeoutMs = 5000;
     // A call that finds the database busy is tried again, with growing pauses, until
     // this long after its first attempt; only then does contention reach the caller.
@@ -65,7 +71,8 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Makes an empty network (the whole schema, WAL mode) in the folder, which must not
-    // hold a database yet, and opens it.
+    // hold a database yet, and opens it. The database file, and with it the log and the
+    // shared-memory file SQLite makes beside it, is readable and writable by its owner alone.
     static Store createEmpty(const std::string& directory);
 
     // This thread's store for the current root, opened on first use and opened again when

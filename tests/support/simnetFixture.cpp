@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +145,57 @@ SimNet::ToolResult SimNet::run(const std::string& program, const std::vector<std
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+LockHolder::LockHolder(const std::string& databasePath, const char* statements) {
+    int input[2], output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+        throw std::runtime_error("LockHolder: no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    const std::string path = databasePath;
+    char* argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>("-batch"), const_cast<char*>(path.c_str()),
+                    nullptr};
+    const int spawned = ::posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    m_input = input[1];
+    if (spawned != 0) {
+        ::close(output[0]);
+        throw std::runtime_error("LockHolder: cannot start sqlite3");
+    }
+    // The shell says "held" once the statements before it have run.
+    // It stops at the first error, so "held" is never said for a lock it did not get.
+    const std::string script = ".bail on\n.timeout 10000\n" + std::string(statements) + "\n.print held\n";
+    if (::write(m_input, script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+        throw std::runtime_error("LockHolder: cannot talk to sqlite3");
+    std::string said;
+    char c;
+    while (said.find("held\n") == std::string::npos && ::read(output[0], &c, 1) == 1)
+        said += c;
+    ::close(output[0]);
+    if (said.find("held\n") == std::string::npos)
+        throw std::runtime_error("LockHolder: sqlite3 did not take the lock: " + said);
+}
+
+LockHolder::~LockHolder() {
+    release();
+}
+
+void LockHolder::release() {
+    if (m_input >= 0) {
+        ::close(m_input); // the end of its input ends the shell, and its transaction with it
+        m_input = -1;
+    }
+    if (m_pid > 0) {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+    }
 }
 
 } // namespace tvctest

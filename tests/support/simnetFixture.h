@@ -3,6 +3,8 @@
 #include "simnetStore.h"
 #include "tvcTestSupport.h"
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,30 @@ private:
     ScopedEnv m_sysroot;
     ScopedEnv m_cost;
     std::unique_ptr<simnet::Store> m_store;
+};
+
+// Another process (the sqlite3 shell) holding a lock of a network's database, as a program
+// stuck in the middle of a change would, until release() or the end of the object.
+class LockHolder {
+public:
+    // The write lock: others may read, nobody else may write.
+    static constexpr const char* WriteLock = "BEGIN IMMEDIATE;\nINSERT INTO settings(key, value) VALUES('held', '1');";
+    // The whole file: nobody else may even read.
+    static constexpr const char* ExclusiveLock =
+        "PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT count(*) FROM settings;";
+
+    // Returns once the lock is held; statements is one of the two above.
+    LockHolder(const std::string& databasePath, const char* statements);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // Ends the holder's transaction and the holder: the lock is free when it returns.
+    void release();
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
 };
 
 } // namespace tvctest

@@ -136,6 +136,51 @@ TEST(TrayDocking, aSecondTrayOnTheSameDisplayIsRefusedAndTheFirstStays) {
     EXPECT_EQ(tvctest::readFile(traceFile), "the first tray's trace");
 }
 
+// Two trays started at the same moment on one display: every time, one of them says that an
+// instance is running and ends before it shows anything, and the other stays with one icon.
+TEST(TrayDocking, ofTwoTraysStartedAtOnceExactlyOneStays) {
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    const auto dockedIcons = [&] {
+        int icons = 0;
+        for (unsigned long window : x11::windowsWithClass(server.display(), "tvcdock"))
+            if (x11::parentOf(server.display(), window) != x11::rootWindow(server.display()) &&
+                x11::isViewable(server.display(), window))
+                ++icons;
+        return icons;
+    };
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ChildProcess one(trayCommand(), station.environment(server.name()));
+        ChildProcess other(trayCommand(), station.environment(server.name()));
+        ChildProcess* trays[] = {&one, &other};
+
+        ChildProcess* refused = nullptr;
+        ASSERT_TRUE(tvctest::waitFor(
+            [&] {
+                for (ChildProcess* tray : trays)
+                    if (!tray->running())
+                        refused = tray;
+                return refused != nullptr;
+            },
+            20s))
+            << "both trays run";
+        ChildProcess* stays = refused == &one ? &other : &one;
+        EXPECT_EQ(refused->wait(1s), 0);
+        EXPECT_EQ(refused->standardError(), "One instance is already started.\n");
+        ASSERT_NE(dockedWindow(server, 10s), 0u) << stays->standardError();
+        std::this_thread::sleep_for(300ms); // room for a second icon to come, were there one
+        EXPECT_EQ(dockedIcons(), 1);
+        EXPECT_TRUE(stays->running());
+
+        stays->terminate();
+        EXPECT_NE(stays->wait(10s), -1);
+        ASSERT_TRUE(tvctest::waitFor([&] { return dockedIcons() == 0; }, 5s));
+    }
+}
+
 TEST(TrayDocking, aTrayThatComesLateIsFoundAtALaterTry) {
     tvctest::XServer server;
     TrayWorkstation station;

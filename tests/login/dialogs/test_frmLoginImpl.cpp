@@ -14,15 +14,19 @@
 #include "krnHistoryEngine.h"
 #include "krnLoginEngine.h"
 #include "tvcVOSA.h"
+#include "vkBusyWait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +606,76 @@ const FailureCase failureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LoginDialog, LoginFailureTest, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A network that another program keeps busy
+
+// Another program holds the network's write lock while the user presses OK. About a second
+// later a box says that the network is busy and offers Cancel, and the program handles its
+// events meanwhile. Cancel ends the wait with the message that the login could not be made
+// right now, not with the one that doubts the name and password; when the other program lets
+// go instead, the login goes through.
+TEST_F(LoginDialogTest, aNetworkAnotherProgramKeepsBusyShowsTheWaitWhichCancelEnds) {
+    vkBusyWait busyWait; // as the program object has it
+    dialog->show();
+
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "the lock let go");
+        modal.clear();
+        tvctest::LockHolder holder(station.net().databasePath(), tvctest::LockHolder::WriteLock);
+        type("alice", "alice-pw", "ACME", "Sales.Acme", "");
+        widget<QCheckBox>("CheckBox_RunScripts")->setChecked(false);
+
+        QElapsedTimer sincePress;
+        qint64 boxShownAt = -1;
+        int ticksWhileShown = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* box = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "vkBusyWait" && top->isVisible())
+                    box = top;
+            if (box == nullptr)
+                return;
+            if (boxShownAt < 0)
+                boxShownAt = sincePress.elapsed();
+            // A few ticks with the box up show that the program is not frozen; then the user acts.
+            if (++ticksWhileShown < 5)
+                return;
+            if (cancel)
+                QTest::mouseClick(box->findChild<QPushButton*>("PushButton_Cancel"), Qt::LeftButton);
+            else
+                holder.release();
+            user.stop();
+        });
+        user.start(20);
+        sincePress.start();
+        pressOk();
+        const qint64 okTook = sincePress.elapsed();
+        user.stop();
+
+        EXPECT_GE(boxShownAt, 800) << "the box came before the wait was worth showing";
+        EXPECT_LE(boxShownAt, 2500) << "no box within 2.5 s (-1: none at all)";
+        EXPECT_GE(ticksWhileShown, 5);
+        EXPECT_LT(okTook, boxShownAt + 2500) << "the wait went on after the user acted";
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->objectName() == "vkBusyWait" && top->isVisible()) << "the box stayed";
+
+        std::vector<std::string> warnings;
+        for (const auto& shown : modal.shown())
+            warnings.push_back(shown.text);
+        if (cancel) {
+            EXPECT_EQ(warnings, std::vector<std::string>{"The system could not log you into the network right "
+                                                         "now.\nTry again."});
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(station.loggedName("ACME"), "");
+        } else {
+            EXPECT_TRUE(warnings.empty()) << modal.shown().front().kind << ": " << warnings.front();
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_EQ(station.loggedName("ACME"), "alice.Sales.Acme");
+        }
+    }
+}
 
 TEST(LoginDialogNames, lengthRules) {
     LoginDialogFixture fixture;

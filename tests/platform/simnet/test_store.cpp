@@ -6,17 +6,22 @@
 #include "simnetFixture.h"
 #include "simnetPassword.h"
 #include "simnetStore.h"
+#include "tvcBusyWait.h"
 #include "tvcTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -421,6 +426,155 @@ TEST(SimnetStore, aBurstOfProcessesFailsNoOperationForContention) {
     EXPECT_EQ(failed, 0) << "operations failed of " << kProcesses * kOperations;
     EXPECT_EQ(counted, expected) << "lost increments: " << expected - counted;
     EXPECT_EQ(rows, expected) << "lost rows: " << expected - rows;
+}
+
+// What a program's busy hook hears of a wait: how often and how long it was told the call
+// waits, whether the wait was said to be over, and whether a call of the network made from
+// inside the hook was refused at once.
+class RecordingHook : public tvcBusyHook {
+public:
+    explicit RecordingHook(std::chrono::milliseconds giveUpAfter) : m_giveUpAfter(giveUpAfter) { tvcSetBusyHook(this); }
+    ~RecordingHook() override { tvcSetBusyHook(nullptr); }
+
+    bool waiting(std::chrono::milliseconds waited) override {
+        ++told;
+        longest = std::max(longest, waited);
+        if (told == 1) {
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                Store::current().scalar("SELECT count(*) FROM settings");
+                nested = "ran";
+            } catch (const bcpException& e) {
+                nested = e.getCode() == Store::NetworkBusy ? "refused" : e.getDescription();
+            }
+            nestedTook = std::chrono::steady_clock::now() - start;
+        }
+        return waited < m_giveUpAfter;
+    }
+    void waited() override { ++over; }
+
+    int told = 0;
+    int over = 0;
+    std::chrono::milliseconds longest{0};
+    std::string nested;
+    std::chrono::steady_clock::duration nestedTook{};
+
+private:
+    std::chrono::milliseconds m_giveUpAfter;
+};
+
+struct LockedCall {
+    const char* name;
+    const char* lock;
+    std::function<void(const std::string& directory)> call;
+};
+
+const LockedCall lockedCalls[] = {
+    {"a transaction while another process holds the write lock", tvctest::LockHolder::WriteLock,
+     [](const std::string& directory) {
+         Store store(directory);
+         store.transaction([&] { store.setSetting("mine", "1"); });
+     }},
+    {"a single write while another process holds the write lock", tvctest::LockHolder::WriteLock,
+     [](const std::string& directory) { Store(directory).exec("UPDATE servers SET reachable = 1"); }},
+    {"opening and reading while another process holds the whole file", tvctest::LockHolder::ExclusiveLock,
+     [](const std::string& directory) { Store(directory).scalar("SELECT count(*) FROM servers"); }},
+};
+
+// A call that finds the network locked by another process tells the program's hook as it
+// waits, and gives up as soon as the hook says so, with a failure that says the network is
+// busy and why; nothing may use the network on that thread while the hook runs.
+TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGivesUpWhenTheProgramSays) {
+    for (const LockedCall& c : lockedCalls) {
+        SCOPED_TRACE(c.name);
+        SimNet net;
+        tvctest::LockHolder holder(net.databasePath(), c.lock);
+        RecordingHook hook(std::chrono::milliseconds(300));
+
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            c.call(net.networkDirectory());
+            ADD_FAILURE() << "the call went through a held lock";
+        } catch (const bcpException& e) {
+            EXPECT_EQ(e.getCode(), Store::NetworkBusy) << e.getDescription();
+            EXPECT_NE(
+                e.getDescription().find("busy: another process holds the lock of its database " + net.databasePath()),
+                std::string::npos)
+                << e.getDescription();
+            EXPECT_NE(e.getDescription().find("the program gave the wait up"), std::string::npos) << e.getDescription();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+
+        EXPECT_LT(took, std::chrono::seconds(3)) << "the call waited on after the hook gave up";
+        EXPECT_GE(hook.longest, std::chrono::milliseconds(300));
+        EXPECT_GE(hook.told, 5) << "the hook was not told often enough to keep a window alive";
+        EXPECT_EQ(hook.over, 1);
+        EXPECT_EQ(hook.nested, "refused");
+        EXPECT_LT(hook.nestedTook, std::chrono::milliseconds(100)) << "the refused call waited itself";
+    }
+}
+
+// A hook that lets the wait go on: the call goes through once the other process lets go,
+// and the hook hears that the wait is over.
+TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGoesOnWhenTheLockIsFree) {
+    for (const LockedCall& c : lockedCalls) {
+        SCOPED_TRACE(c.name);
+        SimNet net;
+        tvctest::LockHolder holder(net.databasePath(), c.lock);
+        RecordingHook hook(std::chrono::hours(1));
+        std::thread letGo([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            holder.release();
+        });
+        EXPECT_NO_THROW(c.call(net.networkDirectory()));
+        letGo.join();
+        EXPECT_GE(hook.longest, std::chrono::milliseconds(300));
+        EXPECT_EQ(hook.over, 1);
+        // No wait, no word to the hook.
+        hook.told = 0;
+        EXPECT_NO_THROW(c.call(net.networkDirectory()));
+        EXPECT_EQ(hook.told, 0);
+        EXPECT_EQ(hook.over, 1);
+    }
+}
+
+// The database and the log and shared-memory files beside it are the owner's alone,
+// whatever the umask of the program that writes first: another user who could open the
+// shared-memory file could hold the workstation's write lock.
+TEST(SimnetStore, theNetworksFilesAreTheOwnersAlone) {
+    SimNet net;
+    const std::string database = net.databasePath();
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(database), 0600);
+
+    const mode_t umaskBefore = ::umask(0);
+    {
+        Store store(net.networkDirectory());
+        store.transaction([&] { store.setSetting("first", "write"); });
+        for (const std::string& path : {database, database + "-wal", database + "-shm"})
+            EXPECT_EQ(modeOf(path), 0600) << path;
+
+        if (::geteuid() == 0) {
+            for (const std::string& path : {database, database + "-wal", database + "-shm"}) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    const uid_t nobody = 65534;
+                    if (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)
+                        ::_exit(2);
+                    const int fd = ::open(path.c_str(), O_RDONLY);
+                    ::_exit(fd < 0 && errno == EACCES ? 0 : 1);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user opened " << path;
+            }
+        }
+    }
+    ::umask(umaskBefore);
 }
 
 } // namespace
