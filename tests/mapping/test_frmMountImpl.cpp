@@ -190,6 +190,29 @@ TEST_F(MapDialog, aReplacementThatFailsBringsTheOldMappingBack) {
     EXPECT_TRUE(dialog().isVisible());
 }
 
+// A mapping whose record cannot be committed takes its link along: the user is
+// told, and the same name maps at the next try instead of being "in use".
+TEST_F(MapDialog, aMappingThatFailsToCommitLeavesItsNameFree) {
+    station.loginAlice();
+    engine.ShowMountForm();
+    station.net().store().addFault("BRSetDriveBase2:commit", simnet::Store::StatementFailed);
+    fill("\\\\FS1\\DATA:public", "G");
+    {
+        ModalScript boxes({"&OK"});
+        QTest::mouseClick(widget<QPushButton>("PushButton_Mount"), Qt::LeftButton);
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].caption, "Error");
+        EXPECT_EQ(boxes.seen()[0].text, "Cannot perform mount operation. Error:BRSetDriveBase2:");
+        EXPECT_FALSE(tvctest::pathExists(home("G")));
+        EXPECT_TRUE(station.mappedLinks().empty());
+    }
+    ModalScript boxes({"&OK"});
+    QTest::mouseClick(widget<QPushButton>("PushButton_Mount"), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "Tarvex map directory has been created.");
+    EXPECT_EQ(tvctest::readFile(home("G") + "/readme.txt"), "Read me");
+}
+
 TEST_F(MapDialog, anUnreachableServerIsNamedAndGetsTheFocus) {
     station.loginAlice();
     engine.ShowMountForm();
