@@ -61,14 +61,18 @@ absMntEntryList krnMountEngine::getMounts() {
     std::vector<char> dirPath(8192, 0);
     std::uint32_t position = 0;
     std::uint32_t connRef = 0;
-    while (BREnumMappedDrives(mappings.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()) ==
-           0) {
+    int answer = 0;
+    while ((answer = BREnumMappedDrives(mappings.data(), &position, &connRef, 8192, localPath.data(), 8192,
+                                        dirPath.data())) == 0) {
         absMntEntry entry;
         entry.setConnRef(connRef);
         entry.setLocalPath(localPath.data());
         entry.setDirPath(dirPath.data());
         mounts.push_back(entry);
     }
+    // Only running out of mappings ends the list: a failure is said, not shown as a shorter list.
+    if (answer != BCP::NO_MORE_MAPPINGS)
+        TVC_THROW(tvcTrUtf8("Error at the function BREnumMappedDrives"), answer);
     return mounts;
 }
 

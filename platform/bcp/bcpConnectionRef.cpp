@@ -54,7 +54,7 @@ void bcpConnectionRef::SysCloseConnRef() {
     bcpNetwork::Session session;
     if (const std::optional<int> fault = bcpNetwork::takeFault("SysCloseConnRef"))
         FAIL(*fault, "SysCloseConnRef failed (injected)");
-    if (bcpNetwork::store().exec("DELETE FROM connections WHERE reference = ?1 AND local = 1", {m_reference}) == 0)
+    if (!bcpNetwork::endConnection(m_reference))
         FAIL(INVALID_CONNECTION, "The workstation has no connection " + std::to_string(m_reference));
     m_info.reset();
 }

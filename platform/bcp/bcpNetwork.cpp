@@ -4,6 +4,11 @@
 #include "simnetName.h"
 #include "simnetStore.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace BCP {
@@ -103,6 +108,29 @@ bcpNetwork::Session::~Session() {
 
 simnet::Store& bcpNetwork::store() {
     return t_sessionStore ? *t_sessionStore : simnet::Store::current();
+}
+
+bool bcpNetwork::endConnection(std::uint32_t reference) {
+    simnet::Store& store = bcpNetwork::store();
+    return store.transaction([&] {
+        std::vector<std::string> links;
+        for (const simnet::Row& row : store.query("SELECT local_path FROM mappings WHERE connection_reference = ?1",
+                                                  {static_cast<long long>(reference)}))
+            links.push_back(row.text(0));
+        store.exec("DELETE FROM mappings WHERE connection_reference = ?1", {static_cast<long long>(reference)});
+        if (store.exec("DELETE FROM connections WHERE reference = ?1 AND local = 1",
+                       {static_cast<long long>(reference)}) == 0)
+            return false;
+        // Removed before the commit, under its lock: nobody can have mapped these paths anew
+        // yet. A link that cannot go is left to the next mapping at its path, which clears it.
+        for (const std::string& link : links) {
+            struct stat info {};
+            if (::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(link.c_str()) != 0)
+                CTrace::Error("bcpNetwork: cannot remove the link %s of the ended connection %u: %s", link.c_str(),
+                              reference, std::strerror(errno));
+        }
+        return true;
+    });
 }
 
 std::optional<bcpNetwork::Tree> bcpNetwork::findTree(const std::string& name) {

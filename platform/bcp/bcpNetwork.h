@@ -84,6 +84,13 @@ public:
     static std::vector<bcpConnectionInfo> localConnections(std::int64_t treeId = 0);
     static std::optional<bcpConnectionInfo> localConnection(std::uint32_t reference, std::int64_t* serverId = nullptr);
 
+    // Ends a connection of the workstation, and with it every mapping made through it (its
+    // record and its link), as the client's file system drops the mappings of a connection
+    // that goes; the mappings of the other connections stay. Every way a connection that
+    // mappings use can end goes through here (an opener releasing the unused connection it
+    // made ends one without mappings). False when the workstation has no such connection.
+    static bool endConnection(std::uint32_t reference);
+
     // The workstation's own address (settings.station_address).
     static std::string stationAddress();
 

@@ -1,23 +1,29 @@
 #include "BRSdk.h"
 
 #include "CTrace.h"
+#include "bcpConnection2.h"
 #include "bcpErrorCodes.h"
 #include "bcpException.h"
 #include "bcpNetwork.h"
 #include "qdsContextHandles.h"
 #include "qdsErrorCodes.h"
 #include "simnetStore.h"
+#include "tvcDirectory.h"
 #include "tvcPathUsers.h"
 #include "tvcStringUtils.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using BCP::bcpNetwork;
 
@@ -51,6 +57,81 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A failure injected here makes the mapping's transaction end without being committed,
+// after its link was made, as a failing commit does.
+const char* const kCommitFault = "BRSetDriveBase2:commit";
+
+// A test's pause point: when TVC_TEST_STOP_AT names it, the process stops itself there
+// (SIGSTOP), so a test can kill it in a state that no answer of the network leaves behind.
+void stopPoint(const char* name) {
+    const char* wanted = std::getenv("TVC_TEST_STOP_AT");
+    if (wanted != nullptr && std::strcmp(wanted, name) == 0)
+        ::raise(SIGSTOP);
+}
+
+// The directory as the connection's user sees it: a mapping needs what a listing of the
+// directory's trustees needs (some right there, or a trustee assignment at or below it).
+class MappedDirectory : public BFS::tvcDirectory {
+public:
+    using BFS::tvcDirectory::tvcDirectory;
+    void requireVisible(const std::string& entryPath) const {
+        BFS::tvcDirectory::requireVisible(resolve(entryPath), "map");
+    }
+};
+
+void requireVisible(std::uint32_t connHandle, const std::string& entryPath) {
+    try {
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByRef(connHandle, 0);
+        MappedDirectory(connection).requireVisible(entryPath);
+    } catch (const bcpException& e) {
+        CTrace::Debug("BRSetDriveBase2: %s (code %X)", e.getDescription().c_str(), static_cast<unsigned>(e.getCode()));
+        throw Refusal{e.getCode() != 0 ? e.getCode() : static_cast<int>(BCP::NO_RIGHTS)};
+    }
+}
+
+// A link the caller may take as a leftover of a mapping that was never recorded, or whose
+// record went with its connection: a symbolic link of the caller's own into this network's
+// volumes. Whatever else lies at a path is never touched.
+bool isLeftoverLink(const simnet::Store& store, const std::string& local) {
+    struct stat info {};
+    if (::lstat(local.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1, '\0');
+    const ssize_t length = ::readlink(local.c_str(), target.data(), target.size() - 1);
+    if (length <= 0)
+        return false;
+    const std::string volumes = store.directory() + "/volumes/";
+    return std::string(target.data(), static_cast<std::size_t>(length)).compare(0, volumes.size(), volumes) == 0;
+}
+
+// Inside a transaction, with no record at the path: whoever made a link there has ended its
+// own transaction without a record (failed, or killed before its commit), so the link blocks
+// the path for nothing and goes.
+void clearUnrecordedLink(const simnet::Store& store, const std::string& local) {
+    if (!isLeftoverLink(store, local))
+        return;
+    if (::unlink(local.c_str()) == 0)
+        CTrace::Warning("BRSetDriveBase2: removed the unrecorded link %s", local.c_str());
+    else
+        CTrace::Error("BRSetDriveBase2: cannot remove the unrecorded link %s: %s", local.c_str(), std::strerror(errno));
+}
+
+// After a mapping failed to commit: its link goes under a transaction of its own, so a
+// mapping another caller has recorded at the path since is left alone.
+void removeUnrecordedLink(simnet::Store& store, const std::string& local) noexcept {
+    try {
+        store.transaction([&] {
+            if (store.scalar("SELECT count(*) FROM mappings WHERE local_path = ?1", {local}).integer() == 0)
+                clearUnrecordedLink(store, local);
+        });
+    } catch (const bcpException& e) {
+        // The next mapping at the path clears it.
+        CTrace::Error("BRSetDriveBase2: cannot remove the link %s of a failed mapping: %s", local.c_str(),
+                      e.getDescription().c_str());
+    }
+}
+
 // Runs an SDK call: a Refusal is its answer, any other failure is traced and answered as its code.
 template <class F> int answer(const char* call, F f) {
     bcpNetwork::Session session;
@@ -75,8 +156,8 @@ struct MappingList {
         std::string localPath;
         std::string dirPath;
     };
-    const std::uint32_t* array = nullptr;        // null: enumerate by asking the network
-    std::pair<std::int64_t, std::int64_t> stamp; // the database as it was read
+    const std::uint32_t* array = nullptr; // null: enumerate by asking the network
+    simnet::Store::ChangeStamp stamp;     // the database as it was read
     std::vector<std::uint32_t> ids;
     std::vector<Entry> entries;
 };
@@ -153,25 +234,42 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
         const std::string folder = parentOf(local);
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return static_cast<int>(BCP::INVALID_PATH);
+        const std::optional<int> commitFault = bcpNetwork::takeFault(kCommitFault);
 
         // The record and the link are made together: a second caller waits for
         // the first one's transaction and then finds the path taken.
-        return store.transaction([&] {
-            if (store.scalar("SELECT count(*) FROM mappings WHERE local_path = ?1", {local}).integer() > 0)
-                throw Refusal{BCP::DRIVE_IN_USE};
-            store.exec("INSERT INTO mappings (local_path, connection_reference, server_id, volume_id, remote_path, "
-                       "owner_uid, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                       {local, connHandle, server->id, volume->integer("id"), path, static_cast<long long>(::getuid()),
-                        static_cast<long long>(std::time(nullptr))});
-            if (::symlink(target.c_str(), local.c_str()) != 0) {
-                const int error = errno;
-                if (error == EEXIST)
+        bool linked = false;
+        try {
+            return store.transaction([&] {
+                if (store.scalar("SELECT count(*) FROM mappings WHERE local_path = ?1", {local}).integer() > 0)
                     throw Refusal{BCP::DRIVE_IN_USE};
-                CTrace::Error("BRSetDriveBase2: cannot link %s: %s", local.c_str(), std::strerror(error));
-                throw Refusal{BCP::INVALID_PATH};
-            }
-            return 0;
-        });
+                // Checked under the transaction's lock: the rights cannot change before the record lands.
+                requireVisible(connHandle, volume->text("name") + ":" + path);
+                clearUnrecordedLink(store, local);
+                store.exec("INSERT INTO mappings (local_path, connection_reference, server_id, volume_id, remote_path, "
+                           "owner_uid, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                           {local, connHandle, server->id, volume->integer("id"), path,
+                            static_cast<long long>(::getuid()), static_cast<long long>(std::time(nullptr))});
+                if (::symlink(target.c_str(), local.c_str()) != 0) {
+                    const int error = errno;
+                    if (error == EEXIST)
+                        throw Refusal{BCP::DRIVE_IN_USE};
+                    CTrace::Error("BRSetDriveBase2: cannot link %s: %s", local.c_str(), std::strerror(error));
+                    throw Refusal{BCP::INVALID_PATH};
+                }
+                linked = true;
+                stopPoint("BRSetDriveBase2:linked");
+                if (commitFault)
+                    throw Refusal{*commitFault};
+                return 0;
+            });
+        } catch (...) {
+            // Nothing was recorded: the link goes too, unless another caller has mapped the
+            // path meanwhile (it cleared this link and made its own).
+            if (linked)
+                removeUnrecordedLink(store, local);
+            throw;
+        }
     });
 }
 
@@ -216,7 +314,7 @@ int BRGetMappedDrives(std::uint32_t* mappings, std::uint32_t* count) {
         MappingList& list = t_mappingList;
         list = MappingList();
         // Taken before the reading: a change that lands in between makes the enumeration ask anew.
-        const std::pair<std::int64_t, std::int64_t> stamp = store.changeStamp();
+        const simnet::Store::ChangeStamp stamp = store.changeStamp();
         const bool faultWaiting =
             store.queryOne("SELECT 1 FROM faults WHERE operation = 'BREnumMappedDrives' LIMIT 1").has_value();
         std::uint32_t written = 0;

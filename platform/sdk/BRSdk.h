@@ -13,7 +13,12 @@ extern "C" {
 // recorded with the caller's user id. DRIVE_IN_USE when something is at
 // localPath already, INVALID_PATH when the directory does not exist on the
 // volume or localPath's folder does not exist, INVALID_CONNECTION for an
-// unknown connection handle. flags and options are accepted as passed (0).
+// unknown connection handle, NO_RIGHTS when the connection's user may not see
+// the directory (as for a listing of its trustees). A link of the caller's into
+// the network's volumes that no mapping records (its maker failed or was killed
+// before recording it, or its connection ended) does not count as something at
+// localPath: it is replaced. flags and options are accepted as passed (0).
+// A mapping ends with its connection (bcpNetwork::endConnection).
 int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32_t flags, const char* remotePath,
                     std::uint32_t options);
 

@@ -18,6 +18,8 @@
 -- Network-wide and workstation-wide settings, one value per key:
 --   schema_version   the version of this file the database was made with
 --   created          when the network was created
+--   database_id      a random id made with the database: a network made anew (or a copy put
+--                    back) is told apart from the one whose file it replaced
 --   crypt_cost       yescrypt cost used for new password hashes (0 = the library's default);
 --                    the environment variable TVC_SIMNET_CRYPT_COST overrides it
 --   slp_enabled      1 when service location is set up on this workstation

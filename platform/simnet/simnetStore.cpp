@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -69,6 +70,19 @@ std::pair<dev_t, ino_t> fileIdentity(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return {0, 0};
     return {info.st_dev, info.st_ino};
+}
+
+// A database's own id, made once with it: a network made anew under the same name, even
+// in a file that got the same inode, is another database.
+std::string newDatabaseId() {
+    std::random_device device;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        id += part;
+    }
+    return id;
 }
 
 // Result codes that mean "this file is not a usable network database".
@@ -245,8 +259,9 @@ Store::~Store() {
 }
 
 Store::Store(Store&& other) noexcept
-    : m_directory(std::move(other.m_directory)), m_db(other.m_db), m_depth(other.m_depth),
-      m_readScopes(other.m_readScopes), m_reading(other.m_reading), m_statements(std::move(other.m_statements)) {
+    : m_directory(std::move(other.m_directory)), m_database(std::move(other.m_database)), m_db(other.m_db),
+      m_depth(other.m_depth), m_readScopes(other.m_readScopes), m_reading(other.m_reading),
+      m_statements(std::move(other.m_statements)) {
     other.m_db = nullptr;
     other.m_depth = 0;
     other.m_readScopes = 0;
@@ -258,6 +273,7 @@ Store& Store::operator=(Store&& other) noexcept {
     if (this != &other) {
         close();
         m_directory = std::move(other.m_directory);
+        m_database = std::move(other.m_database);
         m_db = other.m_db;
         m_depth = other.m_depth;
         m_readScopes = other.m_readScopes;
@@ -310,6 +326,7 @@ void Store::open(bool create) {
                 execScript(schemaText());
                 setSetting("schema_version", std::to_string(SchemaVersion));
                 setSetting("created", std::to_string(std::time(nullptr)));
+                setSetting("database_id", newDatabaseId());
             });
         } else {
             execScript(kConnectionSettings);
@@ -324,6 +341,9 @@ void Store::open(bool create) {
                 raise("The simulated network database " + path + " is corrupt (it has no schema version)",
                       CorruptDatabase);
         }
+        // The file this connection has open: the name could be given to another file later.
+        const std::pair<dev_t, ino_t> file = fileIdentity(path);
+        m_database = setting("database_id") + "@" + std::to_string(file.first) + ":" + std::to_string(file.second);
     } catch (const bcpException&) {
         close();
         throw;
@@ -680,7 +700,7 @@ Value Store::scalar(const std::string& sql, const std::vector<Value>& params, Va
     return row->at(0);
 }
 
-std::pair<std::int64_t, std::int64_t> Store::changeStamp() {
+Store::ChangeStamp Store::changeStamp() {
     // data_version moves with every commit of another connection, total_changes with our own.
     static const std::string sql = "PRAGMA data_version";
     sqlite3_stmt* statement = prepare(sql);
@@ -689,7 +709,7 @@ std::pair<std::int64_t, std::int64_t> Store::changeStamp() {
     sqlite3_reset(statement);
     if (rc != SQLITE_ROW)
         fail("\"" + sql + "\" failed", rc);
-    return {version, static_cast<std::int64_t>(sqlite3_total_changes64(m_db))};
+    return {m_database, version, static_cast<std::int64_t>(sqlite3_total_changes64(m_db))};
 }
 
 std::int64_t Store::lastInsertId() const {

@@ -129,8 +129,19 @@ public:
     Value scalar(const std::string& sql, const std::vector<Value>& params = {}, Value fallback = {});
     std::int64_t lastInsertId() const;
     // Changes whenever the database has changed, by this connection or by any other
-    // (process): equal stamps mean nothing has been written in between.
-    std::pair<std::int64_t, std::int64_t> changeStamp();
+    // (process): equal stamps mean nothing has been written in between. A stamp names the
+    // database file it was taken on, so one taken before the file was replaced (a copy put
+    // back, a network made anew) never equals one taken after, however its counts restart.
+    struct ChangeStamp {
+        std::string database; // the database's own id and the file's identity
+        std::int64_t version = 0;
+        std::int64_t changes = 0;
+        bool operator==(const ChangeStamp& other) const {
+            return version == other.version && changes == other.changes && database == other.database;
+        }
+        bool operator!=(const ChangeStamp& other) const { return !(*this == other); }
+    };
+    ChangeStamp changeStamp();
 
     // The settings table (schema.sql lists the keys).
     std::string setting(const std::string& key, const std::string& fallback = "");
@@ -168,6 +179,8 @@ private:
     void leak() noexcept;
 
     std::string m_directory;
+    // Which database this connection works on: its id and the file's device and inode.
+    std::string m_database;
     sqlite3* m_db = nullptr;
     int m_depth = 0;
     int m_readScopes = 0;

@@ -65,7 +65,8 @@ const char* loginTestNetwork() {
     { "name": "FS2", "tree": "ACME", "address": "10.1.0.2", "reachable": false,
       "volumes": [ { "name": "SYS", "number": 0 } ] },
     { "name": "OS1", "tree": "OTHER", "address": "10.2.0.1", "default_context": "Other",
-      "volumes": [ { "name": "SYS", "number": 0 } ] },
+      "volumes": [ { "name": "SYS", "number": 0,
+                     "trustees": [ { "path": "", "object": "olga.Other", "rights": "RF" } ] } ] },
     { "name": "LONE", "address": "10.3.0.1", "volumes": [ { "name": "SYS", "number": 0 } ] } ],
   "connections": [ { "server": "FS1", "user": "erin.Sales.Acme", "station": "10.7.7.7" } ]
 })JSON";

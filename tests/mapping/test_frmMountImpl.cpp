@@ -5,10 +5,12 @@
 #include "MapListBox.h"
 #include "MapListBoxItem.h"
 #include "absBRPath.h"
+#include "absLoginObject.h"
 #include "frmConfirmationVOSAImpl.h"
 #include "frmLoginImpl.h"
 #include "frmMountImpl.h"
 #include "guiMountEngine.h"
+#include "krnLoginEngine.h"
 #include "krnMountEngine.h"
 #include "mappingTestSupport.h"
 
@@ -186,6 +188,29 @@ TEST_F(MapDialog, aReplacementThatFailsBringsTheOldMappingBack) {
     EXPECT_EQ(mappedDir(home("G")), "\\\\FS1\\DATA:sales");
     EXPECT_EQ(tvctest::readFile(home("G") + "/report.txt"), "Q1");
     EXPECT_TRUE(dialog().isVisible());
+}
+
+// A mapping whose record cannot be committed takes its link along: the user is
+// told, and the same name maps at the next try instead of being "in use".
+TEST_F(MapDialog, aMappingThatFailsToCommitLeavesItsNameFree) {
+    station.loginAlice();
+    engine.ShowMountForm();
+    station.net().store().addFault("BRSetDriveBase2:commit", simnet::Store::StatementFailed);
+    fill("\\\\FS1\\DATA:public", "G");
+    {
+        ModalScript boxes({"&OK"});
+        QTest::mouseClick(widget<QPushButton>("PushButton_Mount"), Qt::LeftButton);
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].caption, "Error");
+        EXPECT_EQ(boxes.seen()[0].text, "Cannot perform mount operation. Error:BRSetDriveBase2:");
+        EXPECT_FALSE(tvctest::pathExists(home("G")));
+        EXPECT_TRUE(station.mappedLinks().empty());
+    }
+    ModalScript boxes({"&OK"});
+    QTest::mouseClick(widget<QPushButton>("PushButton_Mount"), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "Tarvex map directory has been created.");
+    EXPECT_EQ(tvctest::readFile(home("G") + "/readme.txt"), "Read me");
 }
 
 TEST_F(MapDialog, anUnreachableServerIsNamedAndGetsTheFocus) {
@@ -403,6 +428,47 @@ TEST_F(MapDialog, theChoosersAnswerBecomesTheServerPath) {
         const absBRPath parsed(remote()->text().toStdString());
         EXPECT_EQ(parsed.getServerName(), c.server);
     }
+}
+
+// The network checks every mapping as a server does: alice, who holds no right
+// on bob's home, is refused it and the dialog says so; her own home maps.
+TEST(MapDialogRights, aDirectoryTheUserMayNotSeeIsRefusedAndTheDialogSaysSo) {
+    tvctest::SimNet net(tvctest::SimNet::sampleDescription());
+    tvctest::TempDir home;
+    tvctest::ScopedEnv homeEnv("HOME", home.path().c_str());
+    absLoginObject alice;
+    alice.setUserName("alice");
+    alice.setContext("Sales.Acme");
+    alice.setPassword("alice123");
+    alice.setTree("ACME");
+    krnLoginEngine().doLoginOperation(&alice);
+    guiMountEngine engine;
+    engine.ShowMountForm();
+    frmMountImpl& dialog = *engine.getMountForm();
+    auto mapAs = [&](const char* remoteText, const char* name) {
+        auto* remote = dialog.findChild<QLineEdit*>("LineEdit_Remote");
+        remote->clear();
+        QTest::keyClicks(remote, remoteText);
+        auto* names = dialog.findChild<MapComboBox*>("ComboBox_MapName");
+        names->lineEdit()->clear();
+        QTest::keyClicks(names->lineEdit(), name);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("PushButton_Mount"), Qt::LeftButton);
+    };
+
+    {
+        ModalScript boxes({"&OK"});
+        mapAs("\\\\ACME-FS1\\USERS:home/bob", "B");
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].caption, "Error");
+        EXPECT_EQ(boxes.seen()[0].text, "Cannot perform mount operation. Error:BRSetDriveBase2:");
+        EXPECT_FALSE(tvctest::pathExists(home.file("B")));
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    ModalScript boxes({"&OK"});
+    mapAs("\\\\ACME-FS1\\USERS:home/alice", "B");
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "Tarvex map directory has been created.");
+    EXPECT_EQ(tvctest::readFile(home.file("B") + "/notes.txt"), "Call the Globex buyer on Monday.\n");
 }
 
 } // namespace

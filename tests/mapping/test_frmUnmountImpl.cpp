@@ -4,6 +4,7 @@
 #include "frmProcessListImpl.h"
 #include "frmUnmountImpl.h"
 #include "guiMountEngine.h"
+#include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
 #include "mappingTestSupport.h"
 
@@ -135,6 +136,32 @@ TEST_F(Disconnect, doubleClickOpensTheFileManagerOnTheSelectedMapping) {
     select(places.file("G"));
     emit view()->itemDoubleClicked(view()->topLevelItem(0), 1);
     EXPECT_EQ(nautilus.arguments(), std::vector<std::string>{places.file("G")});
+}
+
+// A listing that fails part way is said, not shown as a shorter list.
+TEST_F(Disconnect, aListingThatFailsIsShownAsAnError) {
+    station.mapDirectly(places.file("G"), "DATA:public");
+    station.mapDirectly(places.file("H"), "DATA:sales");
+    station.net().store().addFault("BREnumMappedDrives", 0x89A8);
+    ModalScript dialogs;
+    engine.ShowUnmountForm();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].kind, "error");
+    EXPECT_EQ(dialogs.seen()[0].code, 0x89A8);
+    EXPECT_EQ(dialogs.seen()[0].text, "Error at the function BREnumMappedDrives");
+    EXPECT_EQ(station.mappedLinks().size(), 2u) << "nothing was removed";
+}
+
+// The mappings of a connection end with it: after logging out the list is empty
+// and the links are gone.
+TEST_F(Disconnect, theMappingsOfAnEndedConnectionAreGoneFromTheList) {
+    station.mapDirectly(places.file("G"), "DATA:public");
+    krnLoginEngine().logoutAllConnections();
+    ModalScript dialogs;
+    engine.ShowUnmountForm();
+    EXPECT_TRUE(dialogs.seen().empty());
+    EXPECT_EQ(rows(), QStringList{});
+    EXPECT_FALSE(tvctest::pathExists(places.file("G")));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // engine, driven through their widgets against the simulated network.
 #include "loginDialogTestSupport.h"
 
+#include "BRSdk.h"
+#include "bcpConnection2.h"
 #include "frmLogoutImpl.h"
 #include "frmVariablesImpl.h"
 
@@ -93,6 +95,33 @@ TEST_F(LogoutDialog, logoutEndsEveryTreeAndServerLoginAndHides) {
     EXPECT_EQ(station.connectionState("OS1"), -1);
     EXPECT_FALSE(logout.isVisible());
     EXPECT_TRUE(modal.shown().empty());
+}
+
+// A mapping lives on its connection: logging out ends the mappings of the tree
+// login and of the server-only login with their connections, links and all, and
+// the next login maps the same places anew.
+TEST_F(LogoutDialog, logoutEndsTheMappingsOfTheConnectionsItEnds) {
+    loginElsewhere("alice", "Sales.Acme", "alice-pw", "ACME", "");
+    loginElsewhere("olga", "Other", "olga-pw", "", "OS1");
+    tvctest::TempDir places;
+    const std::string home = places.file("H"), other = places.file("O");
+    auto mapThrough = [](const char* server, const std::string& link, const char* remote) {
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName(server, 0x8000, 8, 0x8000);
+        return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
+    };
+    ASSERT_EQ(mapThrough("FS1", home, "DATA:home/alice"), 0);
+    ASSERT_EQ(mapThrough("OS1", other, "SYS:"), 0);
+    frmLogoutImpl logout(&engine);
+
+    pressLogout(logout);
+
+    EXPECT_FALSE(tvctest::pathExists(home));
+    EXPECT_FALSE(tvctest::pathExists(other));
+    EXPECT_EQ(station.net().store().scalar("SELECT count(*) FROM mappings").integer(), 0);
+    EXPECT_TRUE(modal.shown().empty());
+    loginElsewhere("alice", "Sales.Acme", "alice-pw", "ACME", "");
+    EXPECT_EQ(mapThrough("FS1", home, "DATA:home/alice"), 0) << "the place is free again";
 }
 
 TEST_F(LogoutDialog, withNothingLoggedInLogoutJustHides) {

@@ -3,11 +3,16 @@
 #include "BRSdk.h"
 #include "QDS.h"
 #include "simnetFixture.h"
+#include "tvcDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -119,20 +124,6 @@ TEST_F(Mappings, onlyTheOwnerRemovesAMapping) {
     EXPECT_EQ(left[0].local, local("H"));
 }
 
-TEST_F(Mappings, aMappingKeepsItsUnauthenticatedConnectionOpen) {
-    std::uint32_t reference = 0;
-    {
-        BCP::bcpConnection2 connection(0, 0);
-        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-        connection.LogoutFromFileServer(); // the shared one: now nobody is authenticated
-        connection.Close();
-        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-        reference = connection.getConnHandle();
-        ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), reference, 0, "DATA:public", 0), 0);
-    }
-    EXPECT_TRUE(BCP::bcpConnectionRef(reference).getServerName() == "FS1");
-}
-
 TEST_F(Mappings, aListingSurvivesMappingsChangingBetweenItsCalls) {
     ASSERT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
     std::uint32_t count = 0;
@@ -168,6 +159,163 @@ TEST_F(Mappings, anInjectedFailureIsTheCallsAnswer) {
     EXPECT_EQ(BRSetDriveBase2(local("G").c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
 }
 
+// A mapping shows the directory's files to whoever reads the link: the network
+// maps only a directory the connection's user may see, exactly where a listing
+// of its trustees would be answered, and refuses the rest as missing rights.
+TEST(MappingRights, aDirectoryIsMappedOnlyWhereItsTrusteesCouldBeListed) {
+    tvctest::SimNet net;
+    tvctest::TempDir places;
+    struct Case {
+        const char* user; // null: a connection nobody is authenticated on
+        const char* password;
+        const char* remote;
+        int code;
+    };
+    const Case cases[] = {
+        {"alice.Sales.Acme", "alice-pw", "DATA:public", 0},     // through her group
+        {"alice.Sales.Acme", "alice-pw", "DATA:home/alice", 0}, // her own assignment
+        {"alice.Sales.Acme", "alice-pw", "DATA:home", 0},       // the way to it
+        {"alice.Sales.Acme", "alice-pw", "SYS:", BCP::NO_RIGHTS},
+        {"frank.Sales.Acme", "frank-pw", "DATA:public", BCP::NO_RIGHTS},
+        {"frank.Sales.Acme", "frank-pw", "DATA:home/alice", BCP::NO_RIGHTS},
+        {"frank.Sales.Acme", "frank-pw", "DATA:", BCP::NO_RIGHTS},
+        {"admin.Acme", "admin-pw", "DATA:home/alice", 0},
+        {nullptr, nullptr, "DATA:public", BCP::NO_RIGHTS},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string link = places.file("L" + std::to_string(n++));
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        if (c.user != nullptr)
+            connection.LoginToFileServer(c.user, c.password);
+        BFS::tvcDirectory directory(connection);
+        const int listing = codeOf([&] { directory.getTrusteeEntryList(c.remote); });
+        EXPECT_EQ(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, c.remote, 0), c.code)
+            << (c.user ? c.user : "nobody") << " " << c.remote;
+        EXPECT_EQ(listing, c.code) << "the trustee listing judges alike: " << c.remote;
+        EXPECT_EQ(isLink(link), c.code == 0) << link;
+        if (c.user != nullptr)
+            connection.LogoutFromFileServer();
+    }
+    const std::vector<Mapping> mappings = listMappings();
+    EXPECT_EQ(mappings.size(), 4u);
+}
+
+// The path a mapping is made at is taken under the network's lock until its
+// record is committed. A link whose record never landed (its maker failed or
+// was killed in between) blocks nothing: the next mapping there clears it.
+TEST_F(Mappings, aMapperKilledBetweenLinkAndCommitLeavesThePathFree) {
+    const std::string link = local("G");
+    const pid_t mapper = ::fork();
+    if (mapper == 0) {
+        ::setenv("TVC_TEST_STOP_AT", "BRSetDriveBase2:linked", 1);
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        ::_exit(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, "DATA:sales", 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(mapper, &status, WUNTRACED), mapper);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the mapper ended before its pause point: " << status;
+    EXPECT_TRUE(isLink(link)) << "stopped after linking, before committing";
+    ::kill(mapper, SIGKILL);
+    ASSERT_EQ(::waitpid(mapper, &status, 0), mapper);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(listMappings().empty());
+
+    ASSERT_EQ(BRSetDriveBase2(link.c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    EXPECT_EQ(tvctest::readFile(link + "/readme.txt"), "Read me");
+    ASSERT_EQ(listMappings().size(), 1u);
+    EXPECT_EQ(BRDeleteDriveBase2(link.c_str()), 0);
+    EXPECT_FALSE(isLink(link));
+}
+
+TEST_F(Mappings, aCommitThatFailsTakesItsLinkAlong) {
+    const std::string link = local("G");
+    m_net.store().addFault("BRSetDriveBase2:commit", BCP::INVALID_PATH);
+    EXPECT_EQ(BRSetDriveBase2(link.c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), BCP::INVALID_PATH);
+    EXPECT_FALSE(isLink(link));
+    EXPECT_TRUE(listMappings().empty());
+    EXPECT_EQ(BRSetDriveBase2(link.c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), 0);
+    EXPECT_EQ(tvctest::readFile(link + "/readme.txt"), "Read me");
+}
+
+// A connection that ends takes its mappings along, record and link, whichever
+// way it ends; the mappings of the connections that stay are kept.
+TEST(ConnectionEnd, aClosedConnectionTakesItsMappingsAndOnlyThose) {
+    tvctest::SimNet net(tvctest::SimNet::sampleDescription());
+    tvctest::TempDir places;
+    QDS::qdsContext tree(0);
+    tree.setTree("ACME");
+    tree.Login("alice.Sales.Acme", "alice123");
+    BCP::bcpConnection2 acme(0, 0);
+    acme.OpenConnByName("ACME-FS1", 0x8000, 8, 0x8000);
+    BCP::bcpConnection2 globex(0, 0);
+    globex.OpenConnByName("GLOBEX-SRV", 0x8000, 8, 0x8000);
+    globex.LoginToFileServer("alice.Research.Globex", "alice456");
+    const std::string home = places.file("H"), shared = places.file("G"), data = places.file("P");
+    ASSERT_EQ(BRSetDriveBase2(home.c_str(), acme.getConnHandle(), 0, "USERS:home/alice", 0), 0);
+    ASSERT_EQ(BRSetDriveBase2(data.c_str(), acme.getConnHandle(), 0, "DATA:public", 0), 0);
+    ASSERT_EQ(BRSetDriveBase2(shared.c_str(), globex.getConnHandle(), 0, "SHARED:", 0), 0);
+
+    BCP::bcpConnectionRef(acme.getConnHandle()).SysCloseConnRef();
+    EXPECT_FALSE(tvctest::pathExists(home));
+    EXPECT_FALSE(tvctest::pathExists(data));
+    ASSERT_TRUE(isLink(shared));
+    const std::vector<Mapping> left = listMappings();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].local, shared);
+    const tvctest::SimNet::ToolResult shown = net.runTool({"show", "mappings"});
+    EXPECT_EQ(shown.out.find(home), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(shared), std::string::npos) << shown.out;
+
+    BCP::bcpConnectionRef(globex.getConnHandle()).SysCloseConnRef();
+    EXPECT_FALSE(tvctest::pathExists(shared));
+    EXPECT_TRUE(listMappings().empty());
+
+    // The next user's login maps the same place anew, into the new user's home.
+    BCP::bcpConnection2 next(0, 0);
+    next.OpenConnByName("ACME-FS1", 0x8000, 8, 0x8000);
+    next.LoginToFileServer("admin.Acme", "acme-admin");
+    ASSERT_EQ(BRSetDriveBase2(home.c_str(), next.getConnHandle(), 0, "USERS:home/bob", 0), 0);
+    EXPECT_EQ(tvctest::readFile(home + "/todo.txt"), "1. Change my password\n");
+}
+
+// A listing is kept for the enumeration that follows it while nothing has changed.
+// A database file put in the place of the one it was read from, whose change
+// counts start again where the old ones stood, is a change all the same.
+TEST(KeptListing, aNetworkMadeAnewIsNotTakenForTheOneTheListingCameFrom) {
+    tvctest::SimNet net;
+    tvctest::TempDir places;
+    const std::string first = places.file("first"), second = places.file("second");
+    auto mapInChild = [&](const std::string& link, const char* remote) {
+        return bcptest::inChild([&] {
+            BCP::bcpConnection2 connection(0, 0);
+            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+            connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+            return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
+        });
+    };
+    ASSERT_EQ(mapInChild(first, "DATA:public"), 0);
+    std::uint32_t count = 1;
+    std::vector<std::uint32_t> ids(count + 1, 0);
+    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+    ASSERT_EQ(count, 1u);
+
+    // Made anew by another program, with a mapping of its own under the same id.
+    const std::string description = places.file("network.json");
+    tvctest::writeFile(description, tvctest::SimNet::defaultDescription());
+    const tvctest::SimNet::ToolResult made = net.runTool({"create", description, "--force"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
+
+    std::vector<char> localPath(8192, 0), dirPath(8192, 0);
+    std::uint32_t position = 0, connRef = 0;
+    ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
+    EXPECT_EQ(std::string(localPath.data()), second);
+    EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
+}
+
 TEST(ContextHandles, aSearchRunsOverTheBoundConnectionsTree) {
     tvctest::SimNet net;
     BCP::bcpConnection2 connection(0, 0);
@@ -194,9 +342,11 @@ TEST(Concurrency, twoProcessesLoggingInAndMappingAtOnceLoseNothing) {
           { "name": "bob.Acme", "class": "User", "password": "bob-pw" } ] } ],
       "servers": [
         { "name": "FSA", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 0,
-            "files": [ { "path": "pub", "directory": true } ] } ] },
+            "files": [ { "path": "pub", "directory": true } ],
+            "trustees": [ { "path": "pub", "object": "alice.Acme", "rights": "RF" } ] } ] },
         { "name": "FSB", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 0,
-            "files": [ { "path": "pub", "directory": true } ] } ] } ]
+            "files": [ { "path": "pub", "directory": true } ],
+            "trustees": [ { "path": "pub", "object": "bob.Acme", "rights": "RF" } ] } ] } ]
     })JSON");
     tvctest::TempDir places;
     constexpr int rounds = 30;

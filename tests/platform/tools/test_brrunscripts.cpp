@@ -1,6 +1,7 @@
 // The run-scripts tool and its wrappers, run as the desktop runs them: the command
 // line in TVC_SCRIPT_APPLICATION(_HIDE) with every value in double quotes escaped by
 // FixStringQuotes, the password in BRPassword of the wrapper's environment only.
+#include "BCP.h"
 #include "BRSdk.h"
 #include "ChildProcess.h"
 #include "ClientInstallation.h"
@@ -42,7 +43,12 @@ const char* const Network = R"JSON({
       { "name": "SYS", "number": 0 },
       { "name": "DATA", "number": 1, "files": [
           { "path": "public/readme.txt", "content": "Read me" },
-          { "path": "home/alice/notes.txt", "content": "alice's notes" } ] } ] } ]
+          { "path": "home/alice/notes.txt", "content": "alice's notes" },
+          { "path": "home/bob/notes.txt", "content": "bob's notes" } ],
+        "trustees": [
+          { "path": "public", "object": "alice.Sales.Acme", "rights": "RF" },
+          { "path": "home/alice", "object": "alice.Sales.Acme", "rights": "RWCEMF" },
+          { "path": "home/bob", "object": "bob.Sales.Acme", "rights": "RWCEMF" } ] } ] } ]
 })JSON";
 
 struct Login {
@@ -356,6 +362,41 @@ TEST_F(RunScripts, mapLinesMakeRealMappingsThroughTheWorkstationsLogin) {
     EXPECT_NE(std::string::npos, mappings[0].find("DATA:public"));
     EXPECT_EQ(0u, mappings[1].find(docs + " -> "));
     EXPECT_EQ(0u, mappings[2].find(home->file("G") + " -> "));
+}
+
+// The mappings of a login end with its connections: after alice logs out, bob's
+// script maps the same drive into his own home.
+TEST_F(RunScripts, theNextLoginsScriptMapsTheDriveTheLastOneLeft) {
+    tvctest::writeFile(home->file("map.script"), "MAP ROOT H:=FS1/DATA:home/%LOGIN_NAME\n");
+    Login login;
+    login.loginScript = home->file("map.script");
+    auto logoutAll = [] {
+        QDS::qdsContext directory;
+        directory.setTree("ACME");
+        directory.Logout();
+        for (BCP::bcpConnectionRef reference : BCP::getConnectedReferences())
+            reference.SysCloseConnRef();
+    };
+    {
+        QDS::qdsContext directory;
+        directory.setTree("ACME");
+        directory.Login("alice.Sales.Acme", "alice-pw");
+    }
+    const std::string first = runHidden(login, 0, false);
+    ASSERT_NE(std::string::npos, first.find("Drive H: = FS1/DATA:home/alice")) << first;
+    logoutAll();
+    EXPECT_FALSE(tvctest::pathExists(home->file("H"))) << "nobody is logged in to read it";
+
+    {
+        QDS::qdsContext directory;
+        directory.setTree("ACME");
+        directory.Login("bob.Sales.Acme", "bob-pw");
+    }
+    login.loggedUser = "bob.Sales.Acme";
+    const std::string second = runHidden(login, 0, false);
+    EXPECT_NE(std::string::npos, second.find("Drive H: = FS1/DATA:home/bob")) << second;
+    EXPECT_EQ("bob's notes", tvctest::readFile(home->file("H/notes.txt")));
+    EXPECT_EQ(1u, listMappings().size());
 }
 
 TEST_F(RunScripts, withoutADirectoryLoginOnlyThePasswordOpensTheServer) {
