@@ -10,12 +10,12 @@
 #include "simnetStore.h"
 #include "tvcDirectory.h"
 #include "tvcPathUsers.h"
+#include "tvcStopPoint.h"
 #include "tvcStringUtils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -60,14 +60,6 @@ std::string parentOf(const std::string& path) {
 // A failure injected here makes the mapping's transaction end without being committed,
 // after its link was made, as a failing commit does.
 const char* const kCommitFault = "BRSetDriveBase2:commit";
-
-// A test's pause point: when TVC_TEST_STOP_AT names it, the process stops itself there
-// (SIGSTOP), so a test can kill it in a state that no answer of the network leaves behind.
-void stopPoint(const char* name) {
-    const char* wanted = std::getenv("TVC_TEST_STOP_AT");
-    if (wanted != nullptr && std::strcmp(wanted, name) == 0)
-        ::raise(SIGSTOP);
-}
 
 // The directory as the connection's user sees it: a mapping needs what a listing of the
 // directory's trustees needs (some right there, or a trustee assignment at or below it).
@@ -258,7 +250,7 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
                     throw Refusal{BCP::INVALID_PATH};
                 }
                 linked = true;
-                stopPoint("BRSetDriveBase2:linked");
+                tvcStopPoint("BRSetDriveBase2:linked");
                 if (commitFault)
                     throw Refusal{*commitFault};
                 return 0;

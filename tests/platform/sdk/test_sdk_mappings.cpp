@@ -209,7 +209,7 @@ TEST_F(Mappings, aMapperKilledBetweenLinkAndCommitLeavesThePathFree) {
     const std::string link = local("G");
     const pid_t mapper = ::fork();
     if (mapper == 0) {
-        ::setenv("TVC_TEST_STOP_AT", "BRSetDriveBase2:linked", 1);
+        ::setenv("TVC_STOP_AT", "BRSetDriveBase2:linked", 1);
         BCP::bcpConnection2 connection(0, 0);
         connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
         ::_exit(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, "DATA:sales", 0) == 0 ? 0 : 1);
