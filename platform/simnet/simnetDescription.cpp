@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
 #include <set>
 
 namespace simnet {
@@ -597,24 +598,33 @@ Description::Volume readVolume(const json& value, const std::string& path, const
 
 } // namespace
 
-std::uint32_t rightsFromText(const std::string& letters) {
-    static const std::pair<char, std::uint32_t> kRights[] = {{'R', 0x1},  {'W', 0x2},  {'C', 0x8},  {'E', 0x10},
-                                                             {'A', 0x20}, {'F', 0x40}, {'M', 0x80}, {'S', 0x100}};
+namespace {
+
+// Letters of a rights table to their mask; blanks and brackets ("[RWCEMF]") pass.
+template <std::size_t N>
+std::uint32_t maskOfLetters(const std::string& letters, const std::pair<char, std::uint32_t> (&table)[N],
+                            const char* what, const char* known) {
     std::uint32_t mask = 0;
     for (char c : letters) {
         if (c == ' ' || c == '[' || c == ']')
             continue;
-        bool known = false;
-        for (const auto& right : kRights)
-            if (std::toupper(static_cast<unsigned char>(c)) == right.first) {
-                mask |= right.second;
-                known = true;
-            }
-        if (!known)
-            throw bcpException(std::string("unknown right '") + c + "' (rights are S R W C E M F A)",
+        const auto* right = std::find_if(std::begin(table), std::end(table), [c](const auto& entry) {
+            return std::toupper(static_cast<unsigned char>(c)) == entry.first;
+        });
+        if (right == std::end(table))
+            throw bcpException(std::string("unknown ") + what + " '" + c + "' (rights are " + known + ")",
                                Store::InvalidDescription, __FILE__, __LINE__, "simnet");
+        mask |= right->second;
     }
     return mask;
+}
+
+} // namespace
+
+std::uint32_t rightsFromText(const std::string& letters) {
+    static const std::pair<char, std::uint32_t> kRights[] = {{'R', 0x1},  {'W', 0x2},  {'C', 0x8},  {'E', 0x10},
+                                                             {'A', 0x20}, {'F', 0x40}, {'M', 0x80}, {'S', 0x100}};
+    return maskOfLetters(letters, kRights, "right", "S R W C E M F A");
 }
 
 std::uint32_t attributeRightsFromText(const std::string& letters) {
@@ -623,21 +633,7 @@ std::uint32_t attributeRightsFromText(const std::string& letters) {
                                                              {'W', AttributeWrite},
                                                              {'A', AttributeAddSelf},
                                                              {'S', AttributeSupervisor}};
-    std::uint32_t mask = 0;
-    for (char c : letters) {
-        if (c == ' ' || c == '[' || c == ']')
-            continue;
-        bool known = false;
-        for (const auto& right : kRights)
-            if (std::toupper(static_cast<unsigned char>(c)) == right.first) {
-                mask |= right.second;
-                known = true;
-            }
-        if (!known)
-            throw bcpException(std::string("unknown attribute right '") + c + "' (rights are S W R C A)",
-                               Store::InvalidDescription, __FILE__, __LINE__, "simnet");
-    }
-    return mask;
+    return maskOfLetters(letters, kRights, "attribute right", "S W R C A");
 }
 
 namespace {
