@@ -475,7 +475,12 @@ TEST_F(TrayEngineTest, anEditorKeptAfterItsLoginEndedSavesNothingThroughTheNextL
         openMenu();
         QMenu* submenu = engine().getUserAdminMenu("ACME");
         ASSERT_NE(submenu, nullptr);
-        submenu->actions().front()->trigger();
+        ASSERT_TRUE(submenu->actions().front()->isEnabled());
+        // Chosen by keys, as a person picks "Edit Login Script..." from the opened menu.
+        submenu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(submenu));
+        QTest::keyClick(submenu, Qt::Key_Down);
+        QTest::keyClick(submenu, Qt::Key_Return);
     };
     auto textOf = [](frmScriptEditImpl* editor) { return editor->findChild<QTextEdit*>("textEdit_Script"); };
     auto userOf = [](frmScriptEditImpl* editor) {
