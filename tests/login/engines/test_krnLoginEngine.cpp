@@ -3,6 +3,7 @@
 #include "krnLoginEngine.h"
 #include "krnLoginEngineHolder.h"
 #include "loginTestSupport.h"
+#include "tvcBusyWait.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,47 @@ const LoginCase loginCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, LoginPathTest, ::testing::ValuesIn(loginCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A step that found the network kept busy by another program ends the login as
+// busy, however the step's other failures are taken: going on would log in
+// after all, or blame the name, while the user gave the wait up.
+TEST(LoginEngineBusyNetwork, aStepThatFindsTheNetworkBusyEndsTheLogin) {
+    const struct {
+        const char* name;
+        const char* context;
+        const char* server;
+        const char* busyOperation;
+    } cases[] = {
+        // The server's tree is looked up to choose between a tree and a server login.
+        {"treeOfTheServer", "Sales.Acme", "FS1", "OpenConnByName"},
+        // The user is looked up as typed, then in the default context of a server of the tree.
+        {"userAsTyped", "Sales.Acme", "", "resolveName"},
+        {"userInTheServersContext", "", "", "getServerContext"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginWorkstation here;
+        here.net().store().addFault(c.busyOperation, tvcNetworkBusyCode);
+        absLoginObject object = request("alice", c.context, "alice-pw", "ACME", c.server);
+        ScriptedConfirm confirm;
+        krnLoginEngine engine;
+        engine.setConfirm(&confirm);
+
+        std::optional<int> code;
+        try {
+            engine.doLoginOperation(&object);
+        } catch (const bcpException& e) {
+            code = e.getCode();
+        }
+
+        EXPECT_EQ(code, std::optional<int>(tvcNetworkBusyCode));
+        EXPECT_FALSE(here.net().store().takeFault(c.busyOperation).has_value()) << "the step was not reached";
+        EXPECT_EQ(here.loggedName("ACME"), "");
+        EXPECT_EQ(here.connectionState("FS1"), -1);
+        EXPECT_EQ(object.getLoggedUserName(), "");
+        EXPECT_TRUE(confirm.asked().empty());
+    }
+}
 
 TEST_F(LoginEngineTest, serverLoginStoresNoLoggedUserName) {
     absLoginObject object = request("alice", "Sales.Acme", "alice-pw", "", "FS1");
