@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -179,13 +180,22 @@ TEST_F(SlpWarningTest, nothingToStartShowsOneErrorDialogOverTheWarningWhichStays
     EXPECT_TRUE(dialog.isVisible());
 }
 
-TEST_F(SlpWarningTest, closeHidesTheDialogAndFinishesIt) {
-    frmSLPWarningImpl dialog;
-    QSignalSpy finished(&dialog, &QDialog::finished);
-    dialog.show();
-    button(dialog, "PushButton_Close")->click();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(finished.count(), 1);
+// Close is the window's only way out and its default button: a click on it and
+// Return wherever the focus is both close the dialog.
+TEST_F(SlpWarningTest, closeAndReturnHideTheDialogAndFinishIt) {
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return" : "click on Close");
+        frmSLPWarningImpl dialog;
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        if (byReturn)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Return);
+        else
+            QTest::mouseClick(button(dialog, "PushButton_Close"), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(finished.count(), 1);
+    }
 }
 
 } // namespace

@@ -494,6 +494,22 @@ TEST_F(LoginDialogTest, treeLoginRecordsTheHistoryAndCloses) {
     EXPECT_FALSE(checked("CheckBox_RunScripts"));
 }
 
+// OK is the dialog's default button: a user who types the password and presses
+// Return is logged in as by OK.
+TEST_F(LoginDialogTest, returnAfterThePasswordLogsIn) {
+    dialog->show();
+    widget<QCheckBox>("CheckBox_RunScripts")->setChecked(false);
+    type("alice", "", "ACME", "Sales.Acme", "");
+    auto* password = widget<QLineEdit>("LineEdit_Password");
+    password->setFocus();
+    QTest::keyClicks(password, "alice-pw");
+    QTest::keyClick(password, Qt::Key_Return);
+
+    EXPECT_TRUE(modal.shown().empty()) << modal.texts().front();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(station.loggedName("ACME"), "alice.Sales.Acme");
+}
+
 TEST_F(LoginDialogTest, serverLoginTellsWaitingCodeAndKeepsNoHistoryWhenAsked) {
     QSignalSpy serverLogins(dialog, &frmLoginImpl::onServerLogined);
     dialog->setSaveHistory(false);
