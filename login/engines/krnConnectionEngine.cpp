@@ -6,6 +6,7 @@
 #include "tvcConventions.h"
 #include "tvcStringUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -114,6 +115,14 @@ std::list<std::string> krnConnectionEngine::retrieveServersListOfTree(const std:
     return retrieveServersOf(&treeName);
 }
 
+bool krnConnectionEngine::isServerListedByTree(const std::string& treeName, const std::string& serverName) {
+    TVC_TRACE_METHOD();
+    const std::list<std::string> listed = retrieveServersListOfTree(treeName);
+    const std::string wanted = ConvertToUpper(serverName);
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const std::string& name) { return ConvertToUpper(name) == wanted; });
+}
+
 std::list<std::string> krnConnectionEngine::retrieveServersOf(const std::string* treeName) {
     std::list<std::string> result;
     for (const BCP::bcpConnectionRef& reference : BCP::getConnectedReferences()) {
@@ -177,12 +186,15 @@ krnConnectionEngine::LoginCheck krnConnectionEngine::checkExistingLogin(const st
             if (ConvertToUpper(loggedTree.getTreeName()) != serverTree)
                 continue;
             try {
-                connection.LoginToFileServer(loggedTree.getLoggedName(), std::string());
-                check.login = ExistingLogin::ServerByTreeLogin;
-                check.server = info.getServerName();
-                check.tree = info.getTreeName();
-                connection.Close();
-                return check;
+                // The server names the tree; whether the tree knows the server is the tree's to say.
+                if (isServerListedByTree(loggedTree.getTreeName(), server)) {
+                    connection.LoginToFileServer(loggedTree.getLoggedName(), std::string());
+                    check.login = ExistingLogin::ServerByTreeLogin;
+                    check.server = info.getServerName();
+                    check.tree = info.getTreeName();
+                    connection.Close();
+                    return check;
+                }
             } catch (const bcpException& e) {
                 tvcTraceException(e);
             }

@@ -26,6 +26,9 @@ public:
     std::list<std::string> retrieveAllServersList();
     // The same for the one tree: the servers its own directory lists.
     std::list<std::string> retrieveServersListOfTree(const std::string& treeName);
+    // Whether that list holds the server, in any letter case. Only such a server
+    // may be offered the tree's identity: any server can claim any tree.
+    bool isServerListedByTree(const std::string& treeName, const std::string& serverName);
     absTreeList getConnectedTrees();
 
     // What the workstation holds already of a login a program is about to ask for.
@@ -48,7 +51,8 @@ public:
     // tree finds nothing). A server asked about is answered for itself: a
     // login to some other tree is no answer for it. A server that is not
     // authenticated yet but whose tree the workstation is logged in to is
-    // logged in with that tree's identity, as the directory allows.
+    // logged in with that tree's identity, as the directory allows, when that
+    // tree's directory lists it.
     LoginCheck checkExistingLogin(const std::string& tree, const std::string& server);
 
 private:

@@ -67,7 +67,8 @@ const char* loginTestNetwork() {
     { "name": "OS1", "tree": "OTHER", "address": "10.2.0.1", "default_context": "Other",
       "volumes": [ { "name": "SYS", "number": 0,
                      "trustees": [ { "path": "", "object": "olga.Other", "rights": "RF" } ] } ] },
-    { "name": "LONE", "address": "10.3.0.1", "volumes": [ { "name": "SYS", "number": 0 } ] } ],
+    { "name": "LONE", "address": "10.3.0.1", "volumes": [ { "name": "SYS", "number": 0 } ] },
+    { "name": "ROGUE", "claims_tree": "ACME", "address": "10.3.0.2", "volumes": [ { "name": "SYS", "number": 0 } ] } ],
   "connections": [ { "server": "FS1", "user": "erin.Sales.Acme", "station": "10.7.7.7" } ]
 })JSON";
 }

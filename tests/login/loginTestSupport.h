@@ -48,7 +48,8 @@ private:
 //       FS2 (does not answer)
 //     alice, frank and olga may write their own login scripts (and nobody else's)
 //   tree OTHER (default context Other): olga.Other "olga-pw"; server OS1 (10.2.0.1)
-//   server LONE without a tree (10.3.0.1)
+//   server LONE without a tree (10.3.0.1); server ROGUE without a tree (10.3.0.2), which names
+//     ACME as its tree although ACME's directory does not list it
 const char* loginTestNetwork();
 
 // A simulated workstation with that network and a private home folder.

@@ -183,6 +183,8 @@ TEST(ConnectionEngineLoginCheck, checksForAnExistingLoginOfTheServerElseTheTree)
         const char* foundTree;
         const char* serverTree;
         int serverStateAfter; // of the server asked about; -1 no connection
+        // The failure of failLogin is still waiting afterwards: the server was offered no identity.
+        bool failureUnused = false;
     } cases[] = {
         {"nothingAsked", "", "", "", "", "", Login::None, "", "", "", -1},
         {"treeNotLoggedIn", "", "", "", "ACME", "", Login::None, "", "", "", -1},
@@ -201,6 +203,9 @@ TEST(ConnectionEngineLoginCheck, checksForAnExistingLoginOfTheServerElseTheTree)
         {"serverOfAnotherTree", "ACME", "", "", "ACME", "OS1", Login::None, "", "", "OTHER", -1},
         {"serverNotLoggedIn", "", "", "", "", "Alpha", Login::None, "", "", "ACME", -1},
         {"serverWithoutATree", "ACME", "", "", "", "LONE", Login::None, "", "", "", -1},
+        // ROGUE names ACME as its tree, but ACME's directory does not list it.
+        {"serverOnlyClaimingTheTree", "ACME", "", "LoginToFileServer", "", "ROGUE", Login::None, "", "", "ACME", -1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +217,9 @@ TEST(ConnectionEngineLoginCheck, checksForAnExistingLoginOfTheServerElseTheTree)
 
         krnConnectionEngine engine;
         const krnConnectionEngine::LoginCheck check = engine.checkExistingLogin(c.tree, c.server);
+        if (*c.failLogin != 0) {
+            EXPECT_EQ(here.net().store().takeFault(c.failLogin).has_value(), c.failureUnused);
+        }
 
         EXPECT_EQ(check.login, c.login);
         EXPECT_EQ(check.isLoggedIn(), c.login != Login::None);
