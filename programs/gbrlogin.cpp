@@ -56,6 +56,12 @@ bool loginNeeded(const std::string& tree, const std::string& server, std::string
 } // namespace
 
 int main(int argc, char** argv) {
+    // A password handed over for --passenv leaves the environment before anything
+    // runs: the program object and the toolkit start programs of their own (the
+    // desktop's font query, a session bus looked for) long before the dialog is
+    // shown. It stays in this process only, and reaches the dialog directly.
+    std::string environmentPassword;
+    const bool passwordHandedOver = TakeSecretFromEnvironment("BRPassword", environmentPassword);
     tvcConfigureTrace("gbrlogin.ini");
     TCLAP::CmdLine commandLine("TVC Tarvex Login", ' ', "3.0.0");
     using Value = TCLAP::ValueArg<std::string>;
@@ -122,6 +128,9 @@ int main(int argc, char** argv) {
                 dialog->setLoginOption(key, "");
         if (noHistory.isSet())
             dialog->setSaveHistory(false);
+        if (passEnvironment.isSet() && passwordHandedOver)
+            dialog->setPasswordFromEnvironment(environmentPassword);
+        ZeroString(environmentPassword);
 
         bool needed = true;
         if (anotherApplication.isSet()) {
@@ -147,5 +156,7 @@ int main(int argc, char** argv) {
             answered = true;
         }
     };
-    return tvcRunStandAlone(commandLine, argc, argv, body, options);
+    const int status = tvcRunStandAlone(commandLine, argc, argv, body, options);
+    ZeroString(environmentPassword);
+    return status;
 }

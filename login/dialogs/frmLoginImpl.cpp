@@ -119,6 +119,7 @@ frmLoginImpl::~frmLoginImpl() {
     m_pResults.reset();
     delete m_pSLPWarning;
     m_pChangePassForm.reset();
+    ZeroString(m_EnvironmentPassword);
 }
 
 krnOptionsEngine* frmLoginImpl::options() {
@@ -128,6 +129,13 @@ krnOptionsEngine* frmLoginImpl::options() {
 void frmLoginImpl::setLoginOption(const std::string& key, const std::string& value) {
     TVC_TRACE_METHOD();
     m_LoginOptions[key] = value;
+}
+
+void frmLoginImpl::setPasswordFromEnvironment(const std::string& password) {
+    TVC_TRACE_METHOD();
+    ZeroString(m_EnvironmentPassword);
+    m_EnvironmentPassword = password;
+    m_HasEnvironmentPassword = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -213,18 +221,12 @@ void frmLoginImpl::setVisible(bool visible) {
     if (m_PasswordFromEnvironment) {
         // The password passes through here only: it must not flow on to the
         // programs this process starts later.
-        if (char* password = std::getenv("BRPassword")) {
-            std::string secret = password;
-            ui->LineEdit_Password->setText(QString::fromUtf8(secret.c_str()));
-            ZeroString(secret);
-            // unsetenv() only drops the pointer: the bytes stay in the environment
-            // block, where /proc/<pid>/environ shows them. Overwrite them first.
-            for (volatile char* p = password; *p; ++p)
-                *p = '\0';
-            unsetenv("BRPassword");
-        } else {
+        if (m_HasEnvironmentPassword || TakeSecretFromEnvironment("BRPassword", m_EnvironmentPassword))
+            ui->LineEdit_Password->setText(QString::fromUtf8(m_EnvironmentPassword.c_str()));
+        else
             ui->LineEdit_Password->clear();
-        }
+        ZeroString(m_EnvironmentPassword);
+        m_HasEnvironmentPassword = false;
     }
     if (m_AutoLogin)
         QTimer::singleShot(100, this, &frmLoginImpl::onOkClicked);

@@ -40,6 +40,11 @@ public:
     void setLoginOption(const std::string& key, const std::string& value);
     void setSaveHistory(bool save) { m_SaveHistory = save; }
     bool getSaveHistory() const { return m_SaveHistory; }
+    // The password a program took out of its environment (BRPassword) as it
+    // started, before anything it runs could inherit it: with the option "pe"
+    // the next show puts it into the password box in place of reading the
+    // environment. The dialog wipes its copy once used.
+    void setPasswordFromEnvironment(const std::string& password);
 
     // Showing refills the dialog first; see the class comment.
     void setVisible(bool visible) override;
@@ -133,6 +138,9 @@ private:
 
     bool m_AutoLogin = false;
     bool m_PasswordFromEnvironment = false;
+    // What setPasswordFromEnvironment handed over, until a show uses it.
+    std::string m_EnvironmentPassword;
+    bool m_HasEnvironmentPassword = false;
     frmSLPWarningImpl* m_pSLPWarning = nullptr; // a child of the dialog
     QPoint m_SLPWarningPosition;
     std::unique_ptr<frmResultsImpl> m_pResults;

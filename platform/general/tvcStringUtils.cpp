@@ -115,6 +115,18 @@ void ZeroString(std::string& secret) {
     secret.clear();
 }
 
+bool TakeSecretFromEnvironment(const char* name, std::string& secret) {
+    char* value = std::getenv(name);
+    if (value == nullptr)
+        return false;
+    secret = value;
+    // unsetenv() only drops the pointer: the bytes stay where the block keeps them.
+    for (volatile char* p = value; *p != '\0'; ++p)
+        *p = '\0';
+    ::unsetenv(name);
+    return true;
+}
+
 std::string AddSlashToDots(const std::string& name) {
     std::string result;
     result.reserve(name.size() + 4);

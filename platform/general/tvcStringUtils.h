@@ -27,6 +27,13 @@ std::string ParseDhcpOption(const std::string& lease, const std::string& optionN
 // Overwrites the characters of a secret and empties it; the overwrite is never optimised away.
 void ZeroString(std::string& secret);
 
+// Takes a secret handed over in an environment variable into the caller's text:
+// the value is copied, overwritten where the environment block keeps it (so
+// /proc/<pid>/environ no longer shows it) and the variable removed, so that no
+// program started afterwards inherits it. False, and the text untouched, when
+// the variable is not set.
+bool TakeSecretFromEnvironment(const char* name, std::string& secret);
+
 // Escapes each dot of a user name with a backslash, so a dotted name stays one
 // name part ("john.smith" -> "john\.smith"); dots already escaped are left alone.
 std::string AddSlashToDots(const std::string& name);

@@ -105,18 +105,10 @@ Parsed parse(int argc, char** argv, Options& o) {
     return optind == argc && !o.tree.empty() && !o.user.empty() ? Parsed::Run : Parsed::Bad;
 }
 
-// Takes BRPassword out of the environment: the value is copied, then overwritten
-// where the environment block keeps it (so /proc/<pid>/environ no longer shows it),
-// then the variable is removed.
+// Takes BRPassword out of the environment, so that the scripts' programs do not inherit it.
 std::string takePassword() {
-    char* value = std::getenv("BRPassword");
-    if (!value)
-        return "";
-    std::string password = value;
-    volatile char* p = value;
-    while (*p)
-        *p++ = '\0';
-    ::unsetenv("BRPassword");
+    std::string password;
+    TakeSecretFromEnvironment("BRPassword", password);
     return password;
 }
 
