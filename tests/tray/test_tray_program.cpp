@@ -316,6 +316,51 @@ TEST(TrayDocking, aTrayThatCannotHaveTheInstanceLockDoesNotRun) {
     EXPECT_EQ(dockedIcons(server), 0);
 }
 
+// The tray program's menus that are open: its viewable windows without a title.
+std::vector<unsigned long> openMenus(tvctest::XServer& server) {
+    std::vector<unsigned long> menus;
+    for (unsigned long window : x11::windowsNamed(server.display(), ""))
+        if (x11::classHint(server.display(), window).first == "tvc_tray")
+            menus.push_back(window);
+    return menus;
+}
+
+// A click on the docked icon opens the menu; a second click on the icon, made to close it,
+// only closes it: the press that closes the menu does not open it again under the pointer,
+// where the release would choose its first entry and open the login dialog.
+TEST(TrayIconClicks, aSecondClickOnTheIconClosesItsOpenMenuAndOpensNothing) {
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    ChildProcess tray(trayCommand(), station.environment(server.name()));
+    const unsigned long icon = dockedWindow(server, 10s);
+    ASSERT_NE(icon, 0u) << tray.standardError();
+    ChildProcess::Environment onTheDisplay;
+    onTheDisplay.set["DISPLAY"] = server.name();
+    const auto clickIcon = [&](const char* button) {
+        ChildProcess xdotool({"xdotool", "mousemove", "--window", std::to_string(icon), "12", "12", "click", button},
+                             onTheDisplay);
+        ASSERT_EQ(xdotool.wait(10s), 0) << xdotool.standardError();
+    };
+    for (const char* button : {"1", "3"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        clickIcon(button);
+        ASSERT_TRUE(tvctest::waitFor([&] { return !openMenus(server).empty(); }, 5s))
+            << "the first click opens the menu";
+        std::this_thread::sleep_for(300ms);
+        clickIcon(button);
+        ASSERT_TRUE(tvctest::waitFor([&] { return openMenus(server).empty(); }, 5s)) << "the menu stays open";
+        std::this_thread::sleep_for(1s); // room for a dialog to come, were one opened
+        EXPECT_TRUE(x11::windowsNamed(server.display(), "Tarvex Login").empty()) << "the login dialog opened";
+        EXPECT_TRUE(openMenus(server).empty()) << "the menu opened again";
+        for (unsigned long window : x11::windowsNamed(server.display(), "Tarvex Login"))
+            x11::closeWindow(server.display(), window);
+        ASSERT_TRUE(tvctest::waitFor([&] { return x11::windowsNamed(server.display(), "Tarvex Login").empty(); }, 5s));
+        EXPECT_TRUE(tray.running());
+    }
+}
+
 TEST(TrayDocking, aTrayThatComesLateIsFoundAtALaterTry) {
     tvctest::XServer server;
     TrayWorkstation station;
