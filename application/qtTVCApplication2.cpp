@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +84,92 @@ void makeDirectory(const std::string& path) {
 
 bool allDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// FNV-1a over the bytes, in hexadecimal: the same for every process and every build.
+std::string stableHash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+// Takes a lock of the file without waiting; false with errno set when it is not taken.
+bool tryLock(int fd, int operation) {
+    int locked;
+    do {
+        locked = ::flock(fd, operation);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+enum class InstanceLock { Taken, Held, Unavailable };
+
+// Takes the instance's lock on its file (flock needs no write access, so a file the user may
+// only read does). Whatever else is at the path (a link, a folder, a file of another user's,
+// one the user may not open at all) is put aside for a new file of the user's own; a link is
+// never followed. Copies of the program that start together decide this one at a time, under
+// a lock of the folder, so that none of them puts aside the file another one has just taken.
+InstanceLock takeInstanceLock(const std::string& directory, const std::string& path, int& lockFd,
+                              std::string& failure) {
+    const auto fail = [&failure](const char* what) {
+        failure = std::string(what) + ": " + std::strerror(errno);
+        return InstanceLock::Unavailable;
+    };
+    const uid_t user = ::geteuid();
+    Descriptor folder{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat status;
+    if (folder.fd < 0 || ::fstat(folder.fd, &status) != 0)
+        return fail("the folder cannot be opened");
+    if (status.st_uid != user && user != 0) {
+        errno = EPERM;
+        return fail("the folder is not the user's own");
+    }
+    if (!tryLock(folder.fd, LOCK_EX))
+        return fail("the folder cannot be locked");
+
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Descriptor file{::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600)};
+    if (file.fd < 0 && errno == EACCES)
+        file.fd = ::open(path.c_str(), O_RDONLY | flags);
+    if (file.fd >= 0 && ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Even a file that is not the user's own may be held by a copy that runs.
+        if (!tryLock(file.fd, LOCK_EX | LOCK_NB))
+            return errno == EWOULDBLOCK ? InstanceLock::Held : fail("the file cannot be locked");
+        if (status.st_uid == user || user == 0) {
+            std::swap(lockFd, file.fd);
+            return InstanceLock::Taken;
+        }
+    }
+    if (file.fd >= 0) {
+        ::close(file.fd);
+        file.fd = -1;
+    }
+    const std::string aside = path + ".aside-" + std::to_string(::getpid());
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && ::rmdir(path.c_str()) != 0 &&
+        ::rename(path.c_str(), aside.c_str()) != 0)
+        return fail("what is there cannot be put aside");
+    file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+    if (file.fd < 0)
+        return fail("the file cannot be made");
+    if (!tryLock(file.fd, LOCK_EX | LOCK_NB))
+        return fail("the file cannot be locked");
+    CTrace::Warning("The instance lock %s was not a file of the user's own: made anew", path.c_str());
+    std::swap(lockFd, file.fd);
+    return InstanceLock::Taken;
 }
 
 } // namespace
@@ -212,6 +300,13 @@ std::string qtTVCApplication2::processFile(const char* suffix) const {
     for (char& c : stem)
         if (c == '/')
             c = '_';
+    // A display name may be longer than a file name can be: such a name keeps its start and
+    // ends in a hash of the whole, so that every copy on that display still finds the same files.
+    constexpr std::size_t longestSuffix = 5; // ".lock"
+    if (stem.size() + longestSuffix > NAME_MAX) {
+        const std::string hash = stableHash(stem);
+        stem = stem.substr(0, NAME_MAX - longestSuffix - hash.size() - 1) + "#" + hash;
+    }
     return m_directory + "/" + stem + suffix;
 }
 
@@ -224,22 +319,21 @@ bool qtTVCApplication2::ClaimInstance() {
     // of the settings folder has no such gap: the kernel grants it to one process, and
     // takes it back when that process ends however it ends. The descriptor is not handed
     // to the programs the tray starts, so none of them keeps the lock after the tray.
+    // Without the lock the process-information files alone could not keep a second copy
+    // out, so a copy that cannot have the lock does not run.
     makeDirectory(m_directory);
-    const int fd = ::open(processFile(".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true; // no lock to be had: the process-information files alone decide, as before
-    int locked;
-    do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !held;
+    const std::string path = processFile(".lock");
+    std::string failure;
+    switch (takeInstanceLock(m_directory, path, m_instanceLock, failure)) {
+    case InstanceLock::Taken:
+        return true; // kept open, and so locked, for the rest of the process's life
+    case InstanceLock::Held:
+        return false;
+    case InstanceLock::Unavailable:
+        break;
     }
-    // Kept open, and so locked, for the rest of the process's life.
-    m_instanceLock = fd;
-    return true;
+    CTrace::Error("The instance lock %s cannot be had, %s", path.c_str(), failure.c_str());
+    return false;
 }
 
 bool qtTVCApplication2::CheckAnotherInstance() {

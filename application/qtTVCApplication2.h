@@ -52,7 +52,7 @@ public:
 
 private:
     // Takes the instance's lock for the rest of the process's life; false when another
-    // process holds it.
+    // process holds it, or when it cannot be had at all (traced).
     bool ClaimInstance();
     bool CheckAnotherInstance();
     void SaveProcessInformation();

@@ -57,7 +57,7 @@ QDialog& vkBusyWait::box() {
 bool vkBusyWait::waiting(std::chrono::milliseconds waited) {
     if (!onGuiThread())
         return true;
-    if (m_givingUp)
+    if (m_givingUp || s_noWait > 0)
         return false;
     if (waited < ShowAfter)
         return true;

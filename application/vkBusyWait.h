@@ -21,6 +21,18 @@ public:
     // How long a wait goes unseen before the box opens.
     static constexpr std::chrono::milliseconds ShowAfter{1000};
 
+    // Work the program does of its own accord, such as a timer's poll, is not what the box
+    // is for: while one of these lives, a call of the GUI thread that finds the network busy
+    // gives up at once, without the box, and fails with tvcNetworkBusyCode; the work skips
+    // that round and tries again at its next.
+    class NoWait {
+    public:
+        NoWait() { ++s_noWait; }
+        ~NoWait() { --s_noWait; }
+        NoWait(const NoWait&) = delete;
+        NoWait& operator=(const NoWait&) = delete;
+    };
+
     vkBusyWait();
     ~vkBusyWait() override;
     vkBusyWait(const vkBusyWait&) = delete;
@@ -32,6 +44,7 @@ public:
 private:
     QDialog& box();
 
+    static inline int s_noWait = 0; // the NoWait objects alive; used on the GUI thread alone
     std::unique_ptr<QDialog> m_box;
     bool m_cancelled = false; // the user gave the wait that the box shows up
     bool m_givingUp = false;  // a wait was given up and the event loop has not run since

@@ -9,6 +9,7 @@
 #include "frmSelectSendToUserConnection.h"
 #include "krnMessangerEngine.h"
 #include "msgReader.h"
+#include "vkBusyWait.h"
 
 #include <QTimer>
 
@@ -96,6 +97,8 @@ void guiMessangerEngine::onTimeToSpy() {
     TVC_TRACE_METHOD();
     try {
         QuietTrace quiet;
+        // A poll is never worth the busy box: a busy network only postpones it to the next tick.
+        vkBusyWait::NoWait noWait;
         msgReader reader;
         const std::list<absMessage> messages = reader.readMessages();
         for (const absMessage& message : messages) {
@@ -108,7 +111,10 @@ void guiMessangerEngine::onTimeToSpy() {
             getfrmMsgPopupImpl()->show();
         }
     } catch (const bcpException& e) {
-        tvcTraceException(e);
+        if (e.getCode() == tvcNetworkBusyCode)
+            CTrace::Info("Messages are not read this time: the network is busy");
+        else
+            tvcTraceException(e);
     }
 }
 

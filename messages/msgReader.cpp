@@ -3,6 +3,7 @@
 #include "BCP.h"
 #include "bcpMessanger2.h"
 #include "krnConnectionEngine.h"
+#include "tvcBusyWait.h"
 #include "tvcConventions.h"
 
 #include <cstdint>
@@ -26,13 +27,20 @@ std::list<absMessage> msgReader::readMessages() {
     std::list<absMessage> messages;
     krnConnectionEngine engine;
     const std::list<absConnection> connections = engine.getConnectionList();
-    for (const absConnection& connection : connections) {
-        for (int taken = 0; taken < MaxMessagesPerConnection; ++taken) {
-            const std::string text = readMessage(connection);
-            if (text.empty())
-                break;
-            messages.emplace_back(connection, text);
+    try {
+        for (const absConnection& connection : connections) {
+            for (int taken = 0; taken < MaxMessagesPerConnection; ++taken) {
+                const std::string text = readMessage(connection);
+                if (text.empty())
+                    break;
+                messages.emplace_back(connection, text);
+            }
         }
+    } catch (const bcpException& e) {
+        if (e.getCode() != tvcNetworkBusyCode)
+            throw;
+        // Taken from their queues already, the messages read so far must not be lost with the rest.
+        CTrace::Info("Messages are not read this time: the network is busy");
     }
     return messages;
 }
@@ -45,6 +53,8 @@ std::string msgReader::readMessage(absConnection connection) {
         BCP::bcpMessanger2 messenger(server);
         return messenger.getBroadcastMessage();
     } catch (const bcpException& e) {
+        if (e.getCode() == tvcNetworkBusyCode)
+            throw; // every other connection would find it busy too
         tvcTraceException(e);
         return std::string();
     }

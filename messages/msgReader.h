@@ -23,8 +23,10 @@ public:
 
     // Connections in the connection list's order, each one's messages in the
     // server's order. A connection that fails is traced and skipped; a failing
-    // connection list is thrown.
+    // connection list is thrown. A network found busy ends the reading: the
+    // messages taken so far are returned, and the rest waits for the next call.
     std::list<absMessage> readMessages();
-    // The next message waiting on the connection; "" when none waits or reading failed.
+    // The next message waiting on the connection; "" when none waits or reading
+    // failed. A busy network is thrown (tvcNetworkBusyCode).
     std::string readMessage(absConnection connection);
 };

@@ -61,6 +61,20 @@ QPoint tvcTrayIcon::TrayIconPrivate::pixmapPosition() const {
     return QPoint((width() - m_Pixmap.width()) / 2, (height() - m_Pixmap.height()) / 2);
 }
 
+bool tvcTrayIcon::TrayIconPrivate::containsScreenPoint(const QPoint& point) const {
+    // Inside the tray the window is a child of the tray's window, which the toolkit does not
+    // follow: only the X server knows where it is on the screen.
+    Display* display = tvcX11Display();
+    if (display == nullptr)
+        return rect().contains(mapFromGlobal(point));
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, DefaultRootWindow(display), static_cast<Window>(winId()), point.x(), point.y(),
+                               &x, &y, &child))
+        return false;
+    return rect().contains(x, y);
+}
+
 void tvcTrayIcon::TrayIconPrivate::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(pixmapPosition(), m_Pixmap);

@@ -9,10 +9,11 @@
 #include <thread>
 
 tvcTrayIcon::tvcTrayIcon(const QPixmap& icon, const QString& tooltip, QMenu* popup, QObject* parent, const char* name)
-    : QObject(parent), m_pPopup(popup), m_Icon(icon), m_ToolTip(tooltip) {
+    : QObject(parent), m_Icon(icon), m_ToolTip(tooltip) {
     TVC_TRACE_METHOD();
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
+    setPopupMenu(popup);
 }
 
 tvcTrayIcon::tvcTrayIcon(QObject* parent, const char* name) : QObject(parent) {
@@ -24,6 +25,29 @@ tvcTrayIcon::tvcTrayIcon(QObject* parent, const char* name) : QObject(parent) {
 tvcTrayIcon::~tvcTrayIcon() {
     TVC_TRACE_METHOD();
     hide();
+}
+
+void tvcTrayIcon::setPopupMenu(QMenu* popup) {
+    if (m_pPopup != nullptr)
+        m_pPopup->removeEventFilter(this);
+    m_pPopup = popup;
+    if (m_pPopup != nullptr)
+        m_pPopup->installEventFilter(this);
+}
+
+bool tvcTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the icon while its menu is open closes the menu, and that is all it does.
+    // Left to the menu, the press would choose the entry under it where the menu covers the
+    // icon, and elsewhere the toolkit would hand it on to the icon once the menu had closed:
+    // the icon would open the menu again under the pointer, and the release would choose
+    // the entry there.
+    if (watched == m_pPopup && m_pDock && event->type() == QEvent::MouseButtonPress &&
+        m_pDock->containsScreenPoint(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
+        m_pPopup->setAttribute(Qt::WA_NoMouseReplay);
+        m_pPopup->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void tvcTrayIcon::setIcon(const QPixmap& icon) {

@@ -37,6 +37,8 @@ public:
         const QPixmap& dockPixmap() const { return m_Pixmap; }
         // Where the picture is drawn: centred, halves truncated toward zero.
         QPoint pixmapPosition() const;
+        // Whether the point of the screen lies on the window, wherever the tray has put it.
+        bool containsScreenPoint(const QPoint& point) const;
 
     protected:
         void mousePressEvent(QMouseEvent* event) override;
@@ -61,12 +63,14 @@ public:
 
     QString toolTip() const { return m_ToolTip; }
     QPixmap icon() const { return m_Icon; }
-    void setPopupMenu(QMenu* popup) { m_pPopup = popup; }
+    void setPopupMenu(QMenu* popup);
     QMenu* popupMenu() const { return m_pPopup; }
     // The dock window while the icon is shown, else null.
     TrayIconPrivate* dockWindow() const { return m_pDock.get(); }
 
     bool event(QEvent* event) override;
+    // Watches the presses on the open menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Called by the dock window when it is closed.
     void notifyClosed();

@@ -9,13 +9,19 @@
 //   fatal       a toolkit warning, then a fatal message
 //   font        prints the application font's point size after Initialize
 //   texts       prints form and run-time texts as the user would read them
+//   busy        reads the network's "slp_enabled" setting on the GUI thread once the event
+//               loop runs, printing the title and texts of every window that shows
+//               meanwhile, then "read <value>", and ends
 #include "frmExceptionImpl.h"
 #include "qtTVCApplication2.h"
+#include "simnetStore.h"
 #include "tvcTr.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdio>
@@ -69,6 +75,29 @@ int main(int argc, char** argv) {
     }
     qtTVCApplication2 program;
     program.Initialize(argc, argv);
+    if (mode == "busy") {
+        // What a user sees: each window's title and texts, once, when it first shows.
+        QSet<QWidget*> seen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&seen] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || seen.contains(window))
+                    continue;
+                seen.insert(window);
+                std::cout << "window " << window->windowTitle().toStdString() << "\n";
+                for (const QLabel* label : window->findChildren<QLabel*>())
+                    std::cout << "text " << label->text().toStdString() << "\n";
+                std::cout << std::flush;
+            }
+        });
+        look.start(20);
+        QTimer::singleShot(0, [] {
+            const std::string value = simnet::Store::current().setting("slp_enabled", "none");
+            std::cout << "read " << value << std::endl;
+            QCoreApplication::exit(0);
+        });
+        return program.Run(false);
+    }
     if (mode == "fatal") {
         qWarning("a warning nobody sees");
         qDebug("a debug line nobody sees");

@@ -1,8 +1,10 @@
 // The program object in real processes: the tray's single-instance check with
-// its process-information files, the message handler, the desktop font and the
-// translated texts.
+// its process-information files, the message handler, the desktop font, the
+// translated texts and the wait for a network another program keeps busy.
+#include "simnetFixture.h"
 #include "tvcTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -348,6 +350,35 @@ TEST(DesktopFont, aGnomeDesktopsFontSizeBecomesTheApplicationFont) {
         EXPECT_EQ(ran.exitCode, 0) << c.name << ": " << ran.err;
         EXPECT_EQ(ran.out, c.size) << c.name;
     }
+}
+
+// A program with a window, made the way every program is made, shows that the network is busy
+// while another program holds its lock, and goes on once the lock is let go.
+TEST(BusyWait, aProgramWithAWindowSaysTheNetworkIsBusyWhileAnotherProgramHoldsItsLock) {
+    tvctest::SimNet net;
+    ASSERT_EQ(net.runTool({"set", "slp", "yes"}).status, 0);
+    tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::ExclusiveLock);
+    ProbeBench bench;
+    auto probe = bench.start("busy");
+
+    std::string shown;
+    QElapsedTimer waited;
+    waited.start();
+    while (shown.find("text The network is busy") == std::string::npos && waited.elapsed() < 10000 &&
+           probe->state() == QProcess::Running) {
+        probe->waitForReadyRead(100);
+        shown += probe->readAllStandardOutput().toStdString();
+    }
+    EXPECT_NE(shown.find("window Tarvex Client\ntext The network is busy: another program is using it.\nWaiting until "
+                         "it is free...\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("read "), std::string::npos) << "the call did not wait for the lock";
+
+    holder.release();
+    const Ran ran = ProbeBench::finish(*probe);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(shown + ran.out, shown + "read 1\n");
 }
 
 TEST(Translation, formsAndRunTimeTextsComeFromTheGettextCatalogue) {

@@ -9,6 +9,9 @@
 #include "msgReader.h"
 #include "tvcCodePage.h"
 #include "tvcTestSupport.h"
+#include "vkBusyWait.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -140,6 +143,39 @@ TEST_F(ReceiveTest, aPollWhoseConnectionListFailsIsTracedAndTheNextOneWorks) {
     engine.onTimeToSpy();
     EXPECT_TRUE(popup().isVisible());
     EXPECT_EQ(list().topLevelItemCount(), 1);
+}
+
+// The poll is the tray's own doing, not something the user asked for. While another program
+// holds the network's lock, each round finds the network busy and is skipped, traced, without
+// the busy box; the first round after the lock is let go reads what waited meanwhile.
+TEST_F(ReceiveTest, aPollThatFindsTheNetworkBusySkipsItsRoundWithoutTheBusyBox) {
+    vkBusyWait busyWait; // as the program object has it
+    tvctest::TraceCapture trace;
+    station.broadcastToAlice("bob", "Lunch at noon?");
+    tvctest::LockHolder holder(station.net().databasePath(), tvctest::LockHolder::WriteLock);
+
+    int boxesShown = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "vkBusyWait" && top->isVisible()) {
+                ++boxesShown;
+                // What a user would do about a box they did not ask for.
+                QTest::mouseClick(top->findChild<QPushButton*>("PushButton_Cancel"), Qt::LeftButton);
+            }
+    });
+    user.start(20);
+    QTest::qWait(2 * engine.getSpyInterval() + 500); // two rounds of the poll's own timer
+    EXPECT_EQ(boxesShown, 0);
+    EXPECT_FALSE(popup().isVisible());
+    EXPECT_GE(trace.matching("the network is busy").size(), 2u);
+    EXPECT_TRUE(trace.matching("Exception:").empty()) << trace.matching("Exception:").front();
+
+    holder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup().isVisible(); }, engine.getSpyInterval() + 1000));
+    ASSERT_EQ(list().topLevelItemCount(), 1);
+    EXPECT_EQ(cell(0, 0), "Lunch at noon?");
+    EXPECT_EQ(boxesShown, 0);
 }
 
 TEST_F(ReceiveTest, aRepeatIsTheSameBytesOverTheSameConnection) {

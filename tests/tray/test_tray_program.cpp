@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -136,48 +144,220 @@ TEST(TrayDocking, aSecondTrayOnTheSameDisplayIsRefusedAndTheFirstStays) {
     EXPECT_EQ(tvctest::readFile(traceFile), "the first tray's trace");
 }
 
-// Two trays started at the same moment on one display: every time, one of them says that an
-// instance is running and ends before it shows anything, and the other stays with one icon.
+// The tray icons that sit viewable in the tray.
+int dockedIcons(tvctest::XServer& server) {
+    int icons = 0;
+    for (unsigned long window : x11::windowsWithClass(server.display(), "tvcdock"))
+        if (x11::parentOf(server.display(), window) != x11::rootWindow(server.display()) &&
+            x11::isViewable(server.display(), window))
+            ++icons;
+    return icons;
+}
+
+// Starts two trays at the same moment: one of them says that an instance is running and ends
+// before it shows anything, and the other stays with one icon. Ends the one that stayed.
+void expectExactlyOneOfTwoStays(tvctest::XServer& server, const std::vector<std::string>& command,
+                                const ChildProcess::Environment& environment) {
+    ChildProcess one(command, environment);
+    ChildProcess other(command, environment);
+    ChildProcess* trays[] = {&one, &other};
+
+    ChildProcess* refused = nullptr;
+    ASSERT_TRUE(tvctest::waitFor(
+        [&] {
+            for (ChildProcess* tray : trays)
+                if (!tray->running())
+                    refused = tray;
+            return refused != nullptr;
+        },
+        20s))
+        << "both trays run";
+    ChildProcess* stays = refused == &one ? &other : &one;
+    EXPECT_EQ(refused->wait(1s), 0);
+    EXPECT_EQ(refused->standardError(), "One instance is already started.\n");
+    ASSERT_NE(dockedWindow(server, 10s), 0u) << stays->standardError();
+    std::this_thread::sleep_for(300ms); // room for a second icon to come, were there one
+    EXPECT_EQ(dockedIcons(server), 1);
+    EXPECT_TRUE(stays->running());
+
+    stays->terminate();
+    EXPECT_NE(stays->wait(10s), -1);
+    ASSERT_TRUE(tvctest::waitFor([&] { return dockedIcons(server) == 0; }, 5s));
+}
+
+// Two trays started at the same moment on one display: every time, exactly one of them stays.
 TEST(TrayDocking, ofTwoTraysStartedAtOnceExactlyOneStays) {
     tvctest::XServer server;
     tvctest::TrayHost host(server);
     TrayWorkstation station;
     station.startDaemon();
-    const auto dockedIcons = [&] {
-        int icons = 0;
-        for (unsigned long window : x11::windowsWithClass(server.display(), "tvcdock"))
-            if (x11::parentOf(server.display(), window) != x11::rootWindow(server.display()) &&
-                x11::isViewable(server.display(), window))
-                ++icons;
-        return icons;
-    };
     for (int round = 1; round <= 10; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ChildProcess one(trayCommand(), station.environment(server.name()));
-        ChildProcess other(trayCommand(), station.environment(server.name()));
-        ChildProcess* trays[] = {&one, &other};
+        expectExactlyOneOfTwoStays(server, trayCommand(), station.environment(server.name()));
+    }
+}
 
-        ChildProcess* refused = nullptr;
-        ASSERT_TRUE(tvctest::waitFor(
-            [&] {
-                for (ChildProcess* tray : trays)
-                    if (!tray->running())
-                        refused = tray;
-                return refused != nullptr;
-            },
-            20s))
-            << "both trays run";
-        ChildProcess* stays = refused == &one ? &other : &one;
-        EXPECT_EQ(refused->wait(1s), 0);
-        EXPECT_EQ(refused->standardError(), "One instance is already started.\n");
-        ASSERT_NE(dockedWindow(server, 10s), 0u) << stays->standardError();
-        std::this_thread::sleep_for(300ms); // room for a second icon to come, were there one
-        EXPECT_EQ(dockedIcons(), 1);
-        EXPECT_TRUE(stays->running());
+// The user the trays of the next tests run as: an ordinary one, as a desktop starts them,
+// for whom the modes of files count.
+struct OrdinaryUser {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    std::vector<std::string> command; // what runs the tray as that user
 
-        stays->terminate();
-        EXPECT_NE(stays->wait(10s), -1);
-        ASSERT_TRUE(tvctest::waitFor([&] { return dockedIcons() == 0; }, 5s));
+    OrdinaryUser() {
+        command = trayCommand();
+        if (uid != 0)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr)
+            throw std::runtime_error("no user nobody");
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        command.insert(command.begin(), {"setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
+                                         "--clear-groups"});
+    }
+    // The user's home of the workstation, with a settings folder, and the installation open to the user.
+    void own(TrayWorkstation& station) const {
+        ::chmod(station.net().root().c_str(), 0755);
+        std::filesystem::create_directories(station.home() + "/.tarvex/tvc");
+        for (const std::string& folder : {station.home(), station.home() + "/.tarvex", station.home() + "/.tarvex/tvc"})
+            EXPECT_EQ(::chown(folder.c_str(), uid, gid), 0) << folder;
+    }
+};
+
+// Whatever an earlier run, the user or another program left where the instance's lock is
+// kept, two trays started at once still settle which of them runs: exactly one, every time.
+// What was there is never written through.
+TEST(TrayDocking, ofTwoTraysStartedAtOnceExactlyOneStaysWhateverIsAtTheLockPath) {
+    const OrdinaryUser user;
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    user.own(station);
+    tvctest::TempDir elsewhere;
+    const std::string victim = elsewhere.file("victim");
+
+    struct Case {
+        const char* name;
+        std::string display;
+        std::function<void(const std::string& lockPath)> leave;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"a lock file of root's, as a tray started with sudo leaves it", server.name(),
+         [](const std::string& lock) {
+             tvctest::writeFile(lock, "");
+             ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
+             ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+         },
+         true},
+        {"a lock file of mode 0400", server.name(),
+         [&](const std::string& lock) {
+             tvctest::writeFile(lock, "");
+             ASSERT_EQ(::chown(lock.c_str(), user.uid, user.gid), 0);
+             ASSERT_EQ(::chmod(lock.c_str(), 0400), 0);
+         }},
+        {"a link to a file elsewhere", server.name(),
+         [&](const std::string& lock) {
+             tvctest::writeFile(victim, "not the tray's");
+             ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+             ASSERT_EQ(::symlink(victim.c_str(), lock.c_str()), 0);
+         }},
+        {"a folder", server.name(),
+         [&](const std::string& lock) {
+             ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(lock.c_str(), user.uid, user.gid), 0);
+         }},
+        // The same display, named by a text longer than a file name may be.
+        {"a display name longer than a file name", server.name() + "." + std::string(300, '0'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::getuid() != 0) {
+            std::printf("skipped [%s]: needs root\n", c.name);
+            continue;
+        }
+        const std::string lock = station.home() + "/.tarvex/tvc/TVC_TRAY" + c.display + ".lock";
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            if (c.leave) {
+                std::filesystem::remove_all(lock);
+                c.leave(lock);
+            }
+            expectExactlyOneOfTwoStays(server, user.command, station.environment(c.display));
+            if (::testing::Test::HasFatalFailure())
+                break; // the trays of this case are gone; the next case starts afresh
+        }
+        if (tvctest::pathExists(victim)) {
+            EXPECT_EQ(tvctest::readFile(victim), "not the tray's");
+        }
+    }
+}
+
+// A tray that cannot have the instance's lock at all, as in a settings folder the user may not
+// write to, does not run beside another tray unseen: it says so and ends.
+TEST(TrayDocking, aTrayThatCannotHaveTheInstanceLockDoesNotRun) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to give the settings folder away";
+    const OrdinaryUser user;
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    user.own(station);
+    const std::string settings = station.home() + "/.tarvex/tvc";
+    ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(settings.c_str(), 0755), 0);
+
+    ChildProcess tray(user.command, station.environment(server.name()));
+    EXPECT_EQ(tray.wait(15s), 0) << "the tray runs without the lock";
+    EXPECT_EQ(tray.standardError(), "One instance is already started.\n");
+    EXPECT_EQ(dockedIcons(server), 0);
+}
+
+// The tray program's menus that are open: its viewable windows without a title.
+std::vector<unsigned long> openMenus(tvctest::XServer& server) {
+    std::vector<unsigned long> menus;
+    for (unsigned long window : x11::windowsNamed(server.display(), ""))
+        if (x11::classHint(server.display(), window).first == "tvc_tray")
+            menus.push_back(window);
+    return menus;
+}
+
+// A click on the docked icon opens the menu; a second click on the icon, made to close it,
+// only closes it: the press that closes the menu does not open it again under the pointer,
+// where the release would choose its first entry and open the login dialog.
+TEST(TrayIconClicks, aSecondClickOnTheIconClosesItsOpenMenuAndOpensNothing) {
+    tvctest::XServer server;
+    tvctest::TrayHost host(server);
+    TrayWorkstation station;
+    station.startDaemon();
+    ChildProcess tray(trayCommand(), station.environment(server.name()));
+    const unsigned long icon = dockedWindow(server, 10s);
+    ASSERT_NE(icon, 0u) << tray.standardError();
+    ChildProcess::Environment onTheDisplay;
+    onTheDisplay.set["DISPLAY"] = server.name();
+    const auto clickIcon = [&](const char* button) {
+        ChildProcess xdotool({"xdotool", "mousemove", "--window", std::to_string(icon), "12", "12", "click", button},
+                             onTheDisplay);
+        ASSERT_EQ(xdotool.wait(10s), 0) << xdotool.standardError();
+    };
+    for (const char* button : {"1", "3"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        clickIcon(button);
+        ASSERT_TRUE(tvctest::waitFor([&] { return !openMenus(server).empty(); }, 5s))
+            << "the first click opens the menu";
+        std::this_thread::sleep_for(300ms);
+        clickIcon(button);
+        ASSERT_TRUE(tvctest::waitFor([&] { return openMenus(server).empty(); }, 5s)) << "the menu stays open";
+        std::this_thread::sleep_for(1s); // room for a dialog to come, were one opened
+        EXPECT_TRUE(x11::windowsNamed(server.display(), "Tarvex Login").empty()) << "the login dialog opened";
+        EXPECT_TRUE(openMenus(server).empty()) << "the menu opened again";
+        for (unsigned long window : x11::windowsNamed(server.display(), "Tarvex Login"))
+            x11::closeWindow(server.display(), window);
+        ASSERT_TRUE(tvctest::waitFor([&] { return x11::windowsNamed(server.display(), "Tarvex Login").empty(); }, 5s));
+        EXPECT_TRUE(tray.running());
     }
 }
 
