@@ -398,6 +398,58 @@ TEST(KeptListing, aNetworkMadeAnewIsNotTakenForTheOneTheListingCameFrom) {
     EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
 }
 
+// The same holds for another network's database written into the very file the listing was
+// read from: its device and inode are the same, its counts start again where the old ones
+// stood, and only the database's own id tells the two apart.
+TEST(KeptListing, anotherDatabaseWrittenIntoTheSameFileIsNotTakenForTheOneTheListingCameFrom) {
+    tvctest::SimNet net;
+    tvctest::TempDir places;
+    const std::string first = places.file("first"), second = places.file("second");
+    auto mapInChild = [&](const std::string& link, const char* remote) {
+        return bcptest::inChild([&] {
+            BCP::bcpConnection2 connection(0, 0);
+            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+            connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+            return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
+        });
+    };
+    ASSERT_EQ(mapInChild(first, "DATA:public"), 0);
+    std::uint32_t count = 1;
+    std::vector<std::uint32_t> ids(count + 1, 0);
+    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+    ASSERT_EQ(count, 1u);
+
+    // Another network, with a mapping of its own under the same id, copied whole.
+    const std::string copy = places.file("copy.db");
+    {
+        tvctest::SimNet other;
+        ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
+        // This thread's connection moves to the other network, so none is left on the first one.
+        simnet::Store::current().exec("VACUUM INTO ?1", {copy});
+    }
+    // Written into the first network's file, which keeps its device and inode.
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(net.databasePath().c_str(), &before), 0);
+    ASSERT_FALSE(tvctest::pathExists(net.databasePath() + "-wal")) << "a connection is still open";
+    tvctest::writeFile(net.databasePath(), tvctest::readFile(copy));
+    ASSERT_EQ(::stat(net.databasePath().c_str(), &after), 0);
+    ASSERT_EQ(before.st_dev, after.st_dev);
+    ASSERT_EQ(before.st_ino, after.st_ino);
+    // This thread counts the mappings of what it now finds there, and another program maps one
+    // more: the counts of the new connection stand where the listing's stood.
+    std::uint32_t counted = 0;
+    ASSERT_EQ(BRGetMappedDrives(nullptr, &counted), 0);
+    ASSERT_EQ(counted, 1u);
+    ASSERT_EQ(mapInChild(places.file("third"), "DATA:home/alice"), 0);
+
+    std::vector<char> localPath(8192, 0), dirPath(8192, 0);
+    std::uint32_t position = 0, connRef = 0;
+    ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
+    EXPECT_EQ(std::string(localPath.data()), second);
+    EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
+}
+
 TEST(ContextHandles, aSearchRunsOverTheBoundConnectionsTree) {
     tvctest::SimNet net;
     BCP::bcpConnection2 connection(0, 0);
