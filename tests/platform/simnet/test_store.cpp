@@ -573,6 +573,22 @@ TEST(SimnetStore, theNetworksFilesAreTheOwnersAlone) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user opened " << path;
             }
         }
+
+        // The folders too: a user who could write in them could move the database away, put
+        // files of their own among the kept bytes of deleted files, or change a volume's files.
+        const std::string description = net.path("/network.json");
+        tvctest::writeFile(description, SimNet::defaultDescription());
+        const SimNet::ToolResult made = net.runTool({"create", "--force", description});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string network = net.networkDirectory();
+        EXPECT_EQ(modeOf(database), 0600);
+        for (const std::string& folder :
+             {network, network + "/volumes", network + "/volumes/FS1", net.volumeRoot("FS1", "DATA"),
+              net.volumeRoot("FS1", "DATA") + "/public", network + "/salvage", network + "/salvage/FS1/DATA"})
+            EXPECT_EQ(modeOf(folder) & 022, 0) << folder << " has mode " << std::oct << modeOf(folder);
+        for (const std::string& file :
+             {net.volumeRoot("FS1", "DATA") + "/public/readme.txt", network + "/salvage/FS1/DATA/1"})
+            EXPECT_EQ(modeOf(file) & 022, 0) << file << " has mode " << std::oct << modeOf(file);
     }
     ::umask(umaskBefore);
 }
