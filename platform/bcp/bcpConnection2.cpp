@@ -184,10 +184,8 @@ void bcpConnection2::LoginToFileServer(const std::string& fullName, const std::s
                         {server->treeId, user->id})
                 .integer() > 0;
         int expiry = 0;
-        if (password.empty()) {
-            if (!treeLoggedAsUser)
-                FAIL(FAILED_AUTHENTICATION, "Authentication to " + server->name + " failed");
-        } else {
+        // No password given: the identity the workstation holds in the tree, else an account without one.
+        if (!password.empty() || !treeLoggedAsUser) {
             if (account.getPasswordHash() != hash) {
                 hash = account.getPasswordHash();
                 matches = bcpUserAccount::passwordMatches(password, hash);

@@ -77,6 +77,9 @@ std::string bcpUserAccount::passwordHashOf(std::int64_t objectId) {
 }
 
 bool bcpUserAccount::passwordMatches(const std::string& clear, const std::string& hash) {
+    // An account without a password takes the empty one; an account with one never does.
+    if (hash.empty())
+        return clear.empty();
     return !clear.empty() && simnet::verifyPassword(clear, hash);
 }
 

@@ -27,7 +27,7 @@ public:
     const std::string& getPasswordHash() const { return m_passwordHash; }
     // The hash alone, without the attributes.
     static std::string passwordHashOf(std::int64_t objectId);
-    // The empty text never matches: it is no password.
+    // The empty text is no password: it matches exactly where the account has none (no hash).
     static bool passwordMatches(const std::string& clear, const std::string& hash);
 
     // The code refusing a login from the station now (disabled, expired

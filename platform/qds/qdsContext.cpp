@@ -372,7 +372,9 @@ void qdsContext::ChangePassword(const std::string& userName, const std::string& 
             FAIL(PASSWORD_NOT_UNIQUE, "The new password was used before");
     }
 
-    const std::string newHash = simnet::hashPassword(newPassword, store.cryptCost());
+    // The empty password, where the policy lets a user have it, leaves the account without one.
+    const std::string newHash =
+        newPassword.empty() ? std::string() : simnet::hashPassword(newPassword, store.cryptCost());
     store.transaction([&] {
         if (bcpUserAccount(user->id).getPasswordHash() != hash)
             FAIL(BCP::FAILED_AUTHENTICATION, "The password of " + user->fullName + " changed meanwhile");
@@ -380,9 +382,12 @@ void qdsContext::ChangePassword(const std::string& userName, const std::string& 
         if (!hash.empty())
             store.exec("INSERT INTO password_history (object_id, hash, changed) VALUES (?1, ?2, ?3)",
                        {user->id, hash, now});
-        store.exec("INSERT INTO passwords (object_id, hash, changed) VALUES (?1, ?2, ?3) ON CONFLICT(object_id) DO "
-                   "UPDATE SET hash = excluded.hash, changed = excluded.changed",
-                   {user->id, newHash, now});
+        if (newHash.empty())
+            store.exec("DELETE FROM passwords WHERE object_id = ?1", {user->id});
+        else
+            store.exec("INSERT INTO passwords (object_id, hash, changed) VALUES (?1, ?2, ?3) ON CONFLICT(object_id) "
+                       "DO UPDATE SET hash = excluded.hash, changed = excluded.changed",
+                       {user->id, newHash, now});
         const long interval = ConvertToLongInt(attributeOf(user->id, "Password Expiration Interval"));
         if (interval > 0)
             setAttribute(user->id, "Password Expiration Time", std::to_string(now + interval));

@@ -19,10 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using BCP::bcpNetwork;
@@ -93,8 +96,36 @@ bool isLeftoverLink(const simnet::Store& store, const std::string& local) {
     const ssize_t length = ::readlink(local.c_str(), target.data(), target.size() - 1);
     if (length <= 0)
         return false;
-    const std::string volumes = store.directory() + "/volumes/";
-    return std::string(target.data(), static_cast<std::size_t>(length)).compare(0, volumes.size(), volumes) == 0;
+    // Judged by where the text leads, not how it begins: ".../volumes/../../x" leads elsewhere.
+    const std::string volumes = std::filesystem::path(store.directory() + "/volumes/").lexically_normal().string();
+    const std::filesystem::path text(std::string(target.data(), static_cast<std::size_t>(length)));
+    return text.is_absolute() && text.lexically_normal().string().compare(0, volumes.size(), volumes) == 0;
+}
+
+// The host folder a mapping of the volume-relative path leads to: the volume's folder and the
+// path with every link of the host inside the volume followed, the path as the volume names it
+// ("" for the volume's root); nothing when the path leads out of the volume or to no folder.
+std::optional<std::pair<std::string, std::string>> resolveInVolume(const std::string& volumeRoot,
+                                                                   const std::string& path) {
+    const auto real = [](const std::string& name) -> std::optional<std::string> {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
+        if (!resolved)
+            return std::nullopt;
+        return std::string(resolved.get());
+    };
+    const std::optional<std::string> root = real(volumeRoot);
+    const std::optional<std::string> target = real(volumeRoot + (path.empty() ? "" : "/" + path));
+    if (!root || !target)
+        return std::nullopt;
+    struct stat info {};
+    if (::stat(target->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    if (*target == *root)
+        return std::make_pair(volumeRoot, std::string());
+    if (target->compare(0, root->size() + 1, *root + "/") != 0)
+        return std::nullopt;
+    const std::string inside = target->substr(root->size() + 1);
+    return std::make_pair(volumeRoot + "/" + inside, inside);
 }
 
 // Inside a transaction, with no record at the path: whoever made a link there has ended its
@@ -218,11 +249,14 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
         } catch (const bcpException&) {
             return static_cast<int>(BCP::INVALID_PATH);
         }
-        const std::string target =
-            store.volumeRoot(server->name, volume->text("name")) + (path.empty() ? "" : "/" + path);
-        struct stat info {};
-        if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        // Where the path leads, a link of the host inside the volume followed, is what the
+        // mapping shows, so that is where it is judged and where its own link points.
+        const std::optional<std::pair<std::string, std::string>> resolved =
+            resolveInVolume(store.volumeRoot(server->name, volume->text("name")), path);
+        if (!resolved)
             return static_cast<int>(BCP::INVALID_PATH);
+        const std::string& target = resolved->first;
+        struct stat info {};
         const std::string folder = parentOf(local);
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return static_cast<int>(BCP::INVALID_PATH);
@@ -236,7 +270,7 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
                 if (store.scalar("SELECT count(*) FROM mappings WHERE local_path = ?1", {local}).integer() > 0)
                     throw Refusal{BCP::DRIVE_IN_USE};
                 // Checked under the transaction's lock: the rights cannot change before the record lands.
-                requireVisible(connHandle, volume->text("name") + ":" + path);
+                requireVisible(connHandle, volume->text("name") + ":" + resolved->second);
                 clearUnrecordedLink(store, local);
                 store.exec("INSERT INTO mappings (local_path, connection_reference, server_id, volume_id, remote_path, "
                            "owner_uid, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",

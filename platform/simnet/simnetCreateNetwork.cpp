@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -32,11 +33,26 @@ std::string upper(std::string text) {
     return text;
 }
 
+// The network's folders and files can be written by their owner alone, whatever the umask:
+// another user who could write in them could move the database away or put one of their own
+// in its place, leave files among the kept bytes of deleted files or change a volume's files.
+constexpr mode_t kFolderMode = 0755;
+constexpr mode_t kFileMode = 0644;
+
 void makeDirectories(const fs::path& path) {
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error)
-        fileFailure("Cannot make the folder " + path.string() + ": " + error.message());
+    if (path.empty())
+        return;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            fileFailure("Cannot make the folder " + path.string() + ": " + std::strerror(ENOTDIR));
+        return;
+    }
+    if (path.has_parent_path() && path.parent_path() != path)
+        makeDirectories(path.parent_path());
+    // The mode given to mkdir loses what the umask takes away and never gains what it leaves.
+    if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST)
+        fileFailure("Cannot make the folder " + path.string() + ": " + std::strerror(errno));
 }
 
 void removeAll(const fs::path& path) {
@@ -48,11 +64,23 @@ void removeAll(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
     makeDirectories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        fileFailure("Cannot write " + path.string());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (fd < 0)
+        fileFailure("Cannot write " + path.string() + ": " + std::strerror(errno));
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            fileFailure("Cannot write " + path.string() + ": " + std::strerror(error));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        fileFailure("Cannot write " + path.string() + ": " + std::strerror(errno));
 }
 
 void setModified(const fs::path& path, std::int64_t when) {

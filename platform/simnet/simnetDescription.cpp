@@ -45,6 +45,10 @@ const char* typeName(const json& value) {
     }
 }
 
+// What the host's file systems take: a name of a path (NAME_MAX) and a whole path (PATH_MAX).
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestPath = 4095;
+
 const std::set<std::string> kContainerClasses = {"Organization", "Organizational Unit", "Locality", "Country",
                                                  "domain"};
 const std::set<std::string> kLeafClasses = {"User", "Group", "BCP Server", "Volume", "Profile", "Organizational Role"};
@@ -169,10 +173,19 @@ public:
         }
     }
 
-    // A volume-relative path in stored form.
+    // A volume-relative path in stored form, each of its names one the host's file system takes.
     std::string volumePath(const char* name, bool allowRoot) const {
         const std::string given = text(name, true);
         refuseNul(name, given);
+        // Said without the path, so a huge one never makes a huge message.
+        if (given.size() > kLongestPath)
+            refuse(field(name), "the path is longer than " + std::to_string(kLongestPath) + " bytes");
+        for (std::size_t start = 0; start <= given.size();) {
+            const std::size_t end = std::min(given.find_first_of("/\\", start), given.size());
+            if (end - start > kLongestName)
+                refuse(field(name), "a name in the path is longer than " + std::to_string(kLongestName) + " bytes");
+            start = end + 1;
+        }
         std::string path;
         try {
             path = Store::normalizePath(given);
@@ -329,6 +342,7 @@ Description::Object readObject(const json& value, const std::string& path) {
         right.attribute = fr.text("attribute", true);
         if (right.attribute.empty())
             refuse(fr.field("attribute"), "must name an attribute or " + std::string(AllAttributes));
+        fr.refuseNul("attribute", right.attribute);
         if (!fr.has("rights"))
             refuse(fr.field("rights"), "missing");
         const json& mask = fr.raw("rights");

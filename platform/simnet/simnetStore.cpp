@@ -340,6 +340,8 @@ void Store::open(bool create) {
             if (!queryOne("SELECT value FROM settings WHERE key = 'schema_version'"))
                 raise("The simulated network database " + path + " is corrupt (it has no schema version)",
                       CorruptDatabase);
+            if (std::atoi(setting("schema_version").c_str()) < SchemaVersion)
+                bringUpToDate();
         }
         // The file this connection has open: the name could be given to another file later.
         const std::pair<dev_t, ino_t> file = fileIdentity(path);
@@ -368,6 +370,51 @@ void Store::leak() noexcept {
     m_db = nullptr;
     m_depth = 0;
     m_reading = false;
+}
+
+void Store::bringUpToDate() {
+    const std::string path = databasePath(m_directory);
+    // Under the write lock, so of several programs opening the network at once exactly one
+    // changes it, and the others find it done.
+    transaction([&] {
+        const int version = std::atoi(setting("schema_version").c_str());
+        if (version >= SchemaVersion)
+            return;
+        if (version < 2) {
+            // The first schema had no attribute rights: every user could write every login
+            // script. Each user keeps the right to write their own, which is all the programs
+            // offer a user; the rest is for whoever administers the network to give.
+            execScript("CREATE TABLE IF NOT EXISTS attribute_rights ("
+                       "object_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE, "
+                       "trustee_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE, "
+                       "attribute TEXT NOT NULL COLLATE NOCASE, rights INTEGER NOT NULL, "
+                       "PRIMARY KEY (object_id, trustee_id, attribute)); "
+                       "CREATE INDEX IF NOT EXISTS attribute_rights_trustee ON attribute_rights(trustee_id);");
+            exec("INSERT OR IGNORE INTO attribute_rights(object_id, trustee_id, attribute, rights) "
+                 "SELECT id, id, 'Login Script', 6 FROM objects WHERE base_class = 'User'");
+        }
+        // Made before the database had an id of its own: it gets one now, once.
+        if (setting("database_id").empty())
+            setSetting("database_id", newDatabaseId());
+        setSetting("schema_version", std::to_string(SchemaVersion));
+    });
+    // Files made before they were kept to their owner: the database, and the log and the
+    // shared-memory file that took its mode. A file that is not the owner's own regular file
+    // is left as it is; SQLite would not have made it so.
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            (info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0) {
+            const int error = errno;
+            ::close(fd);
+            raise("Cannot restrict the simulated network file " + file + " to its owner: " + std::strerror(error),
+                  FileFailed);
+        }
+        ::close(fd);
+    }
 }
 
 Store& Store::current() {

@@ -61,7 +61,8 @@ public:
     static std::string networkDirectory();
     static std::string databasePath(const std::string& directory);
 
-    // Opens the network of the current root / of the given network folder.
+    // Opens the network of the current root / of the given network folder. A network made
+    // with an older schema is brought up to date first (its tables, its id, its files' modes).
     Store();
     explicit Store(const std::string& directory);
     ~Store();
@@ -165,6 +166,8 @@ public:
 private:
     explicit Store(const std::string& directory, bool create);
     void open(bool create);
+    // Brings a network made with an older schema up to this one, keeping all it holds.
+    void bringUpToDate();
     void close() noexcept;
     void begin();
     void commit();

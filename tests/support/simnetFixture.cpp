@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,22 @@ simnet::Store& SimNet::store() {
     if (!m_store)
         m_store = std::make_unique<simnet::Store>(networkDirectory());
     return *m_store;
+}
+
+void SimNet::makeFirstSchema() {
+    if (m_store)
+        throw std::logic_error("SimNet::makeFirstSchema: the network is already open here");
+    {
+        // Opening a network of the current schema changes nothing, so this store sees it as it was made.
+        simnet::Store current(networkDirectory());
+        current.transaction([&] {
+            current.exec("DROP TABLE attribute_rights");
+            current.exec("DELETE FROM settings WHERE key = 'database_id'");
+            current.exec("UPDATE settings SET value = '1' WHERE key = 'schema_version'");
+        });
+    }
+    if (::chmod(databasePath().c_str(), 0644) != 0)
+        throw std::runtime_error("SimNet::makeFirstSchema: cannot make the database readable by everybody");
 }
 
 SimNet::ToolResult SimNet::runTool(const std::vector<std::string>& args) const {

@@ -67,6 +67,11 @@ public:
     // A store on this network, opened on first use (for tests that look at or set up state).
     simnet::Store& store();
 
+    // Turns the network into what the first schema made of the same description: no table
+    // of attribute rights, no database id, schema version 1, and a database file readable by
+    // everybody (0644, as SQLite made it then). No store of this object may be open yet.
+    void makeFirstSchema();
+
     // Runs the simnet tool on this network with the arguments (an argument vector, no shell)
     // and waits for it.
     ToolResult runTool(const std::vector<std::string>& args) const;

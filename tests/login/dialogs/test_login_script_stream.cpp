@@ -1,9 +1,11 @@
 // The attribute stream under the login-script editor: opening, reading and
 // writing the "Login Script" value through the directory and file libraries.
+#include "bcpException.h"
 #include "bfsErrorCodes.h"
 #include "loginTestSupport.h"
 #include "qdsContext.h"
 #include "qdsErrorCodes.h"
+#include "simnetFixture.h"
 #include "simnetStore.h"
 #include "tvcFile.h"
 
@@ -13,6 +15,17 @@
 #include <vector>
 
 namespace {
+
+std::string readAll(std::uint32_t handle, std::uint32_t piece) {
+    BFS::tvcFile file(handle);
+    std::string bytes;
+    std::vector<char> buffer(piece);
+    for (std::uint32_t read = 1; read != 0;) {
+        file.ReadFile(piece, &read, buffer.data());
+        bytes.append(buffer.data(), read);
+    }
+    return bytes;
+}
 
 class LoginScriptStream : public ::testing::Test {
 protected:
@@ -24,16 +37,6 @@ protected:
         std::uint32_t handle = 0;
         context.OpenStream(user, "Login Script", mode, &handle);
         return handle;
-    }
-    std::string readAll(std::uint32_t handle, std::uint32_t piece) {
-        BFS::tvcFile file(handle);
-        std::string bytes;
-        std::vector<char> buffer(piece);
-        for (std::uint32_t read = 1; read != 0;) {
-            file.ReadFile(piece, &read, buffer.data());
-            bytes.append(buffer.data(), read);
-        }
-        return bytes;
     }
     template <class F> int codeOf(F f) {
         try {
@@ -158,6 +161,48 @@ TEST_F(LoginScriptStream, writingAScriptNeedsWriteOrSupervisorOverItAndReadingTh
         EXPECT_EQ(codeOf([&] { context.ModifyObject(c.object, nullptr, false, request); }), c.write);
         context.FreeBuffer(request);
         EXPECT_EQ(codeOf([&] { open(1, c.object); }), c.write == 0 ? 0 : QDS::NO_SUCH_VALUE);
+    }
+}
+
+// A network made before objects had attribute rights is brought up to date when it is
+// opened: each user may still save their own script, and nobody else's.
+TEST(LoginScriptStreamOfAnOlderNetwork, eachUserSavesTheirOwnScriptAndNoOtherOne) {
+    tvctest::SimNet net;
+    net.makeFirstSchema();
+    QDS::qdsContext context{QDS::qdsContext::CONTENT_MANAGE};
+    context.setTree("ACME");
+    context.Login("alice.Sales.Acme", "alice-pw");
+    const auto save = [&](const std::string& object, const std::string& text) {
+        std::uint32_t handle = 0;
+        context.OpenStream(object, "Login Script", 2, &handle);
+        BFS::tvcFile file(handle);
+        file.WriteFile(static_cast<std::uint32_t>(text.size()), text.c_str());
+        file.SetFileSize(static_cast<std::uint32_t>(text.size()));
+    };
+    const auto read = [&](const std::string& object) {
+        std::uint32_t handle = 0;
+        context.OpenStream(object, "Login Script", 1, &handle);
+        return readAll(handle, 512);
+    };
+    struct Case {
+        const char* object;
+        int code;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"alice.Sales.Acme", 0, "WRITE \"saved\""},
+        {"Acme", QDS::NO_ACCESS, "WRITE \"Welcome to Acme\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        int code = 0;
+        try {
+            save(c.object, "WRITE \"saved\"");
+        } catch (const bcpException& e) {
+            code = e.getCode();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(read(c.object), c.after);
     }
 }
 

@@ -201,6 +201,61 @@ TEST(PasswordChange, renewsAnExpiredPasswordAndItsGraceLogins) {
     EXPECT_EQ(net.store().scalar("SELECT count(*) FROM passwords WHERE hash LIKE '%bob-new-pw%'").integer(), 0);
 }
 
+// A user may have no password where none is required. Such an account logs in with the empty
+// password, and only with it; an account with a password never does; a user who empties
+// their own password (where none is required) logs in with the empty one from then on.
+TEST(PasswordChange, anAccountWithoutAPasswordLogsInWithTheEmptyOneOnly) {
+    tvctest::SimNet net(R"JSON({
+      "crypt_cost": 1,
+      "trees": [ { "name": "ACME", "objects": [ { "name": "Acme", "class": "Organization" },
+          { "name": "nopw.Acme", "class": "User", "password_required": false },
+          { "name": "optional.Acme", "class": "User", "password": "optional-pw", "password_required": false },
+          { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+      "servers": [ { "name": "FS1", "tree": "ACME" } ]
+    })JSON");
+    const auto treeLogin = [](const std::string& user, const std::string& password) {
+        return codeOf([&] { onTree().Login(user, password); });
+    };
+    const auto serverLogin = [](const std::string& user, const std::string& password) {
+        onTree().Logout();
+        BCP::bcpConnection2 connection(0, 0);
+        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        return codeOf([&] { connection.LoginToFileServer(user, password); });
+    };
+    const auto change = [](const std::string& user, const std::string& oldPassword, const std::string& newPassword) {
+        return codeOf([&] { onTree().ChangePassword(user, oldPassword, newPassword, 0); });
+    };
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"tree login without a password", [&] { return treeLogin("nopw.Acme", ""); }, 0},
+        {"tree login giving one where there is none", [&] { return treeLogin("nopw.Acme", "x"); },
+         BCP::FAILED_AUTHENTICATION},
+        {"tree login giving none where there is one", [&] { return treeLogin("alice.Acme", ""); },
+         BCP::FAILED_AUTHENTICATION},
+        {"server login without a password", [&] { return serverLogin("nopw.Acme", ""); }, 0},
+        {"server login giving one where there is none", [&] { return serverLogin("nopw.Acme", "x"); },
+         BCP::FAILED_AUTHENTICATION},
+        {"server login giving none where there is one", [&] { return serverLogin("optional.Acme", ""); },
+         BCP::FAILED_AUTHENTICATION},
+        {"emptying a password where none is required", [&] { return change("optional.Acme", "optional-pw", ""); }, 0},
+        {"then the empty one logs in", [&] { return treeLogin("optional.Acme", ""); }, 0},
+        {"and the old one no longer", [&] { return treeLogin("optional.Acme", "optional-pw"); },
+         BCP::FAILED_AUTHENTICATION},
+        {"a server login without it", [&] { return serverLogin("optional.Acme", ""); }, 0},
+        {"giving a password to an account without one", [&] { return change("nopw.Acme", "", "nopw-new"); }, 0},
+        {"then the empty one no longer logs in", [&] { return treeLogin("nopw.Acme", ""); },
+         BCP::FAILED_AUTHENTICATION},
+        {"and the new one does", [&] { return treeLogin("nopw.Acme", "nopw-new"); }, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), c.code) << c.name;
+    }
+}
+
 TEST(Names, resolveCanonicalizeAndRead) {
     tvctest::SimNet net;
     qdsContext context = onTree("acme");

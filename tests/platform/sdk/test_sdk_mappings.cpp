@@ -202,6 +202,88 @@ TEST(MappingRights, aDirectoryIsMappedOnlyWhereItsTrusteesCouldBeListed) {
     EXPECT_EQ(mappings.size(), 4u);
 }
 
+// A folder of a volume may hold links of the host. A mapping leads where the link leads, so it
+// is judged there: a link out of the volume is no directory of the volume at all, and a link to
+// another directory of the volume needs the rights of that directory.
+TEST(MappingRights, aLinkOfTheHostInAVolumeIsJudgedWhereItLeads) {
+    tvctest::SimNet net;
+    tvctest::TempDir places;
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    const std::string outside = places.file("outside");
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    for (const auto& link : std::vector<std::pair<std::string, std::string>>{{"../sales", "public/tosales"},
+                                                                             {"/etc", "public/toetc"},
+                                                                             {outside, "public/tooutside"},
+                                                                             {"../../..", "public/up"},
+                                                                             {"../home/alice", "public/tohome"},
+                                                                             {".", "public/here"}})
+        ASSERT_EQ(::symlink(link.first.c_str(), (volume + "/" + link.second).c_str()), 0) << link.second;
+    // Alice may see public (through her group) and her home, but not sales.
+    net.store().exec("DELETE FROM trustees WHERE path = 'sales'");
+    BCP::bcpConnection2 connection(0, 0);
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+    struct Case {
+        const char* remote;
+        int code;
+        const char* shows; // a file the mapping shows, when it is made
+    };
+    const Case cases[] = {
+        {"DATA:sales", BCP::NO_RIGHTS, nullptr},
+        {"DATA:public/tosales", BCP::NO_RIGHTS, nullptr},
+        {"DATA:public/toetc", BCP::INVALID_PATH, nullptr},
+        {"DATA:public/tooutside", BCP::INVALID_PATH, nullptr},
+        {"DATA:public/up", BCP::INVALID_PATH, nullptr},
+        {"DATA:public/tohome", 0, nullptr},
+        {"DATA:public/here", 0, "readme.txt"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string link = places.file("L" + std::to_string(n++));
+        EXPECT_EQ(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, c.remote, 0), c.code) << c.remote;
+        EXPECT_EQ(isLink(link), c.code == 0) << c.remote;
+        if (c.shows != nullptr) {
+            EXPECT_TRUE(tvctest::pathExists(link + "/" + c.shows)) << c.remote;
+        }
+    }
+    EXPECT_EQ(listMappings().size(), 2u);
+}
+
+// Only a link of the caller's own into this network's volumes is taken for the leftover of a
+// mapping that never landed. Any other link at the path is the caller's own business: the
+// mapping is refused and the link stays, whatever its target's text begins with.
+TEST_F(Mappings, aLinkOfTheCallersOwnThatLeadsElsewhereIsNeverTakenForALeftover) {
+    const std::string outside = m_places.file("outside");
+    ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    const std::string victim = m_net.root() + "/victim";
+    ASSERT_EQ(::mkdir(victim.c_str(), 0755), 0);
+    struct Case {
+        std::string target;
+        int code;
+    };
+    const Case cases[] = {
+        {outside, BCP::DRIVE_IN_USE},
+        {m_net.networkDirectory() + "/volumes/../../../../victim", BCP::DRIVE_IN_USE},
+        {m_net.networkDirectory() + "/volumes/./FS1/DATA/../../../../../victim", BCP::DRIVE_IN_USE},
+        {m_net.volumeRoot("FS1", "DATA") + "/sales", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string link = local("L" + std::to_string(n++));
+        ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+        EXPECT_EQ(BRSetDriveBase2(link.c_str(), m_connection.getConnHandle(), 0, "DATA:public", 0), c.code) << c.target;
+        std::vector<char> target(4096, '\0');
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+        ASSERT_GT(length, 0) << "the link at " << link << " is gone";
+        if (c.code == 0) {
+            EXPECT_EQ(tvctest::readFile(link + "/readme.txt"), "Read me") << c.target;
+        } else {
+            EXPECT_EQ(std::string(target.data(), static_cast<std::size_t>(length)), c.target);
+        }
+    }
+    EXPECT_EQ(listMappings().size(), 1u);
+}
+
 // The path a mapping is made at is taken under the network's lock until its
 // record is committed. A link whose record never landed (its maker failed or
 // was killed in between) blocks nothing: the next mapping there clears it.
@@ -308,6 +390,58 @@ TEST(KeptListing, aNetworkMadeAnewIsNotTakenForTheOneTheListingCameFrom) {
     const tvctest::SimNet::ToolResult made = net.runTool({"create", description, "--force"});
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
+
+    std::vector<char> localPath(8192, 0), dirPath(8192, 0);
+    std::uint32_t position = 0, connRef = 0;
+    ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
+    EXPECT_EQ(std::string(localPath.data()), second);
+    EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
+}
+
+// The same holds for another network's database written into the very file the listing was
+// read from: its device and inode are the same, its counts start again where the old ones
+// stood, and only the database's own id tells the two apart.
+TEST(KeptListing, anotherDatabaseWrittenIntoTheSameFileIsNotTakenForTheOneTheListingCameFrom) {
+    tvctest::SimNet net;
+    tvctest::TempDir places;
+    const std::string first = places.file("first"), second = places.file("second");
+    auto mapInChild = [&](const std::string& link, const char* remote) {
+        return bcptest::inChild([&] {
+            BCP::bcpConnection2 connection(0, 0);
+            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+            connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+            return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
+        });
+    };
+    ASSERT_EQ(mapInChild(first, "DATA:public"), 0);
+    std::uint32_t count = 1;
+    std::vector<std::uint32_t> ids(count + 1, 0);
+    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+    ASSERT_EQ(count, 1u);
+
+    // Another network, with a mapping of its own under the same id, copied whole.
+    const std::string copy = places.file("copy.db");
+    {
+        tvctest::SimNet other;
+        ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
+        // This thread's connection moves to the other network, so none is left on the first one.
+        simnet::Store::current().exec("VACUUM INTO ?1", {copy});
+    }
+    // Written into the first network's file, which keeps its device and inode.
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(::stat(net.databasePath().c_str(), &before), 0);
+    ASSERT_FALSE(tvctest::pathExists(net.databasePath() + "-wal")) << "a connection is still open";
+    tvctest::writeFile(net.databasePath(), tvctest::readFile(copy));
+    ASSERT_EQ(::stat(net.databasePath().c_str(), &after), 0);
+    ASSERT_EQ(before.st_dev, after.st_dev);
+    ASSERT_EQ(before.st_ino, after.st_ino);
+    // This thread counts the mappings of what it now finds there, and another program maps one
+    // more: the counts of the new connection stand where the listing's stood.
+    std::uint32_t counted = 0;
+    ASSERT_EQ(BRGetMappedDrives(nullptr, &counted), 0);
+    ASSERT_EQ(counted, 1u);
+    ASSERT_EQ(mapInChild(places.file("third"), "DATA:home/alice"), 0);
 
     std::vector<char> localPath(8192, 0), dirPath(8192, 0);
     std::uint32_t position = 0, connRef = 0;

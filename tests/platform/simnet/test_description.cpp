@@ -132,6 +132,23 @@ const BadField kBadFields[] = {
      "servers[0].name: must not hold a NUL byte"},
     {"/trees/0/objects/3/name", std::string("ali\0ce.Sales.Acme", 17),
      "trees[0].objects[3].name: must not hold a NUL byte"},
+    {"/trees/0/objects/3/attribute_rights/0/attribute", std::string("Login\0Script", 12),
+     "trees[0].objects[3].attribute_rights[0].attribute: must not hold a NUL byte"},
+    // No host file system takes a name of more than 255 bytes; the refusal stays short.
+    {"/servers/0/volumes/1/files/0/path", std::string(10 << 20, 'n'),
+     "servers[0].volumes[1].files[0].path: the path is longer than 4095 bytes"},
+    {"/servers/0/volumes/1/files/0/path", "public/" + std::string(256, 'n'),
+     "servers[0].volumes[1].files[0].path: a name in the path is longer than 255 bytes"},
+    {"/servers/0/volumes/1/deleted/0/path", "sales/" + std::string(300, 'o'),
+     "servers[0].volumes[1].deleted[0].path: a name in the path is longer than 255 bytes"},
+    {"/servers/0/volumes/1/files/0/path",
+     [] {
+         std::string path = "..";
+         for (int i = 0; i < 20; ++i)
+             path += "/" + std::string(250, 'n');
+         return path;
+     }(),
+     "servers[0].volumes[1].files[0].path: the path is longer than 4095 bytes"},
 };
 
 TEST(SimnetDescription, eachMistakeIsRefusedNamingItsFieldAndCreatesNothing) {
@@ -146,14 +163,16 @@ TEST(SimnetDescription, eachMistakeIsRefusedNamingItsFieldAndCreatesNothing) {
         const std::string text = description.dump(2);
 
         const std::string message = refusal(text);
-        EXPECT_EQ(message.rfind(bad.message, 0), 0u) << "refusal: " << message;
+        EXPECT_EQ(message.rfind(bad.message, 0), 0u) << "refusal: " << message.substr(0, 300);
+        EXPECT_LT(message.size(), 1024u) << "a refusal that repeats a huge value: " << message.substr(0, 300);
 
         // The tool refuses the same way and leaves no trace on disk.
         const std::string file = root.file("description.json");
         tvctest::writeFile(file, text);
         const auto result = SimNet::run(SimNet::toolPath(), {"create", file});
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(bad.message), std::string::npos) << result.err.substr(0, 300);
+        EXPECT_LT(result.err.size(), 1024u);
         EXPECT_FALSE(tvctest::pathExists(root.path() + "/var")) << "something was created";
     }
 }

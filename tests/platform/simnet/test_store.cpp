@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -573,8 +575,118 @@ TEST(SimnetStore, theNetworksFilesAreTheOwnersAlone) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user opened " << path;
             }
         }
+
+        // The folders too: a user who could write in them could move the database away, put
+        // files of their own among the kept bytes of deleted files, or change a volume's files.
+        const std::string description = net.path("/network.json");
+        tvctest::writeFile(description, SimNet::defaultDescription());
+        const SimNet::ToolResult made = net.runTool({"create", "--force", description});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::string network = net.networkDirectory();
+        EXPECT_EQ(modeOf(database), 0600);
+        for (const std::string& folder :
+             {network, network + "/volumes", network + "/volumes/FS1", net.volumeRoot("FS1", "DATA"),
+              net.volumeRoot("FS1", "DATA") + "/public", network + "/salvage", network + "/salvage/FS1/DATA"})
+            EXPECT_EQ(modeOf(folder) & 022, 0) << folder << " has mode " << std::oct << modeOf(folder);
+        for (const std::string& file :
+             {net.volumeRoot("FS1", "DATA") + "/public/readme.txt", network + "/salvage/FS1/DATA/1"})
+            EXPECT_EQ(modeOf(file) & 022, 0) << file << " has mode " << std::oct << modeOf(file);
     }
     ::umask(umaskBefore);
+}
+
+// Every row of every table but the given ones, as text, for comparing two states of a network.
+std::string everyRow(Store& store, const std::set<std::string>& leftOut) {
+    std::string rows;
+    for (const simnet::Row& table : store.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const std::string name = table.text(0);
+        if (leftOut.count(name) != 0)
+            continue;
+        rows += "[" + name + "]\n";
+        for (const simnet::Row& row : store.query("SELECT * FROM \"" + name + "\" ORDER BY 1, 2")) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                rows += (row.isNull(i) ? std::string("NULL") : row.at(i).text()) + "|";
+            rows += "\n";
+        }
+    }
+    return rows;
+}
+
+// A network the first schema made (before attribute rights, the database id and the owner's
+// own files) is brought up to date by the first program that opens it, under the write lock:
+// nothing of it is lost, each user may write their own login script as before, the change
+// stamp gets its id and the files become the owner's alone.
+TEST(SimnetStore, aNetworkOfTheFirstSchemaIsBroughtUpToDateOnOpenLosingNothing) {
+    SimNet net;
+    const std::string database = net.databasePath();
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const std::set<std::string> changed = {"attribute_rights", "settings"};
+    const std::string settings =
+        "SELECT key, value FROM settings WHERE key NOT IN ('database_id', 'schema_version') ORDER BY key";
+    std::string rowsBefore;
+    std::vector<simnet::Row> settingsBefore;
+    {
+        Store current(net.networkDirectory());
+        rowsBefore = everyRow(current, changed);
+        settingsBefore = current.query(settings);
+    }
+    net.makeFirstSchema();
+    {
+        // Read without the store, which would bring it up to date.
+        ASSERT_EQ(modeOf(database), 0644);
+        const SimNet::ToolResult shown = SimNet::run(
+            "/usr/bin/sqlite3", {database, "SELECT value FROM settings WHERE key = 'schema_version';"
+                                           "SELECT count(*) FROM sqlite_master WHERE name = 'attribute_rights';"
+                                           "SELECT count(*) FROM settings WHERE key = 'database_id';"});
+        ASSERT_EQ(shown.out, "1\n0\n0\n") << shown.err;
+    }
+
+    // Two programs open it at once; each finds it brought up to date exactly once.
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                Store store(net.networkDirectory());
+                ::_exit(store.setting("schema_version") == "2" ? 0 : 1);
+            } catch (...) {
+                ::_exit(2);
+            }
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    Store& store = net.store();
+    EXPECT_EQ(store.setting("schema_version"), "2");
+    const std::string id = store.setting("database_id");
+    EXPECT_EQ(id.size(), 32u) << id;
+    for (const std::string& path : {database, database + "-wal", database + "-shm"})
+        EXPECT_EQ(modeOf(path), 0600) << path;
+    // Each user, and only a user, may write their own login script, as every user could before.
+    EXPECT_EQ(store.scalar("SELECT count(*) FROM attribute_rights").integer(),
+              store.scalar("SELECT count(*) FROM objects WHERE base_class = 'User'").integer());
+    EXPECT_EQ(store
+                  .scalar("SELECT count(*) FROM attribute_rights r JOIN objects o ON o.id = r.object_id WHERE "
+                          "r.trustee_id = r.object_id AND o.base_class = 'User' AND r.attribute = 'Login Script' AND "
+                          "r.rights = 6")
+                  .integer(),
+              store.scalar("SELECT count(*) FROM objects WHERE base_class = 'User'").integer());
+    EXPECT_EQ(everyRow(store, changed), rowsBefore);
+    const std::vector<simnet::Row> settingsAfter = store.query(settings);
+    ASSERT_EQ(settingsAfter.size(), settingsBefore.size());
+    for (std::size_t i = 0; i < settingsAfter.size(); ++i)
+        EXPECT_EQ(settingsAfter[i].text(1), settingsBefore[i].text(1)) << settingsBefore[i].text(0);
+    // Opened again, it is the same database.
+    EXPECT_EQ(Store(net.networkDirectory()).setting("database_id"), id);
 }
 
 } // namespace
