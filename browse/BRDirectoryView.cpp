@@ -157,7 +157,7 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
             for (const absTree& loggedIn : connections.getConnectedTrees()) {
                 if (ConvertToUpper(loggedIn.getTreeName()) != tree)
                     continue;
-                if (isListedByTree(loggedIn.getTreeName(), serverName))
+                if (krnConnectionEngine().isServerListedByTree(loggedIn.getTreeName(), serverName))
                     connection.LoginToFileServer(loggedIn.getLoggedName(), std::string());
                 break;
             }
@@ -181,14 +181,6 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
         ProcessException(e);
         return false;
     }
-}
-
-bool BRDirectoryView::isListedByTree(const std::string& treeName, const std::string& serverName) const {
-    krnConnectionEngine connections;
-    const std::list<std::string> listed = connections.retrieveServersListOfTree(treeName);
-    const std::string wanted = ConvertToUpper(serverName);
-    return std::any_of(listed.begin(), listed.end(),
-                       [&](const std::string& name) { return ConvertToUpper(name) == wanted; });
 }
 
 void BRDirectoryView::onBrowserLogin(std::string /*serverName*/) {

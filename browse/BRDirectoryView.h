@@ -93,8 +93,6 @@ private:
     void addServerItem(const std::string& name);
     // The user's click has already changed the item; the item decides whether the change stands.
     void onOpenedOrClosed(QTreeWidgetItem* item, bool open);
-    // Whether the tree's own directory lists the server, so that the tree's identity may be offered to it.
-    bool isListedByTree(const std::string& treeName, const std::string& serverName) const;
 
     std::unique_ptr<krnOptionsEngine> m_optionsEngine;
     guiLoginEngine m_loginEngine;
