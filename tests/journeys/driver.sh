@@ -62,8 +62,8 @@ j_cleanup() {
             echo "--- the standard error of $(basename "$err" .err):" >&2
             tail -n 20 "$err" >&2
         done
-        if [ -s "$J_TMP/xvfb.log" ]; then
-            echo "--- the X server's log:" >&2
+        if [ -e "$J_TMP/xvfb.log" ]; then
+            echo "--- the X server's log (its clients' connections and ends):" >&2
             tail -n 20 "$J_TMP/xvfb.log" >&2
         fi
     fi
@@ -141,7 +141,8 @@ j_start_display() {
     # connection it has accepted but not yet set up: a short-lived client (the tray
     # polls below, a probe, a screenshot) leaving just then makes a starting program
     # fail with "cannot open display", the more often the busier the machine.
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$J_TMP/xvfb.log" 2>&1 &
+    # -audit 2 has the server log each client that connects or leaves, with its pid.
+    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 2 > "$J_TMP/xvfb.log" 2>&1 &
     J_PIDS+=("$!")
     local xvfb=$!
     exec {fd}>&-
@@ -163,11 +164,11 @@ $(j_xvfb_state "$xvfb"))"
     }
 }
 
-# Whether the X server (pid $1) still runs, and the end of its own log.
+# Whether the X server (pid $1) still runs; a failed journey ends with the server's own log.
 j_xvfb_state() {
     local state="ended"
     kill -0 "$1" 2> /dev/null && state="running"
-    printf 'Xvfb %s; its log: %s' "$state" "$(tail -n 10 "$J_TMP/xvfb.log" 2> /dev/null | tr '\n' ' ')"
+    printf 'Xvfb %s, its log below' "$state"
 }
 
 j_has_tray() {
