@@ -450,6 +450,19 @@ TEST_F(MapDialog, aTypedNameOfATakenEntryKeepsTheTypedRemotePath) {
             }
         }
     }
+
+    // Walking the closed list with the arrow keys is a choice: the taken entry still fills the path.
+    engine.ShowMountForm();
+    QApplication::setActiveWindow(&dialog());
+    QTest::mouseClick(remote(), Qt::LeftButton);
+    QTest::keyClicks(remote(), "\\\\FS1\\DATA:public");
+    QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
+    const int taken = name()->findText("H:  \\\\FS1\\DATA:home\\alice");
+    ASSERT_GE(taken, 0);
+    for (int i = 0; i <= name()->count() && name()->currentIndex() != taken; ++i)
+        QTest::keyClick(name()->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(name()->currentText(), "H");
+    EXPECT_EQ(remote()->text(), QString("\\\\FS1\\DATA:home\\alice"));
 }
 
 TEST_F(MapDialog, theFirstNetworkDriveBoundsTheLetters) {
