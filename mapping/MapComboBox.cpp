@@ -41,6 +41,10 @@ MapComboBox::MapComboBox(QWidget* parent, const char* name) : QComboBox(parent) 
         setObjectName(QString::fromUtf8(name));
     setEditable(true);
     setDuplicatesEnabled(false);
+    // A typed name stays as typed: completing "H" to the taken entry "H:  <path>" would make
+    // leaving the field choose that entry and put its path over the remote path the user typed.
+    // Only a choice from the list fills the remote path.
+    setCompleter(nullptr);
     setView(new MapListBox(this)); // the combo box owns its view
     setItemDelegate(new MapListBox::ItemPainter(this));
 }

@@ -51,7 +51,9 @@ runtime="$(mktemp -d)"
 trap 'cleanup; rm -rf -- "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime"
 exec 3> "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the server stays as it is when its last client leaves, so a poll leaving while
+# trayer connects cannot reset the server under trayer's half-made connection.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 started+=("$!")
 exec 3>&-
 for _ in $(seq 100); do

@@ -62,6 +62,10 @@ j_cleanup() {
             echo "--- the standard error of $(basename "$err" .err):" >&2
             tail -n 20 "$err" >&2
         done
+        if [ -e "$J_TMP/xvfb.log" ]; then
+            echo "--- the X server's log (its clients' connections and ends):" >&2
+            tail -n 20 "$J_TMP/xvfb.log" >&2
+        fi
     fi
     rm -rf -- "$J_TMP"
     exit "$status"
@@ -133,19 +137,38 @@ j_start_display() {
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     [ ${#J_AS[@]} -eq 0 ] || chown "$JOURNEY_USER" "$XDG_RUNTIME_DIR"
     exec {fd}> "$J_TMP/display"
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp > "$J_TMP/xvfb.log" 2>&1 &
+    # Without -noreset the server resets whenever its last client leaves, and drops every
+    # connection it has accepted but not yet set up: a short-lived client (the tray
+    # polls below, a probe, a screenshot) leaving just then makes a starting program
+    # fail with "cannot open display", the more often the busier the machine.
+    # -audit 2 has the server log each client that connects or leaves, with its pid.
+    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 2 > "$J_TMP/xvfb.log" 2>&1 &
     J_PIDS+=("$!")
+    local xvfb=$!
     exec {fd}>&-
-    j_until 10 test -s "$J_TMP/display" || j_fail "Xvfb did not start"
+    j_until 10 test -s "$J_TMP/display" || j_fail "Xvfb did not start ($(j_xvfb_state "$xvfb"))"
     export DISPLAY=":$(head -n 1 "$J_TMP/display")"
+    # The number is written just before the server takes clients: one client must
+    # now get through, or the display is broken.
+    timeout $((10 * ${J_WAIT_SCALE:-3})) xdpyinfo > /dev/null 2> "$J_TMP/xdpyinfo.log" ||
+        j_fail "the display $DISPLAY accepts no client (xdpyinfo said: $(tail -n 3 "$J_TMP/xdpyinfo.log"); \
+$(j_xvfb_state "$xvfb"))"
     J_OWN_DISPLAY=$DISPLAY
     trayer --edge top --align right --widthtype request --height 26 > "$J_TMP/trayer.log" 2>&1 &
     J_PIDS+=("$!")
     local trayer=$!
     j_until 10 j_has_tray || {
         kill -0 "$trayer" 2> /dev/null && state="still running" || state="ended"
-        j_fail "trayer did not take the system tray (trayer $state; it said: $(tail -n 5 "$J_TMP/trayer.log"))"
+        j_fail "trayer did not take the system tray (trayer $state; it said: $(tail -n 5 "$J_TMP/trayer.log"); \
+$(j_xvfb_state "$xvfb"))"
     }
+}
+
+# Whether the X server (pid $1) still runs; a failed journey ends with the server's own log.
+j_xvfb_state() {
+    local state="ended"
+    kill -0 "$1" 2> /dev/null && state="running"
+    printf 'Xvfb %s, its log below' "$state"
 }
 
 j_has_tray() {

@@ -24,6 +24,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,7 +380,7 @@ TEST_F(MapDialog, choosingFromTheOpenListWithMouseOrKeysFillsTheNameAndATakenEnt
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << what;
         QApplication::processEvents();
-        EXPECT_EQ(name()->currentText(), c.name) << what;
+        EXPECT_EQ(name()->currentText(), QString(c.name)) << what;
         EXPECT_EQ(remote()->text(), c.remote) << what;
     }
 
@@ -388,6 +392,77 @@ TEST_F(MapDialog, choosingFromTheOpenListWithMouseOrKeysFillsTheNameAndATakenEnt
     QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(name()->hasFocus());
     EXPECT_GE(name()->findText("H:  \\\\FS1\\DATA:sales"), 0);
+}
+
+// A name typed for a taken entry is only a name: the remote path the user typed
+// stays, whether the focus leaves for the Map button or Alt+M maps at once.
+TEST_F(MapDialog, aTypedNameOfATakenEntryKeepsTheTypedRemotePath) {
+    station.loginAlice();
+    struct Case {
+        const char* name;
+        std::deque<std::string> answers;
+        std::vector<std::string> boxes; // the texts the user sees, in turn
+        const char* link;               // the link that maps the typed path afterwards; null: none
+    };
+    const std::string question =
+        "H: is already connected to \\\\FS1\\DATA:home\\alice.\nDo you want to connect H: to DATA:public instead?";
+    const std::string created = "Tarvex map directory has been created.";
+    const std::vector<Case> cases = {
+        {"H", {"&Yes", "&OK"}, {question, created}, "H"},
+        {"h", {"&OK"}, {created}, "h"},
+        {"H:", {"&OK"}, {"Map Name is not defined"}, nullptr},
+    };
+    for (const bool altM : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + (altM ? " with Alt+M" : " with a click on Map");
+            for (const absMntEntry& entry : engine.getkrnMountEngine()->getMounts())
+                engine.getkrnMountEngine()->Unmount(entry.getLocalPath());
+            station.mapDirectly(home("H"), "DATA:home/alice");
+            engine.ShowMountForm();
+            QApplication::setActiveWindow(&dialog());
+            ASSERT_TRUE(dialog().isActiveWindow()) << what;
+
+            QTest::mouseClick(remote(), Qt::LeftButton);
+            QTest::keyClicks(remote(), "\\\\FS1\\DATA:public");
+            QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
+            ASSERT_TRUE(name()->hasFocus()) << what;
+            QTest::keyClicks(name()->lineEdit(), c.name);
+            ModalScript boxes(c.answers);
+            if (altM)
+                QTest::keyClick(name()->lineEdit(), Qt::Key_M, Qt::AltModifier);
+            else
+                QTest::mouseClick(widget<QPushButton>("PushButton_Mount"), Qt::LeftButton);
+            // Alt+M presses the button for a moment before it clicks; every case ends in a box.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen().empty(); })) << what;
+
+            std::vector<std::string> seen;
+            for (const tvctest::SeenDialog& box : boxes.seen())
+                seen.push_back(box.text.toStdString());
+            EXPECT_EQ(seen, c.boxes) << what;
+            if (c.link != nullptr) {
+                EXPECT_EQ(mappedDir(home(c.link)), "\\\\FS1\\DATA:public") << what;
+            } else {
+                EXPECT_EQ(remote()->text(), QString("\\\\FS1\\DATA:public")) << what;
+                EXPECT_EQ(name()->currentText(), QString(c.name)) << what;
+            }
+            if (c.link == nullptr || std::string(c.link) != "H") {
+                EXPECT_EQ(mappedDir(home("H")), "\\\\FS1\\DATA:home\\alice") << what;
+            }
+        }
+    }
+
+    // Walking the closed list with the arrow keys is a choice: the taken entry still fills the path.
+    engine.ShowMountForm();
+    QApplication::setActiveWindow(&dialog());
+    QTest::mouseClick(remote(), Qt::LeftButton);
+    QTest::keyClicks(remote(), "\\\\FS1\\DATA:public");
+    QTest::mouseClick(name()->lineEdit(), Qt::LeftButton, {}, QPoint(3, 3));
+    const int taken = name()->findText("H:  \\\\FS1\\DATA:home\\alice");
+    ASSERT_GE(taken, 0);
+    for (int i = 0; i <= name()->count() && name()->currentIndex() != taken; ++i)
+        QTest::keyClick(name()->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(name()->currentText(), "H");
+    EXPECT_EQ(remote()->text(), QString("\\\\FS1\\DATA:home\\alice"));
 }
 
 TEST_F(MapDialog, theFirstNetworkDriveBoundsTheLetters) {

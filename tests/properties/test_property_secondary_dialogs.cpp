@@ -274,31 +274,38 @@ TEST_F(RightsFiltersTest, aPartlyFailedApplyStoresTheOtherLevelsNamesTheFailedOn
 
 TEST_F(RightsFiltersTest, aLevelBelowTheEntryThatRefusesTheStoreIsNamedAndTheOthersAreStored) {
     simnet::Store& store = station.net().store();
-    // Alice may change the trustees of her home and of its two folders, in each of which the team has Read.
+    // Alice may change the trustees of her home, of its two folders and of the drafts folder in docs
+    // (where she holds her rights by an assignment of her own); the team has Read in each folder.
     const std::string home = store.volumeRoot("FS1", "DATA") + "/home/alice/";
-    std::filesystem::create_directories(home + "docs");
+    std::filesystem::create_directories(home + "docs/drafts");
     std::filesystem::create_directories(home + "mail");
     store.exec("UPDATE trustees SET rights = rights | 32 WHERE path = 'home/alice'");
-    for (const char* folder : {"home/alice/docs", "home/alice/mail"})
+    store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'home/alice/docs/drafts', "
+               "object_id, rights FROM trustees WHERE path = 'home/alice'");
+    const std::vector<std::string> folders = {"home/alice/docs", "home/alice/docs/drafts", "home/alice/mail"};
+    for (const std::string& folder : folders)
         store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT t.volume_id, ?1, o.id, 1 "
                    "FROM trustees t, objects o WHERE t.path = 'home/alice' AND o.full_name = 'Team.Sales.Acme'",
-                   {std::string(folder)});
+                   {folder});
     station.loginAlice();
     open("DATA:home/alice");
     QTest::mouseClick(button("PushButton_View"), Qt::LeftButton);
     ASSERT_TRUE(dialog->isBelowMode());
 
-    // The team gets Write in both folders.
-    for (const char* level : {"DATA:home\\alice\\docs\\", "DATA:home\\alice\\mail\\"}) {
+    // The team gets Write in the three folders.
+    for (const char* level :
+         {"DATA:home\\alice\\docs\\", "DATA:home\\alice\\docs\\drafts\\", "DATA:home\\alice\\mail\\"}) {
         QTreeWidgetItem* item = row("Team", level);
         ASSERT_NE(item, nullptr) << level;
         const int column = vkTrusteeListViewItem::flagToColumn(absTrusteeEntry::Write);
+        list()->scrollToItem(item);
         const QRect cell = list()->visualRect(list()->indexFromItem(item, column));
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
     }
     ASSERT_TRUE(button("PushButton_Apply")->isEnabled());
 
-    // Meanwhile an administrator leaves Alice no more than Read in docs: the server refuses that folder.
+    // Meanwhile an administrator leaves Alice no more than Read in docs: the server refuses that folder,
+    // and the drafts folder below it is still hers to change.
     store.exec("INSERT INTO trustees(volume_id, path, object_id, rights) SELECT volume_id, 'home/alice/docs', "
                "object_id, 1 FROM trustees WHERE path = 'home/alice'");
     tvctest::ShownError shown;
@@ -311,15 +318,17 @@ TEST_F(RightsFiltersTest, aLevelBelowTheEntryThatRefusesTheStoreIsNamedAndTheOth
     EXPECT_EQ(shown.code, 0x89A8);
     EXPECT_NE(shown.description.find("Trustees not stored at [DATA:home\\alice\\docs\\]"), std::string::npos)
         << shown.description;
+    EXPECT_EQ(shown.description.find("drafts"), std::string::npos) << shown.description;
     EXPECT_EQ(shown.description.find("mail"), std::string::npos) << shown.description;
-    const auto teamRights = [&](const char* folder) {
+    const auto teamRights = [&](const std::string& folder) {
         return store
             .scalar("SELECT t.rights FROM trustees t JOIN objects o ON o.id = t.object_id "
                     "WHERE t.path = ?1 AND o.full_name = 'Team.Sales.Acme'",
-                    {std::string(folder)})
+                    {folder})
             .integer();
     };
     EXPECT_EQ(teamRights("home/alice/docs"), absRights::Read) << "refused";
+    EXPECT_EQ(teamRights("home/alice/docs/drafts"), absRights::Read | absRights::Write) << "stored below the refusal";
     EXPECT_EQ(teamRights("home/alice/mail"), absRights::Read | absRights::Write) << "stored";
 }
 

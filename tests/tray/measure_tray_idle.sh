@@ -27,7 +27,9 @@ cp -a "$build_dir/sysroot-template/." "$TVC_SYSROOT/"
 "$TVC_SYSROOT/opt/tarvex/tvc/bin/tvxfsd" --daemon
 
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: the server stays as it is when its last client leaves, so a poll leaving while
+# trayer connects cannot reset the server under trayer's half-made connection.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 started+=("$!")
 exec 3>&-
 until [ -s "$work/display" ]; do sleep 0.1; done
