@@ -157,7 +157,7 @@ bool BRDirectoryView::loginToServer(viBRDirectoryViewItem* item, const std::stri
             for (const absTree& loggedIn : connections.getConnectedTrees()) {
                 if (ConvertToUpper(loggedIn.getTreeName()) != tree)
                     continue;
-                if (krnConnectionEngine().isServerListedByTree(loggedIn.getTreeName(), serverName))
+                if (connections.isServerListedByTree(loggedIn.getTreeName(), serverName))
                     connection.LoginToFileServer(loggedIn.getLoggedName(), std::string());
                 break;
             }

@@ -57,16 +57,6 @@ bool isAuthenticated(const BCP::bcpConnection2& connection) {
     return state == BCP::AUTHENTICATED_BY_TREE || state == BCP::AUTHENTICATED_TO_SERVER;
 }
 
-// Whether the tree's own directory lists the server. Only such a server may be
-// offered the tree's identity: any server can claim to belong to any tree.
-bool isListedByTree(const std::string& treeName, const std::string& serverName) {
-    krnConnectionEngine connections;
-    const std::list<std::string> listed = connections.retrieveServersListOfTree(treeName);
-    const std::string wanted = ConvertToUpper(serverName);
-    return std::any_of(listed.begin(), listed.end(),
-                       [&](const std::string& name) { return ConvertToUpper(name) == wanted; });
-}
-
 } // namespace
 
 frmMountImpl::frmMountImpl(guiMountEngine* engine)
@@ -281,7 +271,7 @@ bool frmMountImpl::loginOnDemand(const std::string& server, guiLoginEngine& engi
                 continue;
             try {
                 // The identity the user already holds in the server's tree; no password is asked for.
-                if (isListedByTree(logged.getTreeName(), server))
+                if (connections.isServerListedByTree(logged.getTreeName(), server))
                     connection.LoginToFileServer(logged.getLoggedName(), "");
             } catch (const bcpException& e) {
                 tvcTraceException(e);
