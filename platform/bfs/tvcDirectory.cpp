@@ -9,15 +9,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace BFS {
@@ -71,17 +75,73 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file)
+// A file descriptor, closed when it goes.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Writes the whole text at the start of the file; false with errno set otherwise.
+bool writeAllAtStart(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The bytes of a regular file of at most limit bytes; none for anything else: a link (never
+// followed), a folder, a pipe (which would keep the reader waiting), a larger file.
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > limit)
         return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, n);
-    if (std::ferror(file.get()))
+    std::string bytes(limit + 1, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), &bytes[size], bytes.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    if (size > limit)
         return std::nullopt;
+    bytes.resize(size);
     return bytes;
 }
 
@@ -92,17 +152,119 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
+FileIdentity identityOf(const struct stat& info) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-// The name a copy of the kept bytes is written under in the directory until it is whole.
-std::string copyNameFor(const std::string& hostFile, std::int64_t deletedId) {
-    return hostFile.substr(0, hostFile.rfind('/') + 1) + ".tvc-salvage-" + std::to_string(deletedId);
+// The identity of what the name of the folder stands for itself: a link is not followed.
+std::optional<FileIdentity> identityAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return identityOf(info);
 }
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    return identityAt(AT_FDCWD, path);
+}
+
+// The same for a regular file only: a salvage makes nothing else.
+std::optional<FileIdentity> regularFileAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
+}
+
+// The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
+// anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".
+std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path) {
+    std::vector<std::string> names;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type slash = path.find('/', start);
+        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+            return std::nullopt;
+        names.push_back(std::move(name));
+        if (slash == std::string::npos)
+            return names;
+        start = slash + 1;
+    }
+}
+
+// The real folder that holds the last of the names, opened from the volume's folder one name
+// at a time without following a link; not open when there is no such folder.
+Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names) {
+    Descriptor folder(::open(volumeRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; folder && i + 1 < names.size(); ++i)
+        folder = Descriptor(::openat(folder.get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder;
+}
+
+// The name a copy of the kept bytes has in the directory until it is whole, where the file
+// system cannot make a file without a name.
+std::string copyNameFor(std::int64_t deletedId) {
+    return ".tvc-salvage-" + std::to_string(deletedId);
+}
+
+// The deleted file a journal is named after; none for a name no salvage gives its journal.
+std::optional<std::int64_t> journalId(const std::string& name) {
+    std::int64_t id = 0;
+    const char* const end = name.data() + name.size();
+    const std::from_chars_result parsed = std::from_chars(name.data(), end, id);
+    if (parsed.ec != std::errc() || parsed.ptr != end || id <= 0 || std::to_string(id) != name)
+        return std::nullopt;
+    return id;
+}
+
+// The journal a process keeps, once its salvage is committed, for its next salvage on the same
+// volume: giving it the next file's name and rewriting it costs a fraction of making and
+// removing a file for every file salvaged. Its record is gone, so what it says is nothing a
+// settling acts on; a settling that meets it removes it, and the next salvage makes a new one.
+struct SpareJournal {
+    Descriptor journal;
+    std::string name;
+    std::size_t length = 0; // what was written last; a shorter text is padded to it
+    pid_t owner = 0;        // a child made by fork has its parent's, which is not its own
+};
+
+class SpareJournals {
+public:
+    static SpareJournal take(const std::string& folder) {
+        SpareJournals& spares = instance();
+        const std::lock_guard<std::mutex> lock(spares.m_mutex);
+        const auto found = spares.m_spares.find(folder);
+        if (found == spares.m_spares.end())
+            return {};
+        SpareJournal spare = std::move(found->second);
+        spares.m_spares.erase(found);
+        if (spare.owner != ::getpid())
+            return {};
+        return spare;
+    }
+    static void give(const std::string& folder, SpareJournal spare) {
+        SpareJournals& spares = instance();
+        const std::lock_guard<std::mutex> lock(spares.m_mutex);
+        const auto [kept, taken] = spares.m_spares.try_emplace(folder, std::move(spare));
+        if (!taken && kept->second.name != spare.name)
+            ::unlink((folder + "/" + spare.name).c_str()); // one is enough
+    }
+
+private:
+    ~SpareJournals() {
+        for (const auto& [folder, spare] : m_spares)
+            if (spare.owner == ::getpid())
+                ::unlink((folder + "/" + spare.name).c_str());
+    }
+    static SpareJournals& instance() {
+        static SpareJournals spares;
+        return spares;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, SpareJournal> m_spares;
+};
 
 // What a salvage in flight has promised, in a file of the volume's salvage area from just
 // before the kept bytes move until the record's change is committed: the entry it makes, the
@@ -112,44 +274,64 @@ std::string copyNameFor(const std::string& hostFile, std::int64_t deletedId) {
 // next call on the volume settles it (settleInterruptedSalvages): the real file with that
 // identity means the bytes arrived and the record's change is made again; anything else means
 // they never did, and a half-made copy is removed. Either way the deleted file or the restored
-// file is whole.
+// file is whole. A journal is input like any other: it is acted on only where it names what
+// the salvage of its own record could have made.
 class SalvageJournal {
 public:
     SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
-        : m_folder(salvageRoot + "/" + kFolder), m_path(m_folder + "/" + std::to_string(deletedId)) {}
+        : m_folder(salvageRoot + "/" + kFolder), m_name(std::to_string(deletedId)), m_path(m_folder + "/" + m_name) {}
 
     static constexpr const char* kFolder = "salvaging";
+    // Two paths and two numbers fit many times over; anything larger is no journal.
+    static constexpr std::size_t kLongest = 16384;
 
-    // Writes the journal. The first one is written in place: read cut short, it parses as
-    // nothing (each field ends in a NUL and there are exactly four), and nothing has moved
-    // before it is whole. A journal that replaces one (the copy's, once the copy is whole)
-    // replaces it in one step, so a reader sees the one or the other; false with errno set.
+    // Writes the journal, each time in one write that a kill cannot cut short. The first
+    // time it takes the file's name: as a new file, or as the process's spare journal once
+    // that says what this salvage promises. A later one (the copy's) replaces what it said;
+    // false with errno set.
     bool write(const std::string& entryPath, const std::string& hostRelative, const FileIdentity& identity) {
         const std::string text = entryPath + '\0' + hostRelative + '\0' + std::to_string(identity.device) + '\0' +
                                  std::to_string(identity.inode) + '\0';
-        const bool replace = m_written;
-        const std::string path = replace ? m_path + ".new" : m_path;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == ENOENT && ::mkdir(m_folder.c_str(), 0755) == 0)
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        const bool written = writeAll(fd, text.data(), text.size());
-        if (::close(fd) != 0 || !written || (replace && ::rename(path.c_str(), m_path.c_str()) != 0)) {
-            const int saved = errno;
-            ::unlink(path.c_str());
-            errno = saved;
-            return false;
+        if (m_journal)
+            return rewrite(text);
+        SpareJournal spare = SpareJournals::take(m_folder);
+        struct stat info {};
+        // Still the file it was: a settling may have removed it since.
+        if (spare.journal && ::fstat(spare.journal.get(), &info) == 0 && info.st_nlink == 1) {
+            m_journal = std::move(spare.journal);
+            m_length = spare.length;
+            if (rewrite(text) && ::renameat2(AT_FDCWD, (m_folder + "/" + spare.name).c_str(), AT_FDCWD, m_path.c_str(),
+                                             RENAME_NOREPLACE) == 0)
+                return true;
+            ::unlink((m_folder + "/" + spare.name).c_str());
+            m_journal.reset();
+            m_length = 0;
         }
-        m_written = true;
-        return true;
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        Descriptor journal(::open(m_path.c_str(), flags, 0600));
+        if (!journal && errno == ENOENT && makeFolder())
+            journal = Descriptor(::open(m_path.c_str(), flags, 0600));
+        if (!journal)
+            return false;
+        m_journal = std::move(journal);
+        if (rewrite(text))
+            return true;
+        const int saved = errno;
+        remove();
+        errno = saved;
+        return false;
+    }
+    // The salvage is committed: the journal is kept for the process's next salvage.
+    void finish() {
+        if (m_journal)
+            SpareJournals::give(m_folder, SpareJournal{std::move(m_journal), m_name, m_length, ::getpid()});
     }
     void remove() {
-        if (m_written)
+        if (m_journal)
             ::unlink(m_path.c_str());
-        m_written = false;
+        m_journal.reset();
     }
-    bool written() const { return m_written; }
+    bool written() const { return static_cast<bool>(m_journal); }
     // Whether a salvage of the same file left its journal.
     bool leftBehind() const {
         struct stat info {};
@@ -161,35 +343,66 @@ public:
         std::string hostRelative;
         FileIdentity identity;
     };
+    // Four fields, each ending in a NUL, and nothing after them but the NULs of a longer
+    // journal written before; none for anything else.
     static std::optional<Entry> read(const std::string& path) {
-        const std::optional<std::string> text = readWholeFile(path);
+        const std::optional<std::string> text = readSmallFile(path, kLongest);
         if (!text)
             return std::nullopt;
         std::vector<std::string> fields;
         std::string::size_type start = 0;
-        for (std::string::size_type end; (end = text->find('\0', start)) != std::string::npos; start = end + 1)
+        for (std::string::size_type end; fields.size() < 4 && (end = text->find('\0', start)) != std::string::npos;
+             start = end + 1)
             fields.push_back(text->substr(start, end - start));
-        if (fields.size() != 4 || fields[1].empty())
+        if (fields.size() != 4 || text->find_first_not_of('\0', start) != std::string::npos)
             return std::nullopt;
-        try {
-            return Entry{
-                fields[0], fields[1],
-                FileIdentity{static_cast<dev_t>(std::stoull(fields[2])), static_cast<ino_t>(std::stoull(fields[3]))}};
-        } catch (const std::exception&) {
+        const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+            std::uint64_t value = 0;
+            const char* const end = digits.data() + digits.size();
+            const std::from_chars_result parsed = std::from_chars(digits.data(), end, value);
+            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != end)
+                return std::nullopt;
+            return value;
+        };
+        const std::optional<std::uint64_t> device = number(fields[2]);
+        const std::optional<std::uint64_t> inode = number(fields[3]);
+        if (!device || !inode)
             return std::nullopt;
-        }
+        return Entry{fields[0], fields[1], FileIdentity{static_cast<dev_t>(*device), static_cast<ino_t>(*inode)}};
     }
 
 private:
+    bool rewrite(std::string text) {
+        if (text.size() < m_length)
+            text.append(m_length - text.size(), '\0');
+        if (!writeAllAtStart(m_journal.get(), text))
+            return false;
+        m_length = text.size();
+        return true;
+    }
+    // The folder is the network owner's alone, as its database is, whatever the umask.
+    bool makeFolder() const {
+        if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        const Descriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!folder || ::fstat(folder.get(), &info) != 0)
+            return false;
+        return (info.st_mode & 07777) == 0700 || info.st_uid != ::geteuid() || ::fchmod(folder.get(), 0700) == 0;
+    }
+
     std::string m_folder;
+    std::string m_name;
     std::string m_path;
-    bool m_written = false;
+    Descriptor m_journal;
+    std::size_t m_length = 0;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the
-// record's owner and times, on the real file that now holds its bytes.
+// record's owner and times, on the real file that now holds its bytes (name in folder, which
+// may be AT_FDCWD for a path; a link there is not followed).
 void commitSalvaged(simnet::Store& store, const simnet::Row& row, std::int64_t volumeId, const std::string& entryPath,
-                    const std::string& hostFile) {
+                    int folder, const std::string& name) {
     store.exec("DELETE FROM deleted_files WHERE id = ?1", {row.integer("id")});
     store.exec("INSERT OR REPLACE INTO entries (volume_id, path, attributes, owner_id, modifier_id, "
                "archiver_id, created, modified, accessed, archived) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -202,25 +415,53 @@ void commitSalvaged(simnet::Store& store, const simnet::Row& row, std::int64_t v
         const timespec times[2] = {
             {static_cast<time_t>(row.integer("accessed") ? row.integer("accessed") : modified), 0},
             {static_cast<time_t>(modified), 0}};
-        ::utimensat(AT_FDCWD, hostFile.c_str(), times, 0);
+        ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     } else {
-        ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);
+        ::utimensat(folder, name.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
     }
 }
 
+// The names in a folder of the salvage area; none when it is no real folder.
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
     while (const dirent* entry = ::readdir(dir.get()))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.push_back(entry->d_name);
     return names;
 }
 
+// Whether a journal names what the salvage of its own record could have made: an entry below
+// the volume's folder, whose real file is that entry's, in the folder of the record, a
+// deleted file of this volume; and under a name that was free when the salvage began, so the
+// network has no entry of it. A record already committed (none) is promised nothing more.
+bool namesItsOwnSalvage(simnet::Store& store, const std::optional<simnet::Row>& row, std::int64_t volumeId,
+                        const SalvageJournal::Entry& entry, const std::vector<std::string>& hostNames) {
+    const std::optional<std::vector<std::string>> entryNames = namesBelowVolume(entry.entryPath);
+    if (!entryNames || entryNames->size() != hostNames.size())
+        return false;
+    for (std::size_t i = 0; i < hostNames.size(); ++i)
+        if (::strcasecmp((*entryNames)[i].c_str(), hostNames[i].c_str()) != 0)
+            return false;
+    if (!row)
+        return true;
+    const std::string::size_type slash = entry.entryPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : entry.entryPath.substr(0, slash);
+    return row->integer("volume_id") == volumeId && ::strcasecmp(row->text("directory").c_str(), folder.c_str()) == 0 &&
+           !store.queryOne("SELECT 1 FROM entries WHERE volume_id = ?1 AND path = ?2", {volumeId, entry.entryPath});
+}
+
 // Finishes or undoes the salvages of the volume that a killed process left half done (see
 // SalvageJournal). Asks the file system only when nothing is left: one look at an empty folder.
+// What is no journal, or names anything but what its salvage could have made, is removed
+// without being acted on.
 void settleInterruptedSalvages(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
     const std::string salvageRoot = store.salvageRoot(volume.getServerName(), volume.getVolumeName());
@@ -228,36 +469,68 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     if (folderEntries(folder).empty())
         return;
     const std::string volumeRoot = volume.getVolumeRoot();
+    // A copy under a name of its own that may be half made: removed if it is the journal's.
+    struct Copy {
+        std::vector<std::string> names; // of the real file it was made for
+        std::string name;
+        FileIdentity identity;
+    };
     std::vector<std::string> settled;
+    std::vector<Copy> copies;
     store.transaction([&] {
         settled.clear();
+        copies.clear();
         for (const std::string& name : folderEntries(folder)) {
             const std::string journal = folder + "/" + name;
             settled.push_back(journal);
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue; // a replacing journal cut short: the copy it names never took the name
-            const std::int64_t id = std::stoll(name);
-            const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), id);
-            const std::optional<SalvageJournal::Entry> entry = SalvageJournal::read(journal);
-            if (!entry)
+            const std::optional<std::int64_t> id = journalId(name);
+            const std::optional<SalvageJournal::Entry> entry = id ? SalvageJournal::read(journal) : std::nullopt;
+            if (!entry) {
+                // A journal cut short while it was first written, or what no salvage writes.
+                CTrace::Warning("tvcDirectory: %s is no journal of a salvage; removed", journal.c_str());
                 continue;
-            const std::string hostFile = volumeRoot + "/" + entry->hostRelative;
-            if (identityOf(hostFile) == entry->identity) {
+            }
+            const std::optional<simnet::Row> row = store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {*id});
+            const std::optional<std::vector<std::string>> names = namesBelowVolume(entry->hostRelative);
+            if (!names || !namesItsOwnSalvage(store, row, volume.getVolumeId(), *entry, *names)) {
+                CTrace::Warning("tvcDirectory: the journal %s names what the salvage of its record cannot have made; "
+                                "removed, nothing done",
+                                journal.c_str());
+                continue;
+            }
+            const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
+            if (!hostFolder)
+                continue; // the folder is gone: the bytes never arrived there
+            if (regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
                 // The bytes arrived: the record's change is made (again), and what stays of the
                 // kept bytes (the source of a copy) is no longer the record's.
-                if (const std::optional<simnet::Row> row =
-                        store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {id}))
-                    commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFile);
-                settled.push_back(kept);
+                if (row)
+                    commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFolder.get(),
+                                   names->back());
+                settled.push_back(store.salvagePath(volume.getServerName(), volume.getVolumeName(), *id));
             }
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
-            settled.push_back(copyNameFor(hostFile, id));
+            copies.push_back(Copy{*names, copyNameFor(*id), entry->identity});
         }
     });
     // Removed only once the change is committed: a kill before leaves them to settle again.
-    for (const std::string& path : settled)
-        ::unlink(path.c_str());
+    // What cannot be removed (a folder) is moved aside, so that it never stands in the way
+    // of the journal of the file it is named after.
+    for (const std::string& path : settled) {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+            continue;
+        const bool inTheWay = path.compare(0, folder.size() + 1, folder + "/") == 0 &&
+                              journalId(path.substr(folder.size() + 1)).has_value();
+        if (!inTheWay ||
+            ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, (path + ".unreadable").c_str(), RENAME_NOREPLACE) != 0)
+            CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));
+    }
+    for (const Copy& copy : copies) {
+        const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
+        if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
+            ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
+    }
 }
 
 // What became of a deleted file's kept bytes on the way into the directory.
@@ -281,36 +554,40 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Copies the kept bytes (another file system) in bounded chunks to a name of their own in the
-// directory, flushes them to the disk and only then gives them the new name, so the new name
-// never shows a part of the file. The journal names the copy before it takes the name.
-KeptBytes copyKeptBytes(const std::string& from, const std::string& to, std::int64_t deletedId, SalvageJournal& journal,
-                        const std::string& entryPath, const std::string& hostRelative) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+// Copies the kept bytes (another file system) in bounded chunks to a file of their own in the
+// directory (folder), flushes them to the disk and only then gives them the new name, so the
+// new name never shows a part of the file. The copy has no name until then where the file
+// system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
+// name of its own that must not exist yet, so no file of the user's is ever taken for it. The
+// journal names the copy before it can take the name.
+KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
+                        std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
+                        const std::string& hostRelative) {
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
-    const std::unique_ptr<int, void (*)(int*)> closeIn(new int(in), [](int* fd) {
-        ::close(*fd);
-        delete fd;
-    });
-    const std::string copy = copyNameFor(to, deletedId);
-    // One left by a killed salvage of the same file is the same half-made copy.
-    ::unlink(copy.c_str());
-    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0)
+    Descriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    std::string named;
+    if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = folder + "/" + copyNameFor(deletedId);
+        out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    }
+    struct stat info {};
+    if (!out || ::fstat(out.get(), &info) != 0)
         return KeptBytes::Untouched;
-    bool whole = true;
+    const FileIdentity copy = identityOf(info);
+    bool whole = journal.write(entryPath, hostRelative, copy);
     bool first = true;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+    while (whole) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             whole = n == 0;
             break;
         }
-        if (!writeAll(out, buffer, static_cast<std::size_t>(n))) {
+        if (!writeAll(out.get(), buffer, static_cast<std::size_t>(n))) {
             whole = false;
             break;
         }
@@ -318,14 +595,18 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& to, std::int
             tvcStopPoint("salvage-copying");
         first = false;
     }
-    struct stat info {};
-    whole = whole && ::fsync(out) == 0 && ::fstat(out, &info) == 0;
-    whole = (::close(out) == 0) && whole;
-    if (whole && journal.write(entryPath, hostRelative, FileIdentity{info.st_dev, info.st_ino}) &&
-        renameNoReplace(copy, to))
+    whole = whole && ::fsync(out.get()) == 0;
+    if (whole && named.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        whole = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (whole) {
+        whole = renameNoReplace(named, to);
+    }
+    if (whole)
         return KeptBytes::Copied;
     const int saved = errno;
-    ::unlink(copy.c_str());
+    if (!named.empty() && identityOf(named) == copy)
+        ::unlink(named.c_str());
     errno = saved;
     return KeptBytes::Untouched;
 }
@@ -468,7 +749,8 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
-            kept = copyKeptBytes(salvaged, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
+            kept =
+                copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
@@ -482,7 +764,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         }
         tvcStopPoint("salvage-moved");
         try {
-            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), hostFile);
+            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), AT_FDCWD, hostFile);
         } catch (...) {
             // Nothing was salvaged: the bytes go back where the record expects them, still
             // under the lock, and only then is the journal dropped.
@@ -524,7 +806,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     tvcStopPoint("salvage-committed");
     if (kept == KeptBytes::Copied)
         ::unlink(salvaged.c_str());
-    journal.remove();
+    journal.finish();
 }
 
 absDirectoryList tvcDirectory::getDirectoryList() {

@@ -661,14 +661,10 @@ TEST(BfsDirectorySalvageJournal, aLeftoverTheSettlingCannotReadFailsNothing) {
              tvctest::writeFile(folder + "/0", journalText("docs/a.txt", "docs/a.txt"));
              tvctest::writeFile(folder + "/00", journalText("docs/a.txt", "docs/a.txt"));
          }},
-        {"a folder",
-         [&](const std::string&, const std::string& journalOfA, const std::string&) {
-             std::filesystem::create_directories(journalOfA + "/inside");
-         }},
-        {"a named pipe",
-         [&](const std::string&, const std::string& journalOfA, const std::string&) {
-             ASSERT_EQ(::mkfifo(journalOfA.c_str(), 0600), 0);
-         }},
+        {"a folder", [&](const std::string&, const std::string& journalOfA,
+                         const std::string&) { std::filesystem::create_directories(journalOfA + "/inside"); }},
+        {"a named pipe", [&](const std::string&, const std::string& journalOfA,
+                             const std::string&) { ASSERT_EQ(::mkfifo(journalOfA.c_str(), 0600), 0); }},
         {"a link to a journal elsewhere",
          [&](const std::string&, const std::string& journalOfA, const std::string& outside) {
              tvctest::writeFile(outside + "/journal", journalText("docs/a.txt", "docs/a.txt"));
@@ -745,8 +741,7 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         {"a link to a file outside", {"docs/a.txt", "docs/a.txt", "docs/a.txt", "docs/a.txt"}},
         {"a link to a folder outside", {"docs/a.txt", "docs/out/a.txt", "docs/out/a.txt", "~/a.txt"}},
         {"another volume's deleted file", {"system/old.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
-        {"another folder's deleted file",
-         {"public/gone.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"another folder's deleted file", {"public/gone.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
         {"a live file of the deleted file's folder",
          {"public/gone.txt", "public/price-list.txt", "public/price-list.txt", "public/price-list.txt"}},
     };
@@ -783,8 +778,8 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         ASSERT_NE(id, 0);
         struct stat target {};
         ASSERT_EQ(::lstat(hostPath(c.journal.identityOf).c_str(), &target), 0);
-        const std::string host = c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative)
-                                                                              : c.journal.hostRelative;
+        const std::string host =
+            c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative) : c.journal.hostRelative;
         const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
         std::filesystem::create_directories(folder);
         tvctest::writeFile(folder + "/" + std::to_string(id), c.journal.entryPath + '\0' + host + '\0' +
@@ -809,8 +804,8 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
 
         EXPECT_EQ(state(), before);
         for (const std::string& kept : {net.store().salvagePath("FS1", "DATA", idOf("docs/a.txt")),
-                                       net.store().salvagePath("FS1", "DATA", idOf("public/gone.txt")),
-                                       net.store().salvagePath("FS1", "SYS", idOf("system/old.txt"))})
+                                        net.store().salvagePath("FS1", "DATA", idOf("public/gone.txt")),
+                                        net.store().salvagePath("FS1", "SYS", idOf("system/old.txt"))})
             EXPECT_TRUE(exists(kept)) << kept;
         struct stat info {};
         ASSERT_EQ(::stat((outside + "/a.txt").c_str(), &info), 0);
