@@ -295,11 +295,11 @@ public:
         if (m_journal)
             return rewrite(text);
         SpareJournal spare = SpareJournals::take(m_folder);
-        struct stat info {};
-        // Still the file it was: a settling may have removed it since.
-        if (spare.journal && ::fstat(spare.journal.get(), &info) == 0 && info.st_nlink == 1) {
+        if (spare.journal) {
+            // The rename fails when a settling has removed the spare meanwhile.
             m_journal = std::move(spare.journal);
             m_length = spare.length;
+            m_owner = spare.owner;
             if (rewrite(text) && ::renameat2(AT_FDCWD, (m_folder + "/" + spare.name).c_str(), AT_FDCWD, m_path.c_str(),
                                              RENAME_NOREPLACE) == 0)
                 return true;
@@ -314,6 +314,7 @@ public:
         if (!journal)
             return false;
         m_journal = std::move(journal);
+        m_owner = ::getpid();
         if (rewrite(text))
             return true;
         const int saved = errno;
@@ -324,7 +325,7 @@ public:
     // The salvage is committed: the journal is kept for the process's next salvage.
     void finish() {
         if (m_journal)
-            SpareJournals::give(m_folder, SpareJournal{std::move(m_journal), m_name, m_length, ::getpid()});
+            SpareJournals::give(m_folder, SpareJournal{std::move(m_journal), m_name, m_length, m_owner});
     }
     void remove() {
         if (m_journal)
@@ -396,6 +397,7 @@ private:
     std::string m_path;
     Descriptor m_journal;
     std::size_t m_length = 0;
+    pid_t m_owner = 0;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the
