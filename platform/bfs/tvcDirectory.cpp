@@ -295,8 +295,10 @@ public:
         if (m_journal)
             return rewrite(text);
         SpareJournal spare = SpareJournals::take(m_folder);
-        if (spare.journal) {
-            // The rename fails when a settling has removed the spare meanwhile.
+        struct stat info {};
+        // A settling may have removed the spare meanwhile (the network may even have been
+        // made anew, its folders with it): then it is no file of the folder any more.
+        if (spare.journal && ::fstat(spare.journal.get(), &info) == 0 && info.st_nlink == 1) {
             m_journal = std::move(spare.journal);
             m_length = spare.length;
             m_owner = spare.owner;

@@ -482,20 +482,21 @@ bool salvageAreaElsewhere(tvctest::SimNet& net, const TmpfsDir& tmpfs) {
 }
 
 // Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
-// step and is killed there with SIGKILL.
-void killSalvageAt(const char* point, std::int64_t id) {
+// step and is killed there with SIGKILL. The child has salvaged another file of the volume
+// before, as a run of the worker has.
+void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setenv("TVC_STOP_AT", point, 1);
         int status = 3;
         try {
             AliceOnFs1 connection;
             BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs/alpha", 0);
+            dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+            ::setenv("TVC_STOP_AT", point, 1);
             dir.AllocateTemporary("DATA:docs", 0);
-            for (const auto& file : dir.getDeletedFiles(false))
-                if (file.getSequence() == id)
-                    dir.RecoverDeletedFile(file, "");
+            dir.RecoverDeletedFile(record, "");
             status = 0;
         } catch (...) {
             status = 2;
@@ -558,7 +559,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
             const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
             ASSERT_EQ(record.getSequence(), id);
 
-            killSalvageAt(c.point, id);
+            killSalvageAt(c.point, record);
             if (HasFatalFailure())
                 return;
 
