@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -119,18 +120,16 @@ bool writeAllAtStart(int fd, const std::string& text) {
     return true;
 }
 
-// The bytes of a regular file of at most limit bytes; none for anything else: a link (never
-// followed), a folder, a pipe (which would keep the reader waiting), a larger file.
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// The bytes of the regular file open as fd, of at most limit bytes; none for anything else: a
+// folder, a pipe, a larger file.
+std::optional<std::string> readSmallFile(int fd, std::size_t limit) {
     struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > limit)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > limit)
         return std::nullopt;
     std::string bytes(limit + 1, '\0');
     std::size_t size = 0;
     while (size < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), &bytes[size], bytes.size() - size);
+        const ssize_t n = ::pread(fd, &bytes[size], bytes.size() - size, static_cast<off_t>(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -208,198 +207,204 @@ std::string copyNameFor(std::int64_t deletedId) {
     return ".tvc-salvage-" + std::to_string(deletedId);
 }
 
-// The deleted file a journal is named after; none for a name no salvage gives its journal.
-std::optional<std::int64_t> journalId(const std::string& name) {
+// A deleted file's id as a journal writes it; none for anything else.
+std::optional<std::int64_t> parseId(const std::string& text) {
     std::int64_t id = 0;
-    const char* const end = name.data() + name.size();
-    const std::from_chars_result parsed = std::from_chars(name.data(), end, id);
-    if (parsed.ec != std::errc() || parsed.ptr != end || id <= 0 || std::to_string(id) != name)
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), end, id);
+    if (parsed.ec != std::errc() || parsed.ptr != end || id <= 0 || std::to_string(id) != text)
         return std::nullopt;
     return id;
 }
 
-// The journal a process keeps, once its salvage is committed, for its next salvage on the same
-// volume: giving it the next file's name and rewriting it costs a fraction of making and
-// removing a file for every file salvaged. Its record is gone, so what it says is nothing a
-// settling acts on; a settling that meets it removes it, and the next salvage makes a new one.
-struct SpareJournal {
+// Where the kept bytes wait while a copy of them is made on another file system: away from
+// their own name, so that a purge or a salvage of the file, not finding them there, settles
+// the salvage first.
+std::string copyingNameFor(const std::string& keptPath) {
+    return keptPath + ".copying";
+}
+
+// The journal each process writes its salvages in, one file per volume, locked (flock) for as
+// long as the process has it. A salvage rewrites it in place, so no salvage makes or removes a
+// file for its journal: the journal's whole text is one write, which a kill cannot cut short,
+// and a cleared journal (its first byte 0) says nothing. Before it moves anything, a salvage
+// takes the kept bytes from their name (the rename into the directory, or a rename aside for a
+// copy), so a deleted file whose kept bytes are not at their name is the sign of a salvage that
+// may be half done, the one thing a purge or a salvage of the file looks at first.
+struct ProcessJournal {
     Descriptor journal;
     std::string name;
     std::size_t length = 0; // what was written last; a shorter text is padded to it
     pid_t owner = 0;        // a child made by fork has its parent's, which is not its own
 };
 
-class SpareJournals {
+class ProcessJournals {
 public:
-    static SpareJournal take(const std::string& folder) {
-        SpareJournals& spares = instance();
-        const std::lock_guard<std::mutex> lock(spares.m_mutex);
-        const auto found = spares.m_spares.find(folder);
-        if (found == spares.m_spares.end())
-            return {};
-        SpareJournal spare = std::move(found->second);
-        spares.m_spares.erase(found);
-        if (spare.owner != ::getpid())
-            return {};
-        return spare;
-    }
-    static void give(const std::string& folder, SpareJournal spare) {
-        SpareJournals& spares = instance();
-        const std::lock_guard<std::mutex> lock(spares.m_mutex);
-        const auto [kept, taken] = spares.m_spares.try_emplace(folder, std::move(spare));
-        if (!taken && kept->second.name != spare.name)
-            ::unlink((folder + "/" + spare.name).c_str()); // one is enough
-    }
-
-private:
-    ~SpareJournals() {
-        for (const auto& [folder, spare] : m_spares)
-            if (spare.owner == ::getpid())
-                ::unlink((folder + "/" + spare.name).c_str());
-    }
-    static SpareJournals& instance() {
-        static SpareJournals spares;
-        return spares;
-    }
-
-    std::mutex m_mutex;
-    std::map<std::string, SpareJournal> m_spares;
-};
-
-// What a salvage in flight has promised, in a file of the volume's salvage area from just
-// before the kept bytes move until the record's change is committed: the entry it makes, the
-// real file it fills (relative to the volume's folder) and the identity of the file that takes
-// that name. Written and read only under the database's write lock, so a live salvage never
-// meets another call's settling of it. A salvage killed in between leaves it behind, and the
-// next call on the volume settles it (settleInterruptedSalvages): the real file with that
-// identity means the bytes arrived and the record's change is made again; anything else means
-// they never did, and a half-made copy is removed. Either way the deleted file or the restored
-// file is whole. A journal is input like any other: it is acted on only where it names what
-// the salvage of its own record could have made.
-class SalvageJournal {
-public:
-    SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
-        : m_folder(salvageRoot + "/" + kFolder), m_name(std::to_string(deletedId)), m_path(m_folder + "/" + m_name) {}
-
-    static constexpr const char* kFolder = "salvaging";
-    // Two paths and two numbers fit many times over; anything larger is no journal.
-    static constexpr std::size_t kLongest = 16384;
-
-    // Writes the journal, each time in one write that a kill cannot cut short. The first
-    // time it takes the file's name: as a new file, or as the process's spare journal once
-    // that says what this salvage promises. A later one (the copy's) replaces what it said;
-    // false with errno set.
-    bool write(const std::string& entryPath, const std::string& hostRelative, const FileIdentity& identity) {
-        const std::string text = entryPath + '\0' + hostRelative + '\0' + std::to_string(identity.device) + '\0' +
-                                 std::to_string(identity.inode) + '\0';
-        if (m_journal)
-            return rewrite(text);
-        SpareJournal spare = SpareJournals::take(m_folder);
-        struct stat info {};
-        // A settling may have removed the spare meanwhile (the network may even have been
-        // made anew, its folders with it): then it is no file of the folder any more.
-        if (spare.journal && ::fstat(spare.journal.get(), &info) == 0 && info.st_nlink == 1) {
-            m_journal = std::move(spare.journal);
-            m_length = spare.length;
-            m_owner = spare.owner;
-            if (rewrite(text) && ::renameat2(AT_FDCWD, (m_folder + "/" + spare.name).c_str(), AT_FDCWD, m_path.c_str(),
-                                             RENAME_NOREPLACE) == 0)
-                return true;
-            ::unlink((m_folder + "/" + spare.name).c_str());
-            m_journal.reset();
-            m_length = 0;
+    // The process's journal in folder: kept from its last salvage there, or made now.
+    static ProcessJournal take(const std::string& folder) {
+        ProcessJournals& journals = instance();
+        {
+            const std::lock_guard<std::mutex> lock(journals.m_mutex);
+            const auto found = journals.m_journals.find(folder);
+            if (found != journals.m_journals.end()) {
+                ProcessJournal journal = std::move(found->second);
+                journals.m_journals.erase(found);
+                struct stat info {};
+                // A settling removes the journal of a process that ended; the network may even
+                // have been made anew, its folders with it.
+                if (journal.owner == ::getpid() && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1)
+                    return journal;
+            }
         }
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        Descriptor journal(::open(m_path.c_str(), flags, 0600));
-        if (!journal && errno == ENOENT && makeFolder())
-            journal = Descriptor(::open(m_path.c_str(), flags, 0600));
-        if (!journal)
-            return false;
-        m_journal = std::move(journal);
-        m_owner = ::getpid();
-        if (rewrite(text))
-            return true;
-        const int saved = errno;
-        remove();
-        errno = saved;
-        return false;
+        return make(folder);
     }
-    // The salvage is committed: the journal is kept for the process's next salvage.
-    void finish() {
-        if (m_journal)
-            SpareJournals::give(m_folder, SpareJournal{std::move(m_journal), m_name, m_length, m_owner});
-    }
-    void remove() {
-        if (m_journal)
-            ::unlink(m_path.c_str());
-        m_journal.reset();
-    }
-    bool written() const { return static_cast<bool>(m_journal); }
-    // Whether a salvage of the same file left its journal.
-    bool leftBehind() const {
-        struct stat info {};
-        return ::lstat(m_path.c_str(), &info) == 0;
-    }
-
-    struct Entry {
-        std::string entryPath;
-        std::string hostRelative;
-        FileIdentity identity;
-    };
-    // Four fields, each ending in a NUL, and nothing after them but the NULs of a longer
-    // journal written before; none for anything else.
-    static std::optional<Entry> read(const std::string& path) {
-        const std::optional<std::string> text = readSmallFile(path, kLongest);
-        if (!text)
-            return std::nullopt;
-        std::vector<std::string> fields;
-        std::string::size_type start = 0;
-        for (std::string::size_type end; fields.size() < 4 && (end = text->find('\0', start)) != std::string::npos;
-             start = end + 1)
-            fields.push_back(text->substr(start, end - start));
-        if (fields.size() != 4 || text->find_first_not_of('\0', start) != std::string::npos)
-            return std::nullopt;
-        const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
-            std::uint64_t value = 0;
-            const char* const end = digits.data() + digits.size();
-            const std::from_chars_result parsed = std::from_chars(digits.data(), end, value);
-            if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != end)
-                return std::nullopt;
-            return value;
-        };
-        const std::optional<std::uint64_t> device = number(fields[2]);
-        const std::optional<std::uint64_t> inode = number(fields[3]);
-        if (!device || !inode)
-            return std::nullopt;
-        return Entry{fields[0], fields[1], FileIdentity{static_cast<dev_t>(*device), static_cast<ino_t>(*inode)}};
+    static void give(const std::string& folder, ProcessJournal journal) {
+        ProcessJournals& journals = instance();
+        const std::lock_guard<std::mutex> lock(journals.m_mutex);
+        journals.m_journals.try_emplace(folder, std::move(journal));
     }
 
 private:
-    bool rewrite(std::string text) {
-        if (text.size() < m_length)
-            text.append(m_length - text.size(), '\0');
-        if (!writeAllAtStart(m_journal.get(), text))
-            return false;
-        m_length = text.size();
-        return true;
+    ~ProcessJournals() {
+        for (const auto& [folder, journal] : m_journals)
+            if (journal.owner == ::getpid())
+                ::unlink((folder + "/" + journal.name).c_str());
+    }
+    static ProcessJournals& instance() {
+        static ProcessJournals journals;
+        return journals;
+    }
+    static ProcessJournal make(const std::string& folder) {
+        ProcessJournal journal;
+        journal.owner = ::getpid();
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        for (int tries = 0; tries < 100 && !journal.journal; ++tries) {
+            journal.name = "p" + std::to_string(journal.owner) + "-" + std::to_string(tries);
+            const std::string path = folder + "/" + journal.name;
+            journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
+            if (!journal.journal && errno == ENOENT && makeFolder(folder))
+                journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
+            if (!journal.journal && errno != EEXIST)
+                break;
+        }
+        if (journal.journal && ::flock(journal.journal.get(), LOCK_EX | LOCK_NB) != 0)
+            journal.journal.reset();
+        return journal;
     }
     // The folder is the network owner's alone, as its database is, whatever the umask.
-    bool makeFolder() const {
-        if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
+    static bool makeFolder(const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
-        const Descriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat info {};
         if (!folder || ::fstat(folder.get(), &info) != 0)
             return false;
         return (info.st_mode & 07777) == 0700 || info.st_uid != ::geteuid() || ::fchmod(folder.get(), 0700) == 0;
     }
 
+    std::mutex m_mutex;
+    std::map<std::string, ProcessJournal> m_journals;
+};
+
+// What a salvage in flight has promised, in its process's journal in the volume's salvage area
+// from just before the kept bytes leave their name until the record's change is committed: the
+// deleted file, the entry it makes, the real file it fills (relative to the volume's folder)
+// and the identity of the file that takes that name. Written only under the database's write
+// lock, and settled only under it, so a live salvage never meets another call's settling of
+// it. A salvage killed in between leaves it behind, and the next call on the volume, or on the
+// file, settles it (settleInterruptedSalvages): the real file with that identity means the
+// bytes arrived and the record's change is made again; anything else means they never did,
+// the kept bytes go back to their name and a half-made copy is removed. Either way the deleted
+// file or the restored file is whole. A journal is input like any other: it is acted on only
+// where it names what the salvage of its own record could have made.
+class SalvageJournal {
+public:
+    SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
+        : m_folder(salvageRoot + "/" + kFolder), m_id(deletedId) {}
+    ~SalvageJournal() { clear(); }
+    SalvageJournal(const SalvageJournal&) = delete;
+    SalvageJournal& operator=(const SalvageJournal&) = delete;
+
+    static constexpr const char* kFolder = "salvaging";
+    // Two paths and three numbers fit many times over; anything larger is no journal.
+    static constexpr std::size_t kLongest = 16384;
+
+    // Writes what this salvage promises, replacing what it said before (the copy's identity
+    // after the kept file's); false with errno set.
+    bool write(const std::string& entryPath, const std::string& hostRelative, const FileIdentity& identity) {
+        if (!m_process.journal)
+            m_process = ProcessJournals::take(m_folder);
+        if (!m_process.journal)
+            return false;
+        std::string text = std::to_string(m_id) + '\0' + entryPath + '\0' + hostRelative + '\0' +
+                           std::to_string(identity.device) + '\0' + std::to_string(identity.inode) + '\0';
+        if (text.size() < m_process.length)
+            text.append(m_process.length - text.size(), '\0');
+        if (!writeAllAtStart(m_process.journal.get(), text))
+            return false;
+        m_process.length = text.size();
+        m_written = true;
+        return true;
+    }
+    // The salvage is committed: what the journal says is done, and settling it changes
+    // nothing; it stays the process's for its next salvage.
+    void finish() {
+        m_written = false;
+        if (m_process.journal)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    // The salvage is undone: the journal says nothing any more.
+    void clear() {
+        if (m_written && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
+            m_written = false;
+        if (m_process.journal && !m_written)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    bool written() const { return m_written; }
+
+    struct Entry {
+        std::int64_t id = 0;
+        std::string entryPath;
+        std::string hostRelative;
+        FileIdentity identity;
+    };
+    // The id, the two paths and the two numbers, each ending in a NUL, and nothing after them
+    // but the NULs of a longer text written before; a journal that an older version named
+    // after its file holds the four fields after the id. None for anything else, a cleared
+    // journal too.
+    static std::optional<Entry> parse(const std::string& text, const std::string& name) {
+        std::vector<std::string> fields;
+        std::string::size_type start = 0;
+        for (std::string::size_type end;
+             fields.size() < 5 && (end = text.find('\0', start)) != std::string::npos && end > start; start = end + 1)
+            fields.push_back(text.substr(start, end - start));
+        if (text.find_first_not_of('\0', start) != std::string::npos)
+            return std::nullopt;
+        if (fields.size() == 4)
+            fields.insert(fields.begin(), name);
+        if (fields.size() != 5)
+            return std::nullopt;
+        const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+            std::uint64_t value = 0;
+            const char* const end = digits.data() + digits.size();
+            const std::from_chars_result parsed = std::from_chars(digits.data(), end, value);
+            if (parsed.ec != std::errc() || parsed.ptr != end)
+                return std::nullopt;
+            return value;
+        };
+        const std::optional<std::int64_t> id = parseId(fields[0]);
+        const std::optional<std::uint64_t> device = number(fields[3]);
+        const std::optional<std::uint64_t> inode = number(fields[4]);
+        if (!id || !device || !inode)
+            return std::nullopt;
+        return Entry{*id, fields[1], fields[2], FileIdentity{static_cast<dev_t>(*device), static_cast<ino_t>(*inode)}};
+    }
+
+private:
     std::string m_folder;
-    std::string m_name;
-    std::string m_path;
-    Descriptor m_journal;
-    std::size_t m_length = 0;
-    pid_t m_owner = 0;
+    std::int64_t m_id;
+    ProcessJournal m_process;
+    bool m_written = false;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the
@@ -463,13 +468,13 @@ bool namesItsOwnSalvage(simnet::Store& store, const std::optional<simnet::Row>& 
 }
 
 // Finishes or undoes the salvages of the volume that a killed process left half done (see
-// SalvageJournal). Asks the file system only when nothing is left: one look at an empty folder.
-// What is no journal, or names anything but what its salvage could have made, is removed
-// without being acted on.
+// SalvageJournal), and removes the journals of processes that have ended. Asks the file system
+// only when there are none: one look at an empty folder. A journal that names anything but
+// what its salvage could have made is not acted on; what is no journal is removed.
 void settleInterruptedSalvages(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
-    const std::string salvageRoot = store.salvageRoot(volume.getServerName(), volume.getVolumeName());
-    const std::string folder = salvageRoot + "/" + SalvageJournal::kFolder;
+    const std::string folder =
+        store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + SalvageJournal::kFolder;
     if (folderEntries(folder).empty())
         return;
     const std::string volumeRoot = volume.getVolumeRoot();
@@ -479,62 +484,82 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         std::string name;
         FileIdentity identity;
     };
-    std::vector<std::string> settled;
+    std::vector<std::string> removed;
+    std::vector<std::string> putBack; // kept bytes that go back to their name
     std::vector<Copy> copies;
+    std::vector<Descriptor> cleared; // journals of live processes, said
+    std::vector<Descriptor> locked;  // journals of ended processes, held until they are removed
     store.transaction([&] {
-        settled.clear();
+        removed.clear();
+        putBack.clear();
         copies.clear();
+        cleared.clear();
+        locked.clear();
         for (const std::string& name : folderEntries(folder)) {
-            const std::string journal = folder + "/" + name;
-            settled.push_back(journal);
-            const std::optional<std::int64_t> id = journalId(name);
-            const std::optional<SalvageJournal::Entry> entry = id ? SalvageJournal::read(journal) : std::nullopt;
+            const std::string path = folder + "/" + name;
+            Descriptor journal(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const std::optional<std::string> text =
+                journal ? readSmallFile(journal.get(), SalvageJournal::kLongest) : std::nullopt;
+            // A journal whose process has ended, or anything no process holds.
+            const bool ended = !journal || ::flock(journal.get(), LOCK_EX | LOCK_NB) == 0;
+            const std::optional<SalvageJournal::Entry> entry = text ? SalvageJournal::parse(*text, name) : std::nullopt;
+            if (!text || (!entry && !text->empty() && text->front() != '\0'))
+                CTrace::Warning("tvcDirectory: %s is no journal of a salvage", path.c_str());
+            const auto done = [&] {
+                if (ended) {
+                    removed.push_back(path);
+                    locked.push_back(std::move(journal));
+                } else if (entry) {
+                    cleared.push_back(std::move(journal));
+                }
+            };
             if (!entry) {
-                // A journal cut short while it was first written, or what no salvage writes.
-                CTrace::Warning("tvcDirectory: %s is no journal of a salvage; removed", journal.c_str());
+                done();
                 continue;
             }
-            const std::optional<simnet::Row> row = store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {*id});
+            const std::optional<simnet::Row> row =
+                store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {entry->id});
             const std::optional<std::vector<std::string>> names = namesBelowVolume(entry->hostRelative);
             if (!names || !namesItsOwnSalvage(store, row, volume.getVolumeId(), *entry, *names)) {
                 CTrace::Warning("tvcDirectory: the journal %s names what the salvage of its record cannot have made; "
-                                "removed, nothing done",
-                                journal.c_str());
+                                "nothing done",
+                                path.c_str());
+                done();
                 continue;
             }
+            const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
             const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
-            if (!hostFolder)
-                continue; // the folder is gone: the bytes never arrived there
-            if (regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
+            if (hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
                 // The bytes arrived: the record's change is made (again), and what stays of the
                 // kept bytes (the source of a copy) is no longer the record's.
                 if (row)
                     commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFolder.get(),
                                    names->back());
-                settled.push_back(store.salvagePath(volume.getServerName(), volume.getVolumeName(), *id));
+                removed.push_back(kept);
+                removed.push_back(copyingNameFor(kept));
+            } else if (row) {
+                putBack.push_back(kept);
             }
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
-            copies.push_back(Copy{*names, copyNameFor(*id), entry->identity});
+            if (hostFolder)
+                copies.push_back(Copy{*names, copyNameFor(entry->id), entry->identity});
+            done();
         }
     });
-    // Removed only once the change is committed: a kill before leaves them to settle again.
-    // What cannot be removed (a folder) is moved aside, so that it never stands in the way
-    // of the journal of the file it is named after.
-    for (const std::string& path : settled) {
-        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
-            continue;
-        const bool inTheWay = path.compare(0, folder.size() + 1, folder + "/") == 0 &&
-                              journalId(path.substr(folder.size() + 1)).has_value();
-        if (!inTheWay ||
-            ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, (path + ".unreadable").c_str(), RENAME_NOREPLACE) != 0)
-            CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));
-    }
+    // Done only once the change is committed: a kill before leaves them to settle again.
+    for (const std::string& kept : putBack)
+        ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
     for (const Copy& copy : copies) {
         const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
         if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
             ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
     }
+    for (const Descriptor& journal : cleared)
+        ::pwrite(journal.get(), "", 1, 0);
+    for (const std::string& path : removed)
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));
 }
 
 // What became of a deleted file's kept bytes on the way into the directory.
@@ -563,7 +588,8 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 // new name never shows a part of the file. The copy has no name until then where the file
 // system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
 // name of its own that must not exist yet, so no file of the user's is ever taken for it. The
-// journal names the copy before it can take the name.
+// journal names the copy before it can take the name, and the kept bytes leave their name
+// (for their name aside) before the copy can take the new one.
 KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
                         std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
                         const std::string& hostRelative) {
@@ -580,7 +606,12 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     if (!out || ::fstat(out.get(), &info) != 0)
         return KeptBytes::Untouched;
     const FileIdentity copy = identityOf(info);
-    bool whole = journal.write(entryPath, hostRelative, copy);
+    if (!journal.write(entryPath, hostRelative, copy))
+        return KeptBytes::Untouched;
+    const std::string aside = copyingNameFor(from);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
+        return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    bool whole = true;
     bool first = true;
     char buffer[65536];
     while (whole) {
@@ -611,6 +642,7 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     const int saved = errno;
     if (!named.empty() && identityOf(named) == copy)
         ::unlink(named.c_str());
+    ::rename(aside.c_str(), from.c_str());
     errno = saved;
     return KeptBytes::Untouched;
 }
@@ -680,9 +712,9 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
-    if (SalvageJournal(bcpNetwork::store().salvageRoot(directory.getServerName(), directory.getVolumeName()),
-                       file.getSequence())
-            .leftBehind())
+    // Such a salvage took the kept bytes from their name.
+    if (!identityOf(
+            bcpNetwork::store().salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence())))
         settleInterruptedSalvages(directory);
     // The checks share one read; the removal below ends it.
     simnet::Store::ReadScope reads(bcpNetwork::store());
@@ -710,11 +742,12 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     const std::string salvaged =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
     SalvageJournal journal(salvageRoot, file.getSequence());
-    // A salvage of this file cut short is settled first. Those of the folder's other files are
-    // left to the listing and the purge, which settle them all: looking for them here would
-    // read the journal folder for every file salvaged.
-    if (journal.leftBehind())
-        settleInterruptedSalvages(directory);
+    // A salvage of this file cut short is settled first; the kept bytes not at their name are
+    // the sign of one (see SalvageJournal), looked for under the salvage's own lock. Those of
+    // the folder's other files are left to the listing and the purge, which settle them all:
+    // looking for them here would read the journal folder for every file salvaged.
+    bool settled = false;
+    bool keptAway = false;
     // The checks and the change see one state of the network: one transaction, so the dozen
     // questions a salvage asks share one lock instead of taking it each. The bytes move under
     // the same lock, with the journal written before: a kill anywhere leaves it to settle.
@@ -733,6 +766,13 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                            {file.getSequence(), directory.getVolumeId(), directory.getPath()});
         if (!row)
             FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
+        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
+        if (!keptIdentity && !settled) {
+            keptAway = true;
+            return KeptBytes::Untouched;
+        }
+        if (!keptIdentity)
+            FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
         const tvcEntryPath target = directory.child(name);
         // Looked for in the folder just found, not again from the volume root.
         if (tvcEntryPath::findHostChild(*folder, folderSeen, name))
@@ -741,9 +781,6 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         const std::string volumeRoot = directory.getVolumeRoot();
         const std::string hostRelative = hostFile.substr(volumeRoot.size() + 1);
 
-        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
-        if (!keptIdentity)
-            FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
         if (!journal.write(target.getPath(), hostRelative, *keptIdentity))
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(errno));
         tvcStopPoint("salvage-moving");
@@ -759,7 +796,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
             const int saved = errno;
-            journal.remove();
+            journal.clear();
             if (kept == KeptBytes::Lost)
                 FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
             if (saved == EEXIST)
@@ -780,8 +817,9 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                 }
             } else {
                 ::unlink(hostFile.c_str());
+                ::rename(copyingNameFor(salvaged).c_str(), salvaged.c_str());
             }
-            journal.remove();
+            journal.clear();
             throw;
         }
         return kept;
@@ -801,6 +839,11 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             injectedFault("RecoverDeletedFile");
             kept = store.transaction(salvage);
         }
+        if (keptAway) {
+            settleInterruptedSalvages(directory);
+            settled = true;
+            kept = store.transaction(salvage);
+        }
     } catch (...) {
         // The commit itself failed after the bytes moved: the journal says what to finish.
         if (journal.written())
@@ -809,7 +852,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     }
     tvcStopPoint("salvage-committed");
     if (kept == KeptBytes::Copied)
-        ::unlink(salvaged.c_str());
+        ::unlink(copyingNameFor(salvaged).c_str());
     journal.finish();
 }
 
