@@ -783,9 +783,11 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
             c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative) : c.journal.hostRelative;
         const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
         std::filesystem::create_directories(folder);
-        tvctest::writeFile(folder + "/" + std::to_string(id), c.journal.entryPath + '\0' + host + '\0' +
-                                                                  std::to_string(target.st_dev) + '\0' +
-                                                                  std::to_string(target.st_ino) + '\0');
+        // As a process's journal says it, and as an older version named it after the file.
+        const std::string fields = c.journal.entryPath + '\0' + host + '\0' + std::to_string(target.st_dev) + '\0' +
+                                   std::to_string(target.st_ino) + '\0';
+        tvctest::writeFile(folder + "/p1-0", std::to_string(id) + '\0' + fields);
+        tvctest::writeFile(folder + "/" + std::to_string(id), fields);
         const auto state = [&] {
             std::string text;
             for (const simnet::Row& row : net.store().query("SELECT * FROM deleted_files ORDER BY id"))
