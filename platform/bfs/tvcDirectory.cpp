@@ -227,10 +227,11 @@ std::string copyingNameFor(const std::string& keptPath) {
 // The journal each process writes its salvages in, one file per volume, locked (flock) for as
 // long as the process has it. A salvage rewrites it in place, so no salvage makes or removes a
 // file for its journal: the journal's whole text is one write, which a kill cannot cut short,
-// and a cleared journal (its first byte 0) says nothing. Before it moves anything, a salvage
-// takes the kept bytes from their name (the rename into the directory, or a rename aside for a
-// copy), so a deleted file whose kept bytes are not at their name is the sign of a salvage that
-// may be half done, the one thing a purge or a salvage of the file looks at first.
+// and a cleared journal (its first byte 0) says nothing. The kept bytes leave their name only
+// once the journal says where they go (by the rename into the directory, or by a rename aside
+// while a copy is made on another file system), so a deleted file whose kept bytes are not at
+// their name is the sign of a salvage that may be half done: the one thing a purge or a
+// salvage of the file looks at first.
 struct ProcessJournal {
     Descriptor journal;
     std::string name;
