@@ -196,6 +196,28 @@ void krnPurgeSalvageThread::Process() {
         }
     } catch (const bcpException& e) {
         tvcTraceException(e);
+    } catch (const std::exception& e) {
+        endWithUnexpected(bcpException(e.what(), 0, __FILE__, __LINE__, TVC_REVISION));
+    } catch (...) {
+        endWithUnexpected(bcpException("An unknown exception", 0, __FILE__, __LINE__, TVC_REVISION));
+    }
+}
+
+// A failure that is none of the library's must not end a run in silence either: the dialog
+// would wait for its end message for ever. It ends the run as a failed listing does.
+void krnPurgeSalvageThread::endWithUnexpected(const bcpException& failure) {
+    tvcTraceException(failure);
+    switch (getOperation()) {
+    case OperationPurgeSubdirectories:
+        postEnd(failure, tvcTrUtf8("Purge subdirectory exception"));
+        break;
+    case OperationSalvageFiles:
+    case OperationSalvageAll:
+        postEnd(failure, tvcTrUtf8("SALVAGE Exception"));
+        break;
+    default:
+        postEnd(failure, tvcTrUtf8("Purge Exception"));
+        break;
     }
 }
 

@@ -102,6 +102,7 @@ private:
     bool postEnd(const std::string& text);
     bool postEnd(const bcpException& exception, const std::string& text);
     bool postCanceled();
+    void endWithUnexpected(const bcpException& failure);
 
     CCondMutex m_CondMutex;
     bool m_bSuspended = false;

@@ -9,15 +9,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace BFS {
@@ -71,17 +76,71 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file)
+// A file descriptor, closed when it goes.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Writes the whole text at the start of the file; false with errno set otherwise.
+bool writeAllAtStart(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The bytes of the regular file open as fd, of at most limit bytes; none for anything else: a
+// folder, a pipe, a larger file.
+std::optional<std::string> readSmallFile(int fd, std::size_t limit) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > limit)
         return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, n);
-    if (std::ferror(file.get()))
+    std::string bytes(limit + 1, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = ::pread(fd, &bytes[size], bytes.size() - size, static_cast<off_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    if (size > limit)
         return std::nullopt;
+    bytes.resize(size);
     return bytes;
 }
 
@@ -92,104 +151,268 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return std::nullopt;
+FileIdentity identityOf(const struct stat& info) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-// The name a copy of the kept bytes is written under in the directory until it is whole.
-std::string copyNameFor(const std::string& hostFile, std::int64_t deletedId) {
-    return hostFile.substr(0, hostFile.rfind('/') + 1) + ".tvc-salvage-" + std::to_string(deletedId);
+// The identity of what the name of the folder stands for itself: a link is not followed.
+std::optional<FileIdentity> identityAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return identityOf(info);
 }
 
-// What a salvage in flight has promised, in a file of the volume's salvage area from just
-// before the kept bytes move until the record's change is committed: the entry it makes, the
-// real file it fills (relative to the volume's folder) and the identity of the file that takes
-// that name. Written and read only under the database's write lock, so a live salvage never
-// meets another call's settling of it. A salvage killed in between leaves it behind, and the
-// next call on the volume settles it (settleInterruptedSalvages): the real file with that
-// identity means the bytes arrived and the record's change is made again; anything else means
-// they never did, and a half-made copy is removed. Either way the deleted file or the restored
-// file is whole.
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    return identityAt(AT_FDCWD, path);
+}
+
+// The same for a regular file only: a salvage makes nothing else.
+std::optional<FileIdentity> regularFileAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
+}
+
+// The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
+// anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".
+std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path) {
+    std::vector<std::string> names;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type slash = path.find('/', start);
+        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos)
+            return std::nullopt;
+        names.push_back(std::move(name));
+        if (slash == std::string::npos)
+            return names;
+        start = slash + 1;
+    }
+}
+
+// The real folder that holds the last of the names, opened from the volume's folder one name
+// at a time without following a link; not open when there is no such folder.
+Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names) {
+    Descriptor folder(::open(volumeRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; folder && i + 1 < names.size(); ++i)
+        folder = Descriptor(::openat(folder.get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return folder;
+}
+
+// The name a copy of the kept bytes has in the directory until it is whole, where the file
+// system cannot make a file without a name.
+std::string copyNameFor(std::int64_t deletedId) {
+    return ".tvc-salvage-" + std::to_string(deletedId);
+}
+
+// A deleted file's id as a journal writes it; none for anything else.
+std::optional<std::int64_t> parseId(const std::string& text) {
+    std::int64_t id = 0;
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), end, id);
+    if (parsed.ec != std::errc() || parsed.ptr != end || id <= 0 || std::to_string(id) != text)
+        return std::nullopt;
+    return id;
+}
+
+// Where the kept bytes wait while a copy of them is made on another file system: away from
+// their own name, so that a purge or a salvage of the file, not finding them there, settles
+// the salvage first.
+std::string copyingNameFor(const std::string& keptPath) {
+    return keptPath + ".copying";
+}
+
+// The journal each process writes its salvages in, one file per volume, locked (flock) for as
+// long as the process has it. A salvage rewrites it in place, so no salvage makes or removes a
+// file for its journal: the journal's whole text is one write, which a kill cannot cut short,
+// and a cleared journal (its first byte 0) says nothing. The kept bytes leave their name only
+// once the journal says where they go (by the rename into the directory, or by a rename aside
+// while a copy is made on another file system), so a deleted file whose kept bytes are not at
+// their name is the sign of a salvage that may be half done: the one thing a purge or a
+// salvage of the file looks at first.
+struct ProcessJournal {
+    Descriptor journal;
+    std::string name;
+    std::size_t length = 0; // what was written last; a shorter text is padded to it
+    pid_t owner = 0;        // a child made by fork has its parent's, which is not its own
+};
+
+class ProcessJournals {
+public:
+    // The process's journal in folder: kept from its last salvage there, or made now.
+    static ProcessJournal take(const std::string& folder) {
+        ProcessJournals& journals = instance();
+        {
+            const std::lock_guard<std::mutex> lock(journals.m_mutex);
+            const auto found = journals.m_journals.find(folder);
+            if (found != journals.m_journals.end()) {
+                ProcessJournal journal = std::move(found->second);
+                journals.m_journals.erase(found);
+                struct stat info {};
+                // A settling removes the journal of a process that ended; the network may even
+                // have been made anew, its folders with it.
+                if (journal.owner == ::getpid() && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1)
+                    return journal;
+            }
+        }
+        return make(folder);
+    }
+    static void give(const std::string& folder, ProcessJournal journal) {
+        ProcessJournals& journals = instance();
+        const std::lock_guard<std::mutex> lock(journals.m_mutex);
+        journals.m_journals.try_emplace(folder, std::move(journal));
+    }
+
+private:
+    ~ProcessJournals() {
+        for (const auto& [folder, journal] : m_journals)
+            if (journal.owner == ::getpid())
+                ::unlink((folder + "/" + journal.name).c_str());
+    }
+    static ProcessJournals& instance() {
+        static ProcessJournals journals;
+        return journals;
+    }
+    static ProcessJournal make(const std::string& folder) {
+        ProcessJournal journal;
+        journal.owner = ::getpid();
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        for (int tries = 0; tries < 100 && !journal.journal; ++tries) {
+            journal.name = "p" + std::to_string(journal.owner) + "-" + std::to_string(tries);
+            const std::string path = folder + "/" + journal.name;
+            journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
+            if (!journal.journal && errno == ENOENT && makeFolder(folder))
+                journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
+            if (!journal.journal && errno != EEXIST)
+                break;
+        }
+        if (journal.journal && ::flock(journal.journal.get(), LOCK_EX | LOCK_NB) != 0)
+            journal.journal.reset();
+        return journal;
+    }
+    // The folder is the network owner's alone, as its database is, whatever the umask.
+    static bool makeFolder(const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        const Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!folder || ::fstat(folder.get(), &info) != 0)
+            return false;
+        return (info.st_mode & 07777) == 0700 || info.st_uid != ::geteuid() || ::fchmod(folder.get(), 0700) == 0;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, ProcessJournal> m_journals;
+};
+
+// What a salvage in flight has promised, in its process's journal in the volume's salvage area
+// from just before the kept bytes leave their name until the record's change is committed: the
+// deleted file, the entry it makes, the real file it fills (relative to the volume's folder)
+// and the identity of the file that takes that name. Written only under the database's write
+// lock, and settled only under it, so a live salvage never meets another call's settling of
+// it. A salvage killed in between leaves it behind, and the next call on the volume, or on the
+// file, settles it (settleInterruptedSalvages): the real file with that identity means the
+// bytes arrived and the record's change is made again; anything else means they never did,
+// the kept bytes go back to their name and a half-made copy is removed. Either way the deleted
+// file or the restored file is whole. A journal is input like any other: it is acted on only
+// where it names what the salvage of its own record could have made.
 class SalvageJournal {
 public:
     SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
-        : m_folder(salvageRoot + "/" + kFolder), m_path(m_folder + "/" + std::to_string(deletedId)) {}
+        : m_folder(salvageRoot + "/" + kFolder), m_id(deletedId) {}
+    ~SalvageJournal() { clear(); }
+    SalvageJournal(const SalvageJournal&) = delete;
+    SalvageJournal& operator=(const SalvageJournal&) = delete;
 
     static constexpr const char* kFolder = "salvaging";
+    // Two paths and three numbers fit many times over; anything larger is no journal.
+    static constexpr std::size_t kLongest = 16384;
 
-    // Writes the journal. The first one is written in place: read cut short, it parses as
-    // nothing (each field ends in a NUL and there are exactly four), and nothing has moved
-    // before it is whole. A journal that replaces one (the copy's, once the copy is whole)
-    // replaces it in one step, so a reader sees the one or the other; false with errno set.
+    // Writes what this salvage promises, replacing what it said before (the copy's identity
+    // after the kept file's); false with errno set.
     bool write(const std::string& entryPath, const std::string& hostRelative, const FileIdentity& identity) {
-        const std::string text = entryPath + '\0' + hostRelative + '\0' + std::to_string(identity.device) + '\0' +
-                                 std::to_string(identity.inode) + '\0';
-        const bool replace = m_written;
-        const std::string path = replace ? m_path + ".new" : m_path;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == ENOENT && ::mkdir(m_folder.c_str(), 0755) == 0)
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
+        if (!m_process.journal)
+            m_process = ProcessJournals::take(m_folder);
+        if (!m_process.journal)
             return false;
-        const bool written = writeAll(fd, text.data(), text.size());
-        if (::close(fd) != 0 || !written || (replace && ::rename(path.c_str(), m_path.c_str()) != 0)) {
-            const int saved = errno;
-            ::unlink(path.c_str());
-            errno = saved;
+        std::string text = std::to_string(m_id) + '\0' + entryPath + '\0' + hostRelative + '\0' +
+                           std::to_string(identity.device) + '\0' + std::to_string(identity.inode) + '\0';
+        if (text.size() < m_process.length)
+            text.append(m_process.length - text.size(), '\0');
+        if (!writeAllAtStart(m_process.journal.get(), text))
             return false;
-        }
+        m_process.length = text.size();
         m_written = true;
         return true;
     }
-    void remove() {
-        if (m_written)
-            ::unlink(m_path.c_str());
+    // The salvage is committed: what the journal says is done, and settling it changes
+    // nothing; it stays the process's for its next salvage.
+    void finish() {
         m_written = false;
+        if (m_process.journal)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    // The salvage is undone: the journal says nothing any more.
+    void clear() {
+        if (m_written && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
+            m_written = false;
+        if (m_process.journal && !m_written)
+            ProcessJournals::give(m_folder, std::move(m_process));
     }
     bool written() const { return m_written; }
-    // Whether a salvage of the same file left its journal.
-    bool leftBehind() const {
-        struct stat info {};
-        return ::lstat(m_path.c_str(), &info) == 0;
-    }
 
     struct Entry {
+        std::int64_t id = 0;
         std::string entryPath;
         std::string hostRelative;
         FileIdentity identity;
     };
-    static std::optional<Entry> read(const std::string& path) {
-        const std::optional<std::string> text = readWholeFile(path);
-        if (!text)
-            return std::nullopt;
+    // The id, the two paths and the two numbers, each ending in a NUL, and nothing after them
+    // but the NULs of a longer text written before; a journal that an older version named
+    // after its file holds the four fields after the id. None for anything else, a cleared
+    // journal too.
+    static std::optional<Entry> parse(const std::string& text, const std::string& name) {
         std::vector<std::string> fields;
         std::string::size_type start = 0;
-        for (std::string::size_type end; (end = text->find('\0', start)) != std::string::npos; start = end + 1)
-            fields.push_back(text->substr(start, end - start));
-        if (fields.size() != 4 || fields[1].empty())
+        for (std::string::size_type end;
+             fields.size() < 5 && (end = text.find('\0', start)) != std::string::npos && end > start; start = end + 1)
+            fields.push_back(text.substr(start, end - start));
+        if (text.find_first_not_of('\0', start) != std::string::npos)
             return std::nullopt;
-        try {
-            return Entry{
-                fields[0], fields[1],
-                FileIdentity{static_cast<dev_t>(std::stoull(fields[2])), static_cast<ino_t>(std::stoull(fields[3]))}};
-        } catch (const std::exception&) {
+        if (fields.size() == 4)
+            fields.insert(fields.begin(), name);
+        if (fields.size() != 5)
             return std::nullopt;
-        }
+        const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+            std::uint64_t value = 0;
+            const char* const end = digits.data() + digits.size();
+            const std::from_chars_result parsed = std::from_chars(digits.data(), end, value);
+            if (parsed.ec != std::errc() || parsed.ptr != end)
+                return std::nullopt;
+            return value;
+        };
+        const std::optional<std::int64_t> id = parseId(fields[0]);
+        const std::optional<std::uint64_t> device = number(fields[3]);
+        const std::optional<std::uint64_t> inode = number(fields[4]);
+        if (!id || !device || !inode)
+            return std::nullopt;
+        return Entry{*id, fields[1], fields[2], FileIdentity{static_cast<dev_t>(*device), static_cast<ino_t>(*inode)}};
     }
 
 private:
     std::string m_folder;
-    std::string m_path;
+    std::int64_t m_id;
+    ProcessJournal m_process;
     bool m_written = false;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the
-// record's owner and times, on the real file that now holds its bytes.
+// record's owner and times, on the real file that now holds its bytes (name in folder, which
+// may be AT_FDCWD for a path; a link there is not followed).
 void commitSalvaged(simnet::Store& store, const simnet::Row& row, std::int64_t volumeId, const std::string& entryPath,
-                    const std::string& hostFile) {
+                    int folder, const std::string& name) {
     store.exec("DELETE FROM deleted_files WHERE id = ?1", {row.integer("id")});
     store.exec("INSERT OR REPLACE INTO entries (volume_id, path, attributes, owner_id, modifier_id, "
                "archiver_id, created, modified, accessed, archived) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -202,62 +425,142 @@ void commitSalvaged(simnet::Store& store, const simnet::Row& row, std::int64_t v
         const timespec times[2] = {
             {static_cast<time_t>(row.integer("accessed") ? row.integer("accessed") : modified), 0},
             {static_cast<time_t>(modified), 0}};
-        ::utimensat(AT_FDCWD, hostFile.c_str(), times, 0);
+        ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     } else {
-        ::utimensat(AT_FDCWD, hostFile.c_str(), nullptr, 0);
+        ::utimensat(folder, name.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
     }
 }
 
+// The names in a folder of the salvage area; none when it is no real folder.
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir)
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
     while (const dirent* entry = ::readdir(dir.get()))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.push_back(entry->d_name);
     return names;
 }
 
+// Whether a journal names what the salvage of its own record could have made: an entry below
+// the volume's folder, whose real file is that entry's, in the folder of the record, a
+// deleted file of this volume; and under a name that was free when the salvage began, so the
+// network has no entry of it. A record already committed (none) is promised nothing more.
+bool namesItsOwnSalvage(simnet::Store& store, const std::optional<simnet::Row>& row, std::int64_t volumeId,
+                        const SalvageJournal::Entry& entry, const std::vector<std::string>& hostNames) {
+    const std::optional<std::vector<std::string>> entryNames = namesBelowVolume(entry.entryPath);
+    if (!entryNames || entryNames->size() != hostNames.size())
+        return false;
+    for (std::size_t i = 0; i < hostNames.size(); ++i)
+        if (::strcasecmp((*entryNames)[i].c_str(), hostNames[i].c_str()) != 0)
+            return false;
+    if (!row)
+        return true;
+    const std::string::size_type slash = entry.entryPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : entry.entryPath.substr(0, slash);
+    return row->integer("volume_id") == volumeId && ::strcasecmp(row->text("directory").c_str(), folder.c_str()) == 0 &&
+           !store.queryOne("SELECT 1 FROM entries WHERE volume_id = ?1 AND path = ?2", {volumeId, entry.entryPath});
+}
+
 // Finishes or undoes the salvages of the volume that a killed process left half done (see
-// SalvageJournal). Asks the file system only when nothing is left: one look at an empty folder.
+// SalvageJournal), and removes the journals of processes that have ended. Asks the file system
+// only when there are none: one look at an empty folder. A journal that names anything but
+// what its salvage could have made is not acted on; what is no journal is removed.
 void settleInterruptedSalvages(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
-    const std::string salvageRoot = store.salvageRoot(volume.getServerName(), volume.getVolumeName());
-    const std::string folder = salvageRoot + "/" + SalvageJournal::kFolder;
+    const std::string folder =
+        store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + SalvageJournal::kFolder;
     if (folderEntries(folder).empty())
         return;
     const std::string volumeRoot = volume.getVolumeRoot();
-    std::vector<std::string> settled;
+    // A copy under a name of its own that may be half made: removed if it is the journal's.
+    struct Copy {
+        std::vector<std::string> names; // of the real file it was made for
+        std::string name;
+        FileIdentity identity;
+    };
+    std::vector<std::string> removed;
+    std::vector<std::string> putBack; // kept bytes that go back to their name
+    std::vector<Copy> copies;
+    std::vector<Descriptor> cleared; // journals of live processes, said
+    std::vector<Descriptor> locked;  // journals of ended processes, held until they are removed
     store.transaction([&] {
-        settled.clear();
+        removed.clear();
+        putBack.clear();
+        copies.clear();
+        cleared.clear();
+        locked.clear();
         for (const std::string& name : folderEntries(folder)) {
-            const std::string journal = folder + "/" + name;
-            settled.push_back(journal);
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue; // a replacing journal cut short: the copy it names never took the name
-            const std::int64_t id = std::stoll(name);
-            const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), id);
-            const std::optional<SalvageJournal::Entry> entry = SalvageJournal::read(journal);
-            if (!entry)
+            const std::string path = folder + "/" + name;
+            Descriptor journal(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const std::optional<std::string> text =
+                journal ? readSmallFile(journal.get(), SalvageJournal::kLongest) : std::nullopt;
+            // A journal whose process has ended, or anything no process holds.
+            const bool ended = !journal || ::flock(journal.get(), LOCK_EX | LOCK_NB) == 0;
+            const std::optional<SalvageJournal::Entry> entry = text ? SalvageJournal::parse(*text, name) : std::nullopt;
+            if (!text || (!entry && !text->empty() && text->front() != '\0'))
+                CTrace::Warning("tvcDirectory: %s is no journal of a salvage", path.c_str());
+            const auto done = [&] {
+                if (ended) {
+                    removed.push_back(path);
+                    locked.push_back(std::move(journal));
+                } else if (entry) {
+                    cleared.push_back(std::move(journal));
+                }
+            };
+            if (!entry) {
+                done();
                 continue;
-            const std::string hostFile = volumeRoot + "/" + entry->hostRelative;
-            if (identityOf(hostFile) == entry->identity) {
+            }
+            const std::optional<simnet::Row> row =
+                store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {entry->id});
+            const std::optional<std::vector<std::string>> names = namesBelowVolume(entry->hostRelative);
+            if (!names || !namesItsOwnSalvage(store, row, volume.getVolumeId(), *entry, *names)) {
+                CTrace::Warning("tvcDirectory: the journal %s names what the salvage of its record cannot have made; "
+                                "nothing done",
+                                path.c_str());
+                done();
+                continue;
+            }
+            const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
+            const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
+            if (hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
                 // The bytes arrived: the record's change is made (again), and what stays of the
                 // kept bytes (the source of a copy) is no longer the record's.
-                if (const std::optional<simnet::Row> row =
-                        store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {id}))
-                    commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFile);
-                settled.push_back(kept);
+                if (row)
+                    commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFolder.get(),
+                                   names->back());
+                removed.push_back(kept);
+                removed.push_back(copyingNameFor(kept));
+            } else if (row) {
+                putBack.push_back(kept);
             }
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
-            settled.push_back(copyNameFor(hostFile, id));
+            if (hostFolder)
+                copies.push_back(Copy{*names, copyNameFor(entry->id), entry->identity});
+            done();
         }
     });
-    // Removed only once the change is committed: a kill before leaves them to settle again.
-    for (const std::string& path : settled)
-        ::unlink(path.c_str());
+    // Done only once the change is committed: a kill before leaves them to settle again.
+    for (const std::string& kept : putBack)
+        ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
+    for (const Copy& copy : copies) {
+        const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
+        if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
+            ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
+    }
+    for (const Descriptor& journal : cleared)
+        ::pwrite(journal.get(), "", 1, 0);
+    for (const std::string& path : removed)
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));
 }
 
 // What became of a deleted file's kept bytes on the way into the directory.
@@ -281,36 +584,46 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-// Copies the kept bytes (another file system) in bounded chunks to a name of their own in the
-// directory, flushes them to the disk and only then gives them the new name, so the new name
-// never shows a part of the file. The journal names the copy before it takes the name.
-KeptBytes copyKeptBytes(const std::string& from, const std::string& to, std::int64_t deletedId, SalvageJournal& journal,
-                        const std::string& entryPath, const std::string& hostRelative) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+// Copies the kept bytes (another file system) in bounded chunks to a file of their own in the
+// directory (folder), flushes them to the disk and only then gives them the new name, so the
+// new name never shows a part of the file. The copy has no name until then where the file
+// system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
+// name of its own that must not exist yet, so no file of the user's is ever taken for it. The
+// journal names the copy before it can take the name, and the kept bytes leave their name
+// (for their name aside) before the copy can take the new one.
+KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
+                        std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
+                        const std::string& hostRelative) {
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
-    const std::unique_ptr<int, void (*)(int*)> closeIn(new int(in), [](int* fd) {
-        ::close(*fd);
-        delete fd;
-    });
-    const std::string copy = copyNameFor(to, deletedId);
-    // One left by a killed salvage of the same file is the same half-made copy.
-    ::unlink(copy.c_str());
-    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0)
+    Descriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    std::string named;
+    if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = folder + "/" + copyNameFor(deletedId);
+        out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    }
+    struct stat info {};
+    if (!out || ::fstat(out.get(), &info) != 0)
         return KeptBytes::Untouched;
+    const FileIdentity copy = identityOf(info);
+    if (!journal.write(entryPath, hostRelative, copy))
+        return KeptBytes::Untouched;
+    const std::string aside = copyingNameFor(from);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
+        return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
     bool whole = true;
     bool first = true;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+    while (whole) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             whole = n == 0;
             break;
         }
-        if (!writeAll(out, buffer, static_cast<std::size_t>(n))) {
+        if (!writeAll(out.get(), buffer, static_cast<std::size_t>(n))) {
             whole = false;
             break;
         }
@@ -318,14 +631,19 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& to, std::int
             tvcStopPoint("salvage-copying");
         first = false;
     }
-    struct stat info {};
-    whole = whole && ::fsync(out) == 0 && ::fstat(out, &info) == 0;
-    whole = (::close(out) == 0) && whole;
-    if (whole && journal.write(entryPath, hostRelative, FileIdentity{info.st_dev, info.st_ino}) &&
-        renameNoReplace(copy, to))
+    whole = whole && ::fsync(out.get()) == 0;
+    if (whole && named.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        whole = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (whole) {
+        whole = renameNoReplace(named, to);
+    }
+    if (whole)
         return KeptBytes::Copied;
     const int saved = errno;
-    ::unlink(copy.c_str());
+    if (!named.empty() && identityOf(named) == copy)
+        ::unlink(named.c_str());
+    ::rename(aside.c_str(), from.c_str());
     errno = saved;
     return KeptBytes::Untouched;
 }
@@ -395,9 +713,9 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
-    if (SalvageJournal(bcpNetwork::store().salvageRoot(directory.getServerName(), directory.getVolumeName()),
-                       file.getSequence())
-            .leftBehind())
+    // Such a salvage took the kept bytes from their name.
+    if (!identityOf(
+            bcpNetwork::store().salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence())))
         settleInterruptedSalvages(directory);
     // The checks share one read; the removal below ends it.
     simnet::Store::ReadScope reads(bcpNetwork::store());
@@ -425,11 +743,12 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     const std::string salvaged =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
     SalvageJournal journal(salvageRoot, file.getSequence());
-    // A salvage of this file cut short is settled first. Those of the folder's other files are
-    // left to the listing and the purge, which settle them all: looking for them here would
-    // read the journal folder for every file salvaged.
-    if (journal.leftBehind())
-        settleInterruptedSalvages(directory);
+    // A salvage of this file cut short is settled first; the kept bytes not at their name are
+    // the sign of one (see SalvageJournal), looked for under the salvage's own lock. Those of
+    // the folder's other files are left to the listing and the purge, which settle them all:
+    // looking for them here would read the journal folder for every file salvaged.
+    bool settled = false;
+    bool keptAway = false;
     // The checks and the change see one state of the network: one transaction, so the dozen
     // questions a salvage asks share one lock instead of taking it each. The bytes move under
     // the same lock, with the journal written before: a kill anywhere leaves it to settle.
@@ -448,6 +767,13 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                            {file.getSequence(), directory.getVolumeId(), directory.getPath()});
         if (!row)
             FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
+        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
+        if (!keptIdentity && !settled) {
+            keptAway = true;
+            return KeptBytes::Untouched;
+        }
+        if (!keptIdentity)
+            FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
         const tvcEntryPath target = directory.child(name);
         // Looked for in the folder just found, not again from the volume root.
         if (tvcEntryPath::findHostChild(*folder, folderSeen, name))
@@ -456,9 +782,6 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         const std::string volumeRoot = directory.getVolumeRoot();
         const std::string hostRelative = hostFile.substr(volumeRoot.size() + 1);
 
-        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
-        if (!keptIdentity)
-            FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
         if (!journal.write(target.getPath(), hostRelative, *keptIdentity))
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(errno));
         tvcStopPoint("salvage-moving");
@@ -468,12 +791,13 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
-            kept = copyKeptBytes(salvaged, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
+            kept =
+                copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
             const int saved = errno;
-            journal.remove();
+            journal.clear();
             if (kept == KeptBytes::Lost)
                 FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
             if (saved == EEXIST)
@@ -482,7 +806,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         }
         tvcStopPoint("salvage-moved");
         try {
-            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), hostFile);
+            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), AT_FDCWD, hostFile);
         } catch (...) {
             // Nothing was salvaged: the bytes go back where the record expects them, still
             // under the lock, and only then is the journal dropped.
@@ -494,8 +818,9 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                 }
             } else {
                 ::unlink(hostFile.c_str());
+                ::rename(copyingNameFor(salvaged).c_str(), salvaged.c_str());
             }
-            journal.remove();
+            journal.clear();
             throw;
         }
         return kept;
@@ -515,6 +840,11 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             injectedFault("RecoverDeletedFile");
             kept = store.transaction(salvage);
         }
+        if (keptAway) {
+            settleInterruptedSalvages(directory);
+            settled = true;
+            kept = store.transaction(salvage);
+        }
     } catch (...) {
         // The commit itself failed after the bytes moved: the journal says what to finish.
         if (journal.written())
@@ -523,8 +853,8 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     }
     tvcStopPoint("salvage-committed");
     if (kept == KeptBytes::Copied)
-        ::unlink(salvaged.c_str());
-    journal.remove();
+        ::unlink(copyingNameFor(salvaged).c_str());
+    journal.finish();
 }
 
 absDirectoryList tvcDirectory::getDirectoryList() {

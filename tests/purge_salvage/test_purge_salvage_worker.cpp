@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -206,6 +207,32 @@ TEST(PurgeSalvageWorker, aListingThatFailsEndsTheRunWithTheException) {
         EXPECT_EQ(messages.back(), M(T::MessageEnd, c.endText));
         EXPECT_TRUE(messages.back().carriesException);
         EXPECT_EQ(messages.back().exceptionCode, 0x899C);
+    }
+}
+
+// Whatever another program left in the volume's salvage area, every operation ends with its
+// end message: a leftover the listing cannot read is passed over, never the end of the worker.
+TEST(PurgeSalvageWorker, aLeftoverInTheSalvageAreaEndsNoRunEarly) {
+    struct Case {
+        const char* name;
+        std::function<void(krnPurgeSalvageThread&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"purge all", [](krnPurgeSalvageThread& t) { t.PurgeAllFiles(); }},
+        {"salvage all", [](krnPurgeSalvageThread& t) { t.SalvageAllFiles(); }},
+        {"tree walk", [](krnPurgeSalvageThread& t) { t.PurgeSubdirectories(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        const std::string folder = bench.net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+        std::filesystem::create_directories(folder);
+        tvctest::writeFile(folder + "/99999999999999999999",
+                           std::string("docs/a.txt") + '\0' + "docs/a.txt" + '\0' + "1" + '\0' + "2" + '\0');
+        const std::vector<Message> messages = bench.run([&] { c.start(*bench.thread); });
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), kFinished);
+        EXPECT_EQ(bench.deletedCount("a.txt"), 0);
     }
 }
 

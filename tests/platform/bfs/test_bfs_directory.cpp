@@ -459,13 +459,67 @@ std::vector<std::string> folderNames(const std::string& folder) {
     return {names.begin(), names.end()};
 }
 
-// What a salvage killed at one of its steps leaves: once the next call on the folder has
-// looked, either the deleted file (its record and its kept bytes) or the restored file (no
-// record; its bytes, owner and times), never the file in the folder beside its record and
-// never a half-written copy. Also where the salvage area lies on another file system, so the
-// bytes are copied instead of renamed. The salvage runs in a child process that stops at the
-// step and is killed there with SIGKILL.
+// A connection to FS1 with alice logged in.
+struct AliceOnFs1 : BCP::bcpConnection2 {
+    AliceOnFs1() : BCP::bcpConnection2(0, 0) {
+        OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        LoginToFileServer("alice.Acme", "alice-pw");
+    }
+};
+
+// Puts the network's salvage area of FS1/DATA on /dev/shm (another file system than the
+// volume's), so that salvages copy the bytes instead of renaming them; false when /dev/shm is
+// no file system of its own here.
+bool salvageAreaElsewhere(tvctest::SimNet& net, const TmpfsDir& tmpfs) {
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    if (tmpfs.path().empty() || deviceOf(tmpfs.path()) == deviceOf(docs))
+        return false;
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    std::filesystem::copy(area, tmpfs.path() + "/DATA", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(area);
+    std::filesystem::create_directory_symlink(tmpfs.path() + "/DATA", area);
+    return true;
+}
+
+// Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
+// step and is killed there with SIGKILL. The child has salvaged another file of the volume
+// before, as a run of the worker has.
+void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 3;
+        try {
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs/alpha", 0);
+            dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+            ::setenv("TVC_STOP_AT", point, 1);
+            dir.AllocateTemporary("DATA:docs", 0);
+            dir.RecoverDeletedFile(record, "");
+            status = 0;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status); // only when the point was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended without reaching its step, status " << status;
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// What a salvage killed at one of its steps leaves: once the next call has looked, whether it
+// lists the folder, purges the same file or salvages it again, either the deleted file (its
+// record and its kept bytes) or the restored file (no record; its bytes, owner and times),
+// never the file in the folder beside its record or without its entry, and never a
+// half-written copy. Also where the salvage area lies on another file system, so the bytes
+// are copied instead of renamed. The user's own file that has the name of the salvage's
+// temporary copy is neither replaced nor removed.
 TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNextCall) {
+    enum class Next { List, Purge, Salvage };
     struct Case {
         const char* point;
         bool otherFileSystem;
@@ -481,88 +535,306 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
     for (int i = 0; bytes.size() < 300000; ++i)
         bytes += "line " + std::to_string(i) + "\n";
     const long long modified = 1600000000;
+    for (const Next next : {Next::List, Next::Purge, Next::Salvage})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") +
+                         (next == Next::List    ? ", then a listing"
+                          : next == Next::Purge ? ", then a purge of the file"
+                                                : ", then a salvage of the file"));
+            tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+            const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+            net.store().exec("UPDATE deleted_files SET size = ?1, modified = ?2, accessed = ?2 WHERE id = ?3",
+                             {static_cast<long long>(bytes.size()), modified, id});
+            const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+            tvctest::writeFile(kept, bytes);
+            const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+            const std::string usersOwn = ".tvc-salvage-" + std::to_string(id);
+            tvctest::writeFile(docs + "/" + usersOwn, "the user's own");
+            TmpfsDir tmpfs;
+            if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
+                GTEST_SKIP() << "/dev/shm is no file system of its own here";
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+            ASSERT_EQ(record.getSequence(), id);
+
+            killSalvageAt(c.point, record);
+            if (HasFatalFailure())
+                return;
+
+            bool purged = false;
+            if (next == Next::Purge) {
+                // A salvage that got its bytes into the folder is finished first: nothing is left to purge.
+                EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(record); }), c.restored ? BFS::INVALID_PATH : 0);
+                purged = !c.restored;
+            } else if (next == Next::Salvage) {
+                EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), c.restored ? BFS::INVALID_PATH : 0);
+            }
+            const std::list<BFS::tvcDeletedInfo> listed = dir.getDeletedFiles(false);
+            const bool restored = c.restored || next == Next::Salvage;
+            // In the folder's byte order, as folderNames gives them.
+            std::vector<std::string> expectedNames{usersOwn, "Beta", "alpha", "clash.txt"};
+            if (restored) {
+                expectedNames.insert(expectedNames.begin() + 2, "a.txt");
+                EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+                EXPECT_FALSE(exists(kept));
+            } else if (purged) {
+                EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+                EXPECT_FALSE(exists(kept));
+            } else {
+                EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+                EXPECT_TRUE(tvctest::readFile(kept) == bytes) << "the kept bytes are not whole";
+            }
+            // Nothing half made lies in the folder: only the restored file, when it is restored,
+            // and the user's own file is untouched.
+            EXPECT_EQ(folderNames(docs), expectedNames);
+            EXPECT_EQ(tvctest::readFile(docs + "/" + usersOwn), "the user's own");
+            if (purged) {
+                EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 0);
+                continue;
+            }
+
+            // What was left a deleted file salvages as any other, and the file is whole either way.
+            if (!restored && !listed.empty() && listed.front().getSequence() == id) {
+                EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(listed.front(), ""); }), 0);
+            }
+            EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
+            struct stat info {};
+            ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mtime, modified);
+            EXPECT_EQ(net.store()
+                          .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
+                                  "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
+                                  {modified})
+                          .integer(),
+                      1);
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+            EXPECT_FALSE(exists(kept));
+            EXPECT_EQ(tvctest::readFile(docs + "/" + usersOwn), "the user's own");
+        }
+}
+
+// A salvage across file systems makes its copy under no name of the user's: a file the user
+// gave the name of the copy stays as it is, and the salvage works.
+TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFileOfTheCopysName) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    TmpfsDir tmpfs;
+    if (!salvageAreaElsewhere(net, tmpfs))
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
+    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    const std::string usersOwn = docs + "/.tvc-salvage-" + std::to_string(id);
+    tvctest::writeFile(usersOwn, "the user's own");
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+    ASSERT_EQ(record.getSequence(), id);
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), 0);
+    EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+    EXPECT_EQ(tvctest::readFile(usersOwn), "the user's own");
+    EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+}
+
+// The journals a salvage leaves in the volume's salvage area for the next call are read as
+// input from anyone: the listing, the purge and the salvage go on whatever lies there.
+TEST(BfsDirectorySalvageJournal, aLeftoverTheSettlingCannotReadFailsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder, const std::string& journalOfA, const std::string& outside)> make;
+    };
+    const auto journalText = [](const std::string& entry, const std::string& host) {
+        return entry + '\0' + host + '\0' + "1" + '\0' + "2" + '\0';
+    };
+    const std::vector<Case> cases = {
+        {"a number beyond 64 bits",
+         [&](const std::string& folder, const std::string&, const std::string&) {
+             tvctest::writeFile(folder + "/99999999999999999999", journalText("docs/a.txt", "docs/a.txt"));
+         }},
+        {"a number of 64 bits and more",
+         [&](const std::string& folder, const std::string&, const std::string&) {
+             tvctest::writeFile(folder + "/18446744073709551616", journalText("docs/a.txt", "docs/a.txt"));
+             tvctest::writeFile(folder + "/9223372036854775808", journalText("docs/a.txt", "docs/a.txt"));
+         }},
+        {"zero and leading zeros",
+         [&](const std::string& folder, const std::string&, const std::string&) {
+             tvctest::writeFile(folder + "/0", journalText("docs/a.txt", "docs/a.txt"));
+             tvctest::writeFile(folder + "/00", journalText("docs/a.txt", "docs/a.txt"));
+         }},
+        {"a folder", [&](const std::string&, const std::string& journalOfA,
+                         const std::string&) { std::filesystem::create_directories(journalOfA + "/inside"); }},
+        {"a named pipe", [&](const std::string&, const std::string& journalOfA,
+                             const std::string&) { ASSERT_EQ(::mkfifo(journalOfA.c_str(), 0600), 0); }},
+        {"a link to a journal elsewhere",
+         [&](const std::string&, const std::string& journalOfA, const std::string& outside) {
+             tvctest::writeFile(outside + "/journal", journalText("docs/a.txt", "docs/a.txt"));
+             std::filesystem::create_symlink(outside + "/journal", journalOfA);
+         }},
+        {"a file far too large",
+         [&](const std::string&, const std::string& journalOfA, const std::string&) {
+             tvctest::writeFile(journalOfA, std::string(4 << 20, '7'));
+         }},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : ""));
+        SCOPED_TRACE(c.what);
         tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
-        net.store().exec("UPDATE deleted_files SET size = ?1, modified = ?2, accessed = ?2 WHERE id = ?3",
-                         {static_cast<long long>(bytes.size()), modified, id});
-        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
-        tvctest::writeFile(kept, bytes);
-        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-        TmpfsDir tmpfs;
-        if (c.otherFileSystem) {
-            if (tmpfs.path().empty() || deviceOf(tmpfs.path()) == deviceOf(docs))
-                GTEST_SKIP() << "/dev/shm is no file system of its own here";
-            const std::string area = net.store().salvageRoot("FS1", "DATA");
-            std::filesystem::copy(area, tmpfs.path() + "/DATA", std::filesystem::copy_options::recursive);
-            std::filesystem::remove_all(area);
-            std::filesystem::create_directory_symlink(tmpfs.path() + "/DATA", area);
-        }
+        const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+        std::filesystem::create_directories(folder);
+        const std::string outside = net.root() + "/outside";
+        std::filesystem::create_directories(outside);
+        c.make(folder, folder + "/" + std::to_string(id), outside);
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv("TVC_STOP_AT", c.point, 1);
-            int status = 3;
-            try {
-                BCP::bcpConnection2 connection(0, 0);
-                connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-                connection.LoginToFileServer("alice.Acme", "alice-pw");
-                BFS::tvcDirectory dir(connection);
-                dir.AllocateTemporary("DATA:docs", 0);
-                for (const auto& file : dir.getDeletedFiles(false))
-                    if (file.getSequence() == id)
-                        dir.RecoverDeletedFile(file, "");
-                status = 0;
-            } catch (...) {
-                status = 2;
-            }
-            ::_exit(status); // only when the point was never reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended without reaching its step, status " << status;
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-
-        BCP::bcpConnection2 connection(0, 0);
-        connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-        connection.LoginToFileServer("alice.Acme", "alice-pw");
+        AliceOnFs1 connection;
         BFS::tvcDirectory dir(connection);
         dir.AllocateTemporary("DATA:docs", 0);
-        const std::list<BFS::tvcDeletedInfo> listed = dir.getDeletedFiles(false);
-        // In the folder's byte order, as folderNames gives them.
-        std::vector<std::string> expectedNames{"Beta", "alpha", "clash.txt"};
-        if (c.restored) {
-            expectedNames.insert(expectedNames.begin() + 1, "a.txt");
-            EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"empty.txt", "clash.txt"}));
-            EXPECT_FALSE(exists(kept));
-        } else {
-            EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
-            EXPECT_TRUE(tvctest::readFile(kept) == bytes) << "the kept bytes are not whole";
-        }
-        // Nothing half made lies in the folder: only the restored file, when it is restored.
-        EXPECT_EQ(folderNames(docs), expectedNames);
-
-        // What was left a deleted file salvages as any other, and the file is whole either way.
-        if (!c.restored && !listed.empty() && listed.front().getSequence() == id) {
+        try {
+            const std::list<BFS::tvcDeletedInfo> listed = dir.getDeletedFiles(false);
+            ASSERT_EQ(namesOf(listed), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(listed.back()); }), 0);
             EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(listed.front(), ""); }), 0);
+            EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt"}));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the call failed with " << e.what();
         }
-        EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
-        struct stat info {};
-        ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mtime, modified);
-        EXPECT_EQ(net.store()
-                      .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
-                              "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
-                              {modified})
-                      .integer(),
-                  1);
-        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
-        EXPECT_FALSE(exists(kept));
+        EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/a.txt"), "first bytes");
+        EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/clash.txt"), "live");
     }
+}
+
+// A journal is acted on only when it names what the salvage of its own record could have
+// made: its paths stay inside the volume, no link is followed, and its record is a deleted
+// file of this volume and of the folder it names. Anything else changes nothing: no record,
+// kept bytes, entry or file inside or outside the network.
+TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
+    const char* const network = R"JSON({
+      "crypt_cost": 1,
+      "trees": [ { "name": "ACME", "objects": [
+          { "name": "Acme", "class": "Organization" },
+          { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
+          { "name": "admin.Acme", "class": "User", "password": "admin-pw" } ] } ],
+      "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+          { "name": "SYS", "number": 0, "files": [ { "path": "system", "directory": true } ],
+            "deleted": [ { "path": "system/old.txt", "content": "old" } ] },
+          { "name": "DATA", "number": 1,
+            "files": [ { "path": "docs", "directory": true },
+                       { "path": "public/price-list.txt", "content": "prices", "attributes": 1, "owner": "admin.Acme" } ],
+            "deleted": [ { "path": "docs/a.txt", "content": "first bytes", "owner": "alice.Acme" },
+                         { "path": "public/gone.txt", "content": "gone", "owner": "alice.Acme" } ],
+            "trustees": [ { "path": "docs", "object": "alice.Acme", "rights": "RWCEMF" },
+                          { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] } ]
+    })JSON";
+    struct Journal {
+        const char* deletedFile; // whose record the journal is named after
+        std::string entryPath;
+        std::string hostRelative; // relative to DATA's folder; a leading "~/" stands for the root's "outside" folder
+        std::string identityOf;   // the same; the file whose identity the journal gives
+    };
+    struct Case {
+        const char* what;
+        Journal journal;
+    };
+    const std::vector<Case> cases = {
+        {"a path out of the volume", {"docs/a.txt", "docs/a.txt", "../../../../../../../outside/a.txt", "~/a.txt"}},
+        {"a path from the root", {"docs/a.txt", "docs/a.txt", "~/a.txt", "~/a.txt"}},
+        {"an entry path out of the volume", {"docs/a.txt", "../a.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"a link to a file outside", {"docs/a.txt", "docs/a.txt", "docs/a.txt", "docs/a.txt"}},
+        {"a link to a folder outside", {"docs/a.txt", "docs/out/a.txt", "docs/out/a.txt", "~/a.txt"}},
+        {"another volume's deleted file", {"system/old.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"another folder's deleted file", {"public/gone.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"a live file of the deleted file's folder",
+         {"public/gone.txt", "public/price-list.txt", "public/price-list.txt", "public/price-list.txt"}},
+    };
+    const long long outsideTime = 1400000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(network);
+        const std::string data = net.volumeRoot("FS1", "DATA");
+        const std::string outside = net.root() + "/outside";
+        std::filesystem::create_directories(outside);
+        tvctest::writeFile(outside + "/a.txt", "outside");
+        const timespec old[2] = {{static_cast<time_t>(outsideTime), 0}, {static_cast<time_t>(outsideTime), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (outside + "/a.txt").c_str(), old, 0), 0);
+        tvctest::writeFile(outside + "/.tvc-salvage-1", "outside");
+        tvctest::writeFile(outside + "/.tvc-salvage-2", "outside");
+        tvctest::writeFile(outside + "/.tvc-salvage-3", "outside");
+        const std::string docs = data + "/docs";
+        std::filesystem::create_directories(docs);
+        // A file of the user's own that the network has no entry of.
+        tvctest::writeFile(docs + "/mine.txt", "mine");
+        std::filesystem::create_symlink(outside + "/a.txt", docs + "/a.txt");
+        std::filesystem::create_symlink(outside, docs + "/out");
+        const auto hostPath = [&](const std::string& path) {
+            return path.rfind("~/", 0) == 0 ? outside + "/" + path.substr(2) : data + "/" + path;
+        };
+        const auto idOf = [&](const std::string& path) {
+            const std::string::size_type slash = path.rfind('/');
+            return net.store()
+                .scalar("SELECT id FROM deleted_files WHERE directory = ?1 AND name = ?2",
+                        {path.substr(0, slash), path.substr(slash + 1)})
+                .integer();
+        };
+        const std::int64_t id = idOf(c.journal.deletedFile);
+        ASSERT_NE(id, 0);
+        struct stat target {};
+        ASSERT_EQ(::lstat(hostPath(c.journal.identityOf).c_str(), &target), 0);
+        const std::string host =
+            c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative) : c.journal.hostRelative;
+        const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+        std::filesystem::create_directories(folder);
+        // As a process's journal says it, and as an older version named it after the file.
+        const std::string fields = c.journal.entryPath + '\0' + host + '\0' + std::to_string(target.st_dev) + '\0' +
+                                   std::to_string(target.st_ino) + '\0';
+        tvctest::writeFile(folder + "/p1-0", std::to_string(id) + '\0' + fields);
+        tvctest::writeFile(folder + "/" + std::to_string(id), fields);
+        const auto state = [&] {
+            std::string text;
+            for (const simnet::Row& row : net.store().query("SELECT * FROM deleted_files ORDER BY id"))
+                text += row.text("name") + " " + row.text("directory") + "\n";
+            for (const simnet::Row& row :
+                 net.store().query("SELECT path, attributes, owner_id, modified FROM entries ORDER BY path"))
+                text += row.text("path") + " " + row.text("attributes") + " " + row.text("owner_id") + " " +
+                        row.text("modified") + "\n";
+            return text;
+        };
+        const std::string before = state();
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt"}));
+
+        EXPECT_EQ(state(), before);
+        for (const std::string& kept : {net.store().salvagePath("FS1", "DATA", idOf("docs/a.txt")),
+                                        net.store().salvagePath("FS1", "DATA", idOf("public/gone.txt")),
+                                        net.store().salvagePath("FS1", "SYS", idOf("system/old.txt"))})
+            EXPECT_TRUE(exists(kept)) << kept;
+        struct stat info {};
+        ASSERT_EQ(::stat((outside + "/a.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, outsideTime);
+        for (const char* name : {"/.tvc-salvage-1", "/.tvc-salvage-2", "/.tvc-salvage-3"})
+            EXPECT_TRUE(exists(outside + name)) << name;
+        EXPECT_EQ(tvctest::readFile(data + "/public/price-list.txt"), "prices");
+    }
+}
+
+// The folder of the journals is the network owner's alone, as the database is, whatever the
+// umask of the program that makes it.
+TEST(BfsDirectorySalvageJournal, theJournalFolderIsTheOwnersAloneWhateverTheUmask) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+    const mode_t saved = ::umask(0);
+    const int code = codeOf([&] { dir.RecoverDeletedFile(record, ""); });
+    ::umask(saved);
+    ASSERT_EQ(code, 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat((net.store().salvageRoot("FS1", "DATA") + "/salvaging").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 // Effective rights: what the user, the user's groups and the containers above the user are
