@@ -347,9 +347,12 @@ public:
         m_written = true;
         return true;
     }
-    // The salvage is committed: what the journal says is done, and settling it changes
-    // nothing; it stays the process's for its next salvage.
+    // The salvage is committed: what the journal says is done, and settling it would change
+    // nothing. Cleared, it asks nothing of the calls that follow (see nothingToSettle); it
+    // stays the process's for its next salvage.
     void finish() {
+        if (m_written && ::pwrite(m_process.journal.get(), "", 1, 0) != 1)
+            CTrace::Debug("tvcDirectory: a done salvage's journal stays said: %s", std::strerror(errno));
         m_written = false;
         if (m_process.journal)
             ProcessJournals::give(m_folder, std::move(m_process));
@@ -468,15 +471,29 @@ bool namesItsOwnSalvage(simnet::Store& store, const std::optional<simnet::Row>& 
            !store.queryOne("SELECT 1 FROM entries WHERE volume_id = ?1 AND path = ?2", {volumeId, entry.entryPath});
 }
 
+// Whether the journal folder holds nothing to settle: nothing at all, or only cleared journals
+// that live processes hold. Such a journal is said again only by its salvage, under the write
+// lock, so looking at it needs no lock: a listing that follows a salvage stays a read.
+bool nothingToSettle(const std::string& folder) {
+    for (const std::string& name : folderEntries(folder)) {
+        const Descriptor journal(::open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        char first = 1;
+        if (!journal || ::pread(journal.get(), &first, 1, 0) != 1 || first != '\0' ||
+            ::flock(journal.get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return false;
+    }
+    return true;
+}
+
 // Finishes or undoes the salvages of the volume that a killed process left half done (see
-// SalvageJournal), and removes the journals of processes that have ended. Asks the file system
-// only when there are none: one look at an empty folder. A journal that names anything but
+// SalvageJournal), and removes the journals of processes that have ended. Takes the write lock
+// only when there is any: one look at the folder otherwise. A journal that names anything but
 // what its salvage could have made is not acted on; what is no journal is removed.
 void settleInterruptedSalvages(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
     const std::string folder =
         store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + SalvageJournal::kFolder;
-    if (folderEntries(folder).empty())
+    if (nothingToSettle(folder))
         return;
     const std::string volumeRoot = volume.getVolumeRoot();
     // A copy under a name of its own that may be half made: removed if it is the journal's.

@@ -4,10 +4,13 @@
 #include "deletedFilesNetwork.h"
 #include "simnetFixture.h"
 #include "tvcAttributes.h"
+#include "tvcBusyWait.h"
 #include "tvcDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -183,6 +186,31 @@ TEST_F(BfsDirectory, salvageOntoATakenNameIsANameClashAndChangesNothing) {
     EXPECT_EQ(tvctest::readFile(volumeFile("docs/clash.txt")), "live");
     EXPECT_EQ(deletedRows("clash.txt"), 1);
     EXPECT_TRUE(exists(m_net.store().salvagePath("FS1", "DATA", file.getSequence())));
+}
+
+// A process that has salvaged keeps its journal, said and done, for its next salvage: a
+// listing that follows still only reads the network, so it goes on while another process
+// holds the network's write lock.
+TEST_F(BfsDirectory, aProcessThatHasSalvagedLeavesTheNextCallsReadOnly) {
+    struct GiveUpAtOnce : tvcBusyHook {
+        GiveUpAtOnce() { tvcSetBusyHook(this); }
+        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+        void waited() override {}
+        int told = 0;
+    };
+    const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.RecoverDeletedFile(file, "");
+
+    tvctest::LockHolder holder(m_net.databasePath(), tvctest::LockHolder::WriteLock);
+    GiveUpAtOnce hook;
+    std::vector<std::string> listed;
+    EXPECT_EQ(codeOf([&] { listed = namesOf(dir.getDeletedFiles(false)); }), 0);
+    EXPECT_EQ(hook.told, 0) << "the listing waited for the write lock";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "clash.txt"), 1);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "a.txt"), 0);
 }
 
 // The kept bytes are what is restored: the file's times come from the record (a record
