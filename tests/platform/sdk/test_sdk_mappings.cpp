@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -363,91 +365,80 @@ TEST(ConnectionEnd, aClosedConnectionTakesItsMappingsAndOnlyThose) {
     EXPECT_EQ(tvctest::readFile(home + "/todo.txt"), "1. Change my password\n");
 }
 
-// A listing is kept for the enumeration that follows it while nothing has changed.
-// A database file put in the place of the one it was read from, whose change
-// counts start again where the old ones stood, is a change all the same.
-TEST(KeptListing, aNetworkMadeAnewIsNotTakenForTheOneTheListingCameFrom) {
-    tvctest::SimNet net;
-    tvctest::TempDir places;
-    const std::string first = places.file("first"), second = places.file("second");
-    auto mapInChild = [&](const std::string& link, const char* remote) {
-        return bcptest::inChild([&] {
-            BCP::bcpConnection2 connection(0, 0);
-            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-            connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
-            return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
-        });
+// A listing is kept for the enumeration that follows it while nothing has changed. A network
+// put in the place of the one it was read from, whose change counts start again where the old
+// ones stood, is a change all the same: a database file made anew at the path, and another
+// network's database written into the very file, whose device and inode stay the same, so
+// that only the database's own id tells the two apart.
+TEST(KeptListing, aNetworkPutInThePlaceOfTheOneTheListingCameFromIsNotTakenForIt) {
+    using MapInChild = std::function<int(const std::string& link, const char* remote)>;
+    struct Case {
+        const char* name;
+        // Puts the other network in place, with the mapping of "second" to DATA:sales under
+        // the listing's id.
+        std::function<void(tvctest::SimNet& net, tvctest::TempDir& places, const MapInChild& mapInChild)> replace;
     };
-    ASSERT_EQ(mapInChild(first, "DATA:public"), 0);
-    std::uint32_t count = 1;
-    std::vector<std::uint32_t> ids(count + 1, 0);
-    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
-    ASSERT_EQ(count, 1u);
-
-    // Made anew by another program, with a mapping of its own under the same id.
-    const std::string description = places.file("network.json");
-    tvctest::writeFile(description, tvctest::SimNet::defaultDescription());
-    const tvctest::SimNet::ToolResult made = net.runTool({"create", description, "--force"});
-    ASSERT_EQ(made.status, 0) << made.err;
-    ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
-
-    std::vector<char> localPath(8192, 0), dirPath(8192, 0);
-    std::uint32_t position = 0, connRef = 0;
-    ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
-    EXPECT_EQ(std::string(localPath.data()), second);
-    EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
-}
-
-// The same holds for another network's database written into the very file the listing was
-// read from: its device and inode are the same, its counts start again where the old ones
-// stood, and only the database's own id tells the two apart.
-TEST(KeptListing, anotherDatabaseWrittenIntoTheSameFileIsNotTakenForTheOneTheListingCameFrom) {
-    tvctest::SimNet net;
-    tvctest::TempDir places;
-    const std::string first = places.file("first"), second = places.file("second");
-    auto mapInChild = [&](const std::string& link, const char* remote) {
-        return bcptest::inChild([&] {
-            BCP::bcpConnection2 connection(0, 0);
-            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
-            connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
-            return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
-        });
+    const Case cases[] = {
+        {"made anew by another program",
+         [](tvctest::SimNet& net, tvctest::TempDir& places, const MapInChild& mapInChild) {
+             const std::string description = places.file("network.json");
+             tvctest::writeFile(description, tvctest::SimNet::defaultDescription());
+             const tvctest::SimNet::ToolResult made = net.runTool({"create", description, "--force"});
+             ASSERT_EQ(made.status, 0) << made.err;
+             ASSERT_EQ(mapInChild(places.file("second"), "DATA:sales"), 0);
+         }},
+        {"another network's database written into the same file",
+         [](tvctest::SimNet& net, tvctest::TempDir& places, const MapInChild& mapInChild) {
+             const std::string copy = places.file("copy.db");
+             {
+                 tvctest::SimNet other;
+                 ASSERT_EQ(mapInChild(places.file("second"), "DATA:sales"), 0);
+                 // This thread's connection moves to the other network, so none is left on the first one.
+                 simnet::Store::current().exec("VACUUM INTO ?1", {copy});
+             }
+             struct stat before {
+             }, after{};
+             ASSERT_EQ(::stat(net.databasePath().c_str(), &before), 0);
+             ASSERT_FALSE(tvctest::pathExists(net.databasePath() + "-wal")) << "a connection is still open";
+             tvctest::writeFile(net.databasePath(), tvctest::readFile(copy));
+             ASSERT_EQ(::stat(net.databasePath().c_str(), &after), 0);
+             ASSERT_EQ(before.st_dev, after.st_dev);
+             ASSERT_EQ(before.st_ino, after.st_ino);
+             // This thread counts the mappings of what it now finds there, and another program
+             // maps one more: the counts of the new connection stand where the listing's stood.
+             std::uint32_t counted = 0;
+             ASSERT_EQ(BRGetMappedDrives(nullptr, &counted), 0);
+             ASSERT_EQ(counted, 1u);
+             ASSERT_EQ(mapInChild(places.file("third"), "DATA:home/alice"), 0);
+         }},
     };
-    ASSERT_EQ(mapInChild(first, "DATA:public"), 0);
-    std::uint32_t count = 1;
-    std::vector<std::uint32_t> ids(count + 1, 0);
-    ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
-    ASSERT_EQ(count, 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvctest::SimNet net;
+        tvctest::TempDir places;
+        const MapInChild mapInChild = [](const std::string& link, const char* remote) {
+            return bcptest::inChild([&] {
+                BCP::bcpConnection2 connection(0, 0);
+                connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+                connection.LoginToFileServer("alice.Sales.Acme", "alice-pw");
+                return BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, remote, 0);
+            });
+        };
+        ASSERT_EQ(mapInChild(places.file("first"), "DATA:public"), 0);
+        std::uint32_t count = 1;
+        std::vector<std::uint32_t> ids(count + 1, 0);
+        ASSERT_EQ(BRGetMappedDrives(ids.data(), &count), 0);
+        ASSERT_EQ(count, 1u);
 
-    // Another network, with a mapping of its own under the same id, copied whole.
-    const std::string copy = places.file("copy.db");
-    {
-        tvctest::SimNet other;
-        ASSERT_EQ(mapInChild(second, "DATA:sales"), 0);
-        // This thread's connection moves to the other network, so none is left on the first one.
-        simnet::Store::current().exec("VACUUM INTO ?1", {copy});
+        c.replace(net, places, mapInChild);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+        std::vector<char> localPath(8192, 0), dirPath(8192, 0);
+        std::uint32_t position = 0, connRef = 0;
+        ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
+        EXPECT_EQ(std::string(localPath.data()), places.file("second"));
+        EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
     }
-    // Written into the first network's file, which keeps its device and inode.
-    struct stat before {
-    }, after{};
-    ASSERT_EQ(::stat(net.databasePath().c_str(), &before), 0);
-    ASSERT_FALSE(tvctest::pathExists(net.databasePath() + "-wal")) << "a connection is still open";
-    tvctest::writeFile(net.databasePath(), tvctest::readFile(copy));
-    ASSERT_EQ(::stat(net.databasePath().c_str(), &after), 0);
-    ASSERT_EQ(before.st_dev, after.st_dev);
-    ASSERT_EQ(before.st_ino, after.st_ino);
-    // This thread counts the mappings of what it now finds there, and another program maps one
-    // more: the counts of the new connection stand where the listing's stood.
-    std::uint32_t counted = 0;
-    ASSERT_EQ(BRGetMappedDrives(nullptr, &counted), 0);
-    ASSERT_EQ(counted, 1u);
-    ASSERT_EQ(mapInChild(places.file("third"), "DATA:home/alice"), 0);
-
-    std::vector<char> localPath(8192, 0), dirPath(8192, 0);
-    std::uint32_t position = 0, connRef = 0;
-    ASSERT_EQ(BREnumMappedDrives(ids.data(), &position, &connRef, 8192, localPath.data(), 8192, dirPath.data()), 0);
-    EXPECT_EQ(std::string(localPath.data()), second);
-    EXPECT_EQ(std::string(dirPath.data()), "\\\\FS1\\DATA:sales");
 }
 
 TEST(ContextHandles, aSearchRunsOverTheBoundConnectionsTree) {
