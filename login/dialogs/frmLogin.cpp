@@ -12,6 +12,12 @@ frmLogin::frmLogin(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     setModal(modal);
     // setupUi has put the texts in already; the dialog starts with an empty password field.
     resize(QSize(466, 467).expandedTo(minimumSizeHint()));
+    // A name typed into a box stays as typed: completing it from the box's list would turn
+    // FS1 into FS10, or sales into Sales.Acme, and take the user's first Return for accepting
+    // the completion. The lists still offer the history; only a choice from them replaces the text.
+    for (QComboBox* box : {static_cast<QComboBox*>(ui->LineEdit_UserName), ui->ComboBox_Tree, ui->ComboBox_Context,
+                           ui->ComboBox_Server, ui->ComboBox_LoginScript, ui->ComboBox_ProfileScript})
+        box->setCompleter(nullptr);
 
     connect(ui->PushButton_Trees, &QPushButton::clicked, this, &frmLogin::onTreesClicked);
     connect(ui->PushButton_Contexts, &QPushButton::clicked, this, &frmLogin::onContextClicked);

@@ -10,6 +10,7 @@
 #include "frmPassPolicyImpl.h"
 #include "tvcVOSA.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <string>
 
 using tvctest::LoginDialogFixture;
 
@@ -165,6 +168,89 @@ TEST_F(ChangePassword, cancelAndTheWindowFrameLeaveTheFieldsEmpty) {
     change.close();
     EXPECT_EQ(field("KPasswordEdit_NP")->text(), QString());
     EXPECT_TRUE(passwordIs("frank-pw"));
+}
+
+// Each showing starts in the old-password field, however the last one ended: after a
+// mismatch (which put the focus into the new password), after Escape in the
+// confirmation, after Cancel from the keyboard. The user opens the dialog again the
+// way the tray does and just types.
+TEST_F(ChangePassword, eachShowingStartsInTheOldPasswordField) {
+    frmChangePassImpl* dialog = engine.getfrmChangePassImpl();
+    dialog->setTree(change.getTree());
+    const auto open = [&] {
+        engine.showChangePassForm();
+        QApplication::setActiveWindow(dialog);
+        return QTest::qWaitForWindowActive(dialog);
+    };
+    const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const auto focusName = []() -> std::string {
+        return QApplication::focusWidget() == nullptr ? "(none)"
+                                                      : QApplication::focusWidget()->objectName().toStdString();
+    };
+    const auto text = [&](const char* name) { return dialog->findChild<QLineEdit*>(name)->text().toStdString(); };
+    struct Way {
+        const char* name;
+        std::function<void()> end;
+        bool staysOpen;
+    };
+    const Way ways[] = {
+        {"a mismatch",
+         [&] {
+             type("frank-pw");
+             press(Qt::Key_Tab);
+             type("newpass1");
+             press(Qt::Key_Tab);
+             type("newpass2");
+             press(Qt::Key_Return);
+         },
+         true},
+        {"Escape in the confirmation",
+         [&] {
+             press(Qt::Key_Tab);
+             press(Qt::Key_Tab);
+             press(Qt::Key_Escape);
+         },
+         false},
+        {"Cancel from the keyboard",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 press(Qt::Key_Tab);
+             ASSERT_EQ(focusName(), "PushButton_Cancel");
+             press(Qt::Key_Space);
+         },
+         false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        modal.clear();
+        ASSERT_TRUE(open());
+        ASSERT_EQ(focusName(), "KPasswordEdit_OP");
+        way.end();
+        EXPECT_EQ(dialog->isVisible(), way.staysOpen);
+        EXPECT_NE(focusName(), "KPasswordEdit_OP");
+
+        ASSERT_TRUE(open());
+        EXPECT_EQ(focusName(), "KPasswordEdit_OP");
+        type("frank-pw");
+        EXPECT_EQ(text("KPasswordEdit_OP"), "frank-pw");
+        EXPECT_EQ(text("KPasswordEdit_NP"), "");
+        EXPECT_EQ(text("KPasswordEdit_CP"), "");
+        dialog->hide();
+    }
+
+    // Typed from the first field on, the change goes through.
+    modal.clear();
+    ASSERT_TRUE(open());
+    type("frank-pw");
+    press(Qt::Key_Tab);
+    type("newpass1");
+    press(Qt::Key_Tab);
+    type("newpass1");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(modal.shown().empty()) << modal.texts().front();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(passwordIs("newpass1"));
 }
 
 TEST_F(ChangePassword, withoutAnEngineTheAssertionGoesToTheErrorDialog) {
