@@ -43,12 +43,24 @@ void bcpConnection2::OpenConnByName(const std::string& name, std::uint32_t, std:
         FAIL(NO_SUCH_SERVER, "The server or tree [" + name + "] cannot be reached");
 
     simnet::Store& store = bcpNetwork::store();
+    const auto existing = [&] {
+        return store.scalar("SELECT MIN(reference) FROM connections WHERE server_id = ?1 AND local = 1 AND "
+                            "auth_state > 0",
+                            {server->id});
+    };
+    // The user's connection is there already as a rule: finding it is a read, so a program
+    // opening it goes on while another one writes. The write lock is taken only to make one,
+    // and under it the search is made again (another process may have made it meanwhile).
+    if (const simnet::Value found = existing(); !found.isNull()) {
+        if (const std::optional<bcpConnectionInfo> info =
+                bcpNetwork::localConnection(static_cast<std::uint32_t>(found.integer()))) {
+            attach(*info, server->id, false);
+            return;
+        }
+    }
     const auto opened = store.transaction([&]() -> std::pair<std::uint32_t, bool> {
-        const simnet::Value existing = store.scalar("SELECT MIN(reference) FROM connections WHERE server_id = ?1 AND "
-                                                    "local = 1 AND auth_state > 0",
-                                                    {server->id});
-        if (!existing.isNull())
-            return {static_cast<std::uint32_t>(existing.integer()), false};
+        if (const simnet::Value found = existing(); !found.isNull())
+            return {static_cast<std::uint32_t>(found.integer()), false};
         const int number = bcpNetwork::freeConnectionNumber(*server);
         if (number == 0)
             FAIL(NO_FREE_CONNECTION_SLOT, "Every connection slot of the server " + server->name + " is taken");

@@ -3,7 +3,9 @@
 #include "bcpException.h"
 #include "simnetSchema.h"
 #include "tvcBusyWait.h"
+#include "tvcFileDescriptor.h"
 #include "tvcProcessId.h"
+#include "tvcStopPoint.h"
 #include "tvcSystemPath.h"
 
 #include <sqlite3.h>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +64,59 @@ void createPrivateFile(const std::string& path) {
     if (!ok)
         raise("Cannot restrict the simulated network database " + path + " to its owner: " + std::strerror(error),
               Store::FileFailed);
+}
+
+// The schema a network is stamped with, read as input from anyone: a version these programs
+// know (1 up to SchemaVersion) or a refusal. A network of a newer version is refused with both
+// versions named and left as it is; a stamp that is no version at all is damage, and is never
+// taken for the first schema, which would be brought up to date over whatever the file holds.
+int schemaVersionOf(const std::string& stamp, const std::string& path) {
+    int version = 0;
+    bool readable = !stamp.empty() && stamp.size() <= 9;
+    for (const char c : stamp) {
+        readable = readable && c >= '0' && c <= '9';
+        version = readable ? version * 10 + (c - '0') : 0;
+    }
+    if (!readable || version < 1)
+        raise("The simulated network database " + path + " is corrupt (its schema version \"" + stamp +
+                  "\" is none these programs know)",
+              Store::CorruptDatabase);
+    if (version > SchemaVersion)
+        raise("The simulated network database " + path + " was made by a newer version (schema " +
+                  std::to_string(version) + "); these programs know schema " + std::to_string(SchemaVersion) +
+                  " at most and leave it as it is",
+              Store::CorruptDatabase);
+    return version;
+}
+
+// Takes from one of the network's files or folders, opened without following a link, what
+// anyone but its owner may do beyond the mode's allowed bits. Only the process's own regular
+// file or folder is changed: root opening a user's network leaves the user's files to the
+// user's next open, and anything else at such a name is not the network's to change.
+//
+// A file is opened only as a path (O_PATH) and changed through it: closing any other
+// descriptor of the database, its log or its shared-memory file would let go of every lock
+// SQLite holds on it in this process, for every connection of it.
+void restrictToOwner(int fd, const std::string& name, mode_t allowed, bool folder) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() ||
+        (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || (info.st_mode & 07777 & ~allowed) == 0)
+        return;
+    tvcStopPoint("Store:restricting");
+    const mode_t mode = info.st_mode & allowed;
+    const bool done =
+        folder ? ::fchmod(fd, mode) == 0 : ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) == 0;
+    if (!done)
+        raise("Cannot restrict the simulated network's " + std::string(folder ? "folder " : "file ") + name +
+                  " to its owner: " + std::strerror(errno),
+              Store::FileFailed);
+}
+
+// A folder below parent, opened without following a link; -1 when there is none.
+int openFolderAt(int parent, const std::string& name) {
+    if (parent < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return -1;
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Identifies the database file itself, so a network made anew under the same name (simnet
@@ -337,11 +393,15 @@ void Store::open(bool create) {
                           " is corrupt or not a network database (it has no "
                           "settings table)",
                       CorruptDatabase);
-            if (!queryOne("SELECT value FROM settings WHERE key = 'schema_version'"))
+            const std::optional<Row> stamped = queryOne("SELECT value FROM settings WHERE key = 'schema_version'");
+            if (!stamped)
                 raise("The simulated network database " + path + " is corrupt (it has no schema version)",
                       CorruptDatabase);
-            if (std::atoi(setting("schema_version").c_str()) < SchemaVersion)
+            // Refused before anything is touched: what a newer version keeps, and how, these
+            // programs cannot know, and a write of theirs could spoil it for the programs that do.
+            if (schemaVersionOf(stamped->at(0).text(), path) < SchemaVersion)
                 bringUpToDate();
+            keepToOwner();
         }
         // The file this connection has open: the name could be given to another file later.
         const std::pair<dev_t, ino_t> file = fileIdentity(path);
@@ -377,7 +437,7 @@ void Store::bringUpToDate() {
     // Under the write lock, so of several programs opening the network at once exactly one
     // changes it, and the others find it done.
     transaction([&] {
-        const int version = std::atoi(setting("schema_version").c_str());
+        const int version = schemaVersionOf(setting("schema_version"), path);
         if (version >= SchemaVersion)
             return;
         if (version < 2) {
@@ -398,22 +458,45 @@ void Store::bringUpToDate() {
             setSetting("database_id", newDatabaseId());
         setSetting("schema_version", std::to_string(SchemaVersion));
     });
-    // Files made before they were kept to their owner: the database, and the log and the
-    // shared-memory file that took its mode. A file that is not the owner's own regular file
-    // is left as it is; SQLite would not have made it so.
-    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            (info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0) {
-            const int error = errno;
-            ::close(fd);
-            raise("Cannot restrict the simulated network file " + file + " to its owner: " + std::strerror(error),
-                  FileFailed);
+}
+
+void Store::keepToOwner() {
+    // The network's folders as simnet create makes them: a user who could write in them could
+    // move the database away, put one in its place or leave files among the kept bytes of
+    // deleted files. The journals' folders are the owner's alone, as the journals are. The
+    // folders come first, so no other user can put another file at a name checked below.
+    const tvcFileDescriptor network(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    restrictToOwner(network.get(), m_directory, 0755, true);
+    const tvcFileDescriptor volumes(openFolderAt(network.get(), "volumes"));
+    const tvcFileDescriptor salvage(openFolderAt(network.get(), "salvage"));
+    restrictToOwner(volumes.get(), m_directory + "/volumes", 0755, true);
+    restrictToOwner(salvage.get(), m_directory + "/salvage", 0755, true);
+    std::set<std::string> seen;
+    for (const Row& row : query("SELECT s.name, v.name FROM volumes v JOIN servers s ON s.id = v.server_id")) {
+        const std::string server = folderName(row.text(0));
+        const std::string volume = folderName(row.text(1));
+        for (const auto& [area, under] : {std::pair<int, std::string>{volumes.get(), "/volumes/"},
+                                          std::pair<int, std::string>{salvage.get(), "/salvage/"}}) {
+            const tvcFileDescriptor serverFolder(openFolderAt(area, server));
+            if (seen.insert(under + server).second)
+                restrictToOwner(serverFolder.get(), m_directory + under + server, 0755, true);
+            const tvcFileDescriptor volumeFolder(openFolderAt(serverFolder.get(), volume));
+            const std::string volumePath = m_directory + under + server + "/" + volume;
+            restrictToOwner(volumeFolder.get(), volumePath, 0755, true);
+            if (under == "/salvage/") {
+                const tvcFileDescriptor journals(openFolderAt(volumeFolder.get(), "salvaging"));
+                restrictToOwner(journals.get(), volumePath + "/salvaging", 0700, true);
+            }
         }
-        ::close(fd);
+    }
+    // The database and the log and the shared-memory file that take its mode: a network made
+    // before they were kept to their owner, or brought up to date by a process that was killed
+    // before it got here or was not the owner (root skips the user's files), is mended by the
+    // owner's next open, whoever opened it in between.
+    const std::string path = databasePath(m_directory);
+    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+        const tvcFileDescriptor fd(::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        restrictToOwner(fd.get(), file, 0700, false);
     }
 }
 

@@ -39,7 +39,8 @@ public:
     enum Code : int {
         // No network has been created under this root.
         MissingDatabase = -7001,
-        // The file is there but is not a network database (damaged, truncated, foreign).
+        // The file is there but is not a network database these programs can use (damaged,
+        // truncated, foreign, or made by a newer version).
         CorruptDatabase = -7002,
         // An SQL statement failed (constraint, lock timeout, disk full, ...).
         StatementFailed = -7003,
@@ -62,7 +63,9 @@ public:
     static std::string databasePath(const std::string& directory);
 
     // Opens the network of the current root / of the given network folder. A network made
-    // with an older schema is brought up to date first (its tables, its id, its files' modes).
+    // with an older schema is brought up to date first (its tables, its id); one made with a
+    // newer schema is refused and left as it is. The owner's every open keeps the database,
+    // the files beside it and the network's folders to the owner, as simnet create makes them.
     Store();
     explicit Store(const std::string& directory);
     ~Store();
@@ -168,6 +171,8 @@ private:
     void open(bool create);
     // Brings a network made with an older schema up to this one, keeping all it holds.
     void bringUpToDate();
+    // Keeps the database, the files beside it and the network's folders to their owner.
+    void keepToOwner();
     void close() noexcept;
     void begin();
     void commit();

@@ -2,9 +2,12 @@
 #include "QDS.h"
 #include "bcpTestHelpers.h"
 #include "simnetFixture.h"
+#include "tvcBusyWait.h"
+#include "tvcDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,6 +273,66 @@ TEST(Connections, aLoginInOneProcessIsSeenByAnother) {
     // The child's server login became the tree's connection when it logged in to the tree.
     ASSERT_EQ(BCP::getConnectedReferences().size(), 1u);
     EXPECT_EQ(stateOf("FS1"), BCP::AUTHENTICATED_BY_TREE);
+}
+
+// A program of a user who is connected already lists a folder's deleted files with their
+// owners' names (the purge and salvage programs' way: the connection opened by name, the
+// directory's listing, each owner's name by the connection's authentication) while another
+// process holds the network's write lock: every step is a read, so none waits for the lock.
+TEST(Connections, openingAnExistingConnectionAndListingDeletedFilesGoOnWhileAnotherProcessWrites) {
+    // Any wait for the lock is given up at once, and counted.
+    struct GiveUpAtOnce : tvcBusyHook {
+        GiveUpAtOnce() { tvcSetBusyHook(this); }
+        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+        void waited() override {}
+        int told = 0;
+    };
+    struct Case {
+        const char* name;
+        bool treeLogin;
+        BCP::AUTHENTICATION_STATE state;
+    };
+    for (const Case& c : {Case{"logged in to the server", false, BCP::AUTHENTICATED_TO_SERVER},
+                          Case{"logged in to the tree", true, BCP::AUTHENTICATED_BY_TREE}}) {
+        SCOPED_TRACE(c.name);
+        tvctest::SimNet net;
+        net.store().exec("UPDATE deleted_files SET owner_id = ?1", {bcptest::objectId(net.store(), kAlice)});
+        bcpConnection2 login(0, 0);
+        login.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        login.LoginToFileServer(kAlice, "alice-pw");
+        if (c.treeLogin)
+            treeLogin(kAlice, "alice-pw");
+
+        tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
+        GiveUpAtOnce hook;
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> listed;
+        const int code = codeOf([&] {
+            EXPECT_TRUE(BCP::isServerAuthenticated("FS1"));
+            bcpConnection2 connection(0, 0);
+            connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+            EXPECT_EQ(connection.getConnRef(), login.getConnRef());
+            BFS::tvcDirectory directory(&connection);
+            directory.AllocateTemporary("DATA:sales", 0);
+            ASSERT_EQ(connection.getAuthenticationState(), c.state);
+            QDS::qdsContext context(0);
+            context.setTree(connection.getTree());
+            for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+                listed.push_back(file.getFileName() + " " +
+                                 (c.state == BCP::AUTHENTICATED_TO_SERVER
+                                      ? connection.GetObjectName(file.getOwnerID())
+                                      : context.MapIDToName(connection.getConnHandle(), file.getOwnerID())));
+            directory.Deallocate();
+        });
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(hook.told, 0) << "a step waited for the write lock";
+        EXPECT_LT(took, std::chrono::seconds(2));
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed.front().rfind("old.txt ", 0), 0u) << listed.front();
+        EXPECT_NE(listed.front().find("alice"), std::string::npos) << listed.front();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "bcpException.h"
 #include "simnetFixture.h"
 #include "simnetPassword.h"
+#include "simnetSchema.h"
 #include "simnetStore.h"
 #include "tvcBusyWait.h"
 #include "tvcTestSupport.h"
@@ -15,11 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -47,6 +51,17 @@ void overwrite(const std::string& path, std::size_t offset, const std::string& b
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(static_cast<std::streamoff>(offset));
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file's or folder's mode bits (-1 when there is none), and its owner; a link is not followed.
+int modeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+uid_t ownerOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
 // Every file under a folder, with its bytes.
@@ -546,10 +561,6 @@ TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGoesOnWhenTheLockIsFree) {
 TEST(SimnetStore, theNetworksFilesAreTheOwnersAlone) {
     SimNet net;
     const std::string database = net.databasePath();
-    const auto modeOf = [](const std::string& path) {
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-    };
     EXPECT_EQ(modeOf(database), 0600);
 
     const mode_t umaskBefore = ::umask(0);
@@ -619,10 +630,6 @@ std::string everyRow(Store& store, const std::set<std::string>& leftOut) {
 TEST(SimnetStore, aNetworkOfTheFirstSchemaIsBroughtUpToDateOnOpenLosingNothing) {
     SimNet net;
     const std::string database = net.databasePath();
-    const auto modeOf = [](const std::string& path) {
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-    };
     const std::set<std::string> changed = {"attribute_rights", "settings"};
     const std::string settings =
         "SELECT key, value FROM settings WHERE key NOT IN ('database_id', 'schema_version') ORDER BY key";
@@ -687,6 +694,189 @@ TEST(SimnetStore, aNetworkOfTheFirstSchemaIsBroughtUpToDateOnOpenLosingNothing) 
         EXPECT_EQ(settingsAfter[i].text(1), settingsBefore[i].text(1)) << settingsBefore[i].text(0);
     // Opened again, it is the same database.
     EXPECT_EQ(Store(net.networkDirectory()).setting("database_id"), id);
+}
+
+// Runs body in a child process as the user (its group alike, no other groups) and gives the
+// child's exit status; a body that throws ends with 99.
+int inChildAs(uid_t user, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int status = 98;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0) {
+            try {
+                status = body();
+            } catch (...) {
+                status = 99;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the sqlite3 shell reads of a network, without the store, which would change it.
+std::string schemaStamp(const std::string& database) {
+    return SimNet::run("/usr/bin/sqlite3", {database, "SELECT value FROM settings WHERE key = 'schema_version';"}).out;
+}
+
+// The folders of the default network that are the network's own, not a volume's contents,
+// and how far each is kept to its owner: what anyone else may not do with it.
+std::vector<std::pair<std::string, int>> networkFolders(SimNet& net) {
+    const std::string network = net.networkDirectory();
+    std::vector<std::pair<std::string, int>> folders = {
+        {network, 022}, {network + "/volumes", 022}, {network + "/salvage", 022}};
+    for (const std::string area : {"/volumes/", "/salvage/"})
+        for (const std::string server : {"FS1", "FS2"})
+            folders.push_back({network + area + server, 022});
+    for (const std::string volume : {"FS1/SYS", "FS1/DATA", "FS2/SYS"})
+        folders.insert(folders.end(), {{network + "/volumes/" + volume, 022},
+                                       {network + "/salvage/" + volume, 022},
+                                       {network + "/salvage/" + volume + "/salvaging", 077}});
+    return folders;
+}
+
+// Turns the default network into a first-schema network that a user made under umask 0:
+// every file and folder is the user's, the database readable and the folders writable by all.
+void makeFirstSchemaOfUserUnderUmask0(SimNet& net, uid_t user) {
+    for (const auto& folder : networkFolders(net))
+        std::filesystem::create_directories(folder.first);
+    net.makeFirstSchema();
+    ASSERT_EQ(::chmod(net.root().c_str(), 0755), 0);
+    const std::string network = net.networkDirectory();
+    ASSERT_EQ(::lchown(network.c_str(), user, user), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(network)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+        if (entry.is_directory()) {
+            ASSERT_EQ(::chmod(entry.path().c_str(), 0777), 0) << entry.path();
+        }
+    }
+    ASSERT_EQ(::chmod(network.c_str(), 0777), 0);
+}
+
+// The owner of a network keeps it to itself on every open, whoever opened it before and
+// whatever that left: root, who brings the network up to date but leaves files and folders
+// that are not its own as they are, and then the owner, whose open closes them. Afterwards
+// no other user can open the database, so none can hold the network's lock.
+TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlone) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    const uid_t stranger = 65533;
+    SimNet net;
+    makeFirstSchemaOfUserUnderUmask0(net, owner);
+    const std::string database = net.databasePath();
+    const std::string directory = net.networkDirectory();
+    ASSERT_EQ(modeOf(database), 0644);
+
+    // Root's program opens it first: brought up to date, and nothing of the user's taken over.
+    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
+    EXPECT_EQ(schemaStamp(database), "2\n");
+    EXPECT_EQ(ownerOf(database), owner);
+
+    // Then the owner's: the database and the files beside it while they are open, and the folders.
+    EXPECT_EQ(inChildAs(owner,
+                        [&] {
+                            Store store(directory);
+                            store.scalar("SELECT count(*) FROM servers");
+                            int wrong = 0;
+                            for (const std::string& path : {database, database + "-wal", database + "-shm"})
+                                wrong = wrong * 2 + (modeOf(path) != 0600 || ownerOf(path) != owner);
+                            return wrong;
+                        }),
+              0)
+        << "the database, its log or its shared-memory file (bits in that order) is not the owner's alone";
+    EXPECT_EQ(modeOf(database), 0600);
+    for (const auto& [folder, closed] : networkFolders(net)) {
+        EXPECT_EQ(modeOf(folder) & closed, 0) << folder << " has mode " << std::oct << modeOf(folder);
+        EXPECT_EQ(ownerOf(folder), owner) << folder;
+    }
+    EXPECT_EQ(inChildAs(stranger,
+                        [&] {
+                            const int fd = ::open(database.c_str(), O_RDONLY);
+                            return fd < 0 && errno == EACCES ? 0 : 1;
+                        }),
+              0)
+        << "another user opened the database";
+}
+
+// A process killed while it keeps an older network to its owner, after the network was
+// brought up to date, leaves nothing that stays open: the next open finishes the work.
+TEST(SimnetStore, anOpenKilledAsItRestrictsTheNetworkIsMendedByTheNextOpen) {
+    SimNet net;
+    const std::string database = net.databasePath();
+    const std::string directory = net.networkDirectory();
+    net.makeFirstSchema();
+    ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TVC_STOP_AT", "Store:restricting", 1);
+        try {
+            Store store(directory);
+        } catch (...) {
+        }
+        ::_exit(0); // only when the point was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the open ended without reaching its restriction, status " << status;
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(schemaStamp(database), "2\n") << "the network was not brought up to date before the kill";
+    ASSERT_EQ(modeOf(database), 0644);
+
+    Store store(directory);
+    store.scalar("SELECT count(*) FROM servers");
+    for (const std::string& path : {database, database + "-wal", database + "-shm"})
+        EXPECT_EQ(modeOf(path), 0600) << path;
+    EXPECT_EQ(modeOf(directory) & 022, 0) << std::oct << modeOf(directory);
+}
+
+// A network stamped with a schema these programs do not know is refused and left exactly as
+// it is: a newer one with both versions named, one whose stamp is no version as damaged.
+TEST(SimnetStore, aNetworkOfANewerOrUnknownSchemaIsRefusedAndLeftAsItIs) {
+    struct Case {
+        std::string stamp;
+        std::vector<std::string> said;
+    };
+    const std::string known = "schema " + std::to_string(simnet::SchemaVersion);
+    const std::string next = std::to_string(simnet::SchemaVersion + 1);
+    const Case cases[] = {
+        {"99", {"newer version", "schema 99", known}},
+        {next, {"newer version", "schema " + next, known}},
+        {"2x", {"corrupt", "\"2x\""}},
+        {"abc", {"corrupt", "\"abc\""}},
+        {"0", {"corrupt", "\"0\""}},
+        {"", {"corrupt", "\"\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        SimNet net;
+        const std::string database = net.databasePath();
+        {
+            Store store(net.networkDirectory());
+            store.exec("UPDATE settings SET value = ?1 WHERE key = 'schema_version'", {c.stamp});
+        }
+        // Left readable by all, as only an open that accepts the network would change it.
+        ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
+        const SimNet::ToolResult tablesBefore =
+            SimNet::run("/usr/bin/sqlite3", {database, "SELECT name FROM sqlite_master ORDER BY name;"});
+
+        const bcpException e = openFailure(net.networkDirectory());
+        EXPECT_EQ(e.getCode(), Store::CorruptDatabase) << e.getDescription();
+        for (const std::string& part : c.said)
+            EXPECT_NE(e.getDescription().find(part), std::string::npos) << e.getDescription();
+        EXPECT_NE(e.getDescription().find(database), std::string::npos) << e.getDescription();
+
+        EXPECT_EQ(schemaStamp(database), c.stamp + "\n");
+        EXPECT_EQ(SimNet::run("/usr/bin/sqlite3", {database, "SELECT name FROM sqlite_master ORDER BY name;"}).out,
+                  tablesBefore.out);
+        EXPECT_EQ(modeOf(database), 0644);
+    }
 }
 
 } // namespace
