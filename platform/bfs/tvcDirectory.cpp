@@ -505,13 +505,11 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     std::vector<std::string> removed;
     std::vector<std::string> putBack; // kept bytes that go back to their name
     std::vector<Copy> copies;
-    std::vector<Descriptor> cleared; // journals of live processes, said
-    std::vector<Descriptor> locked;  // journals of ended processes, held until they are removed
+    std::vector<Descriptor> locked; // journals of ended processes, held until they are removed
     store.transaction([&] {
         removed.clear();
         putBack.clear();
         copies.clear();
-        cleared.clear();
         locked.clear();
         for (const std::string& name : folderEntries(folder)) {
             const std::string path = folder + "/" + name;
@@ -523,12 +521,11 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             const std::optional<SalvageJournal::Entry> entry = text ? SalvageJournal::parse(*text, name) : std::nullopt;
             if (!text || (!entry && !text->empty() && text->front() != '\0'))
                 CTrace::Warning("tvcDirectory: %s is no journal of a salvage", path.c_str());
+            // A live process's journal is its own to clear: settling it again changes nothing.
             const auto done = [&] {
                 if (ended) {
                     removed.push_back(path);
                     locked.push_back(std::move(journal));
-                } else if (entry) {
-                    cleared.push_back(std::move(journal));
                 }
             };
             if (!entry) {
@@ -565,6 +562,7 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             done();
         }
     });
+    tvcStopPoint("settle-committed");
     // Done only once the change is committed: a kill before leaves them to settle again.
     for (const std::string& kept : putBack)
         ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
@@ -573,8 +571,6 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
             ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
     }
-    for (const Descriptor& journal : cleared)
-        ::pwrite(journal.get(), "", 1, 0);
     for (const std::string& path : removed)
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));

@@ -847,6 +847,135 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
     }
 }
 
+// A child process that runs call, which names the stop points it stops at (TVC_STOP_AT): the
+// test lets it go from one to the next, and kills it at one or lets it end. Killed when the
+// object goes.
+class ChildAtStops {
+public:
+    explicit ChildAtStops(const std::function<void()>& call) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            int status = 0;
+            try {
+                call();
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        waitForStopOrEnd();
+    }
+    ~ChildAtStops() {
+        if (m_pid > 0 && m_stopped)
+            kill();
+    }
+    ChildAtStops(const ChildAtStops&) = delete;
+    ChildAtStops& operator=(const ChildAtStops&) = delete;
+
+    bool stopped() const { return m_stopped; }
+    // What it ended with: 0 when call returned, 2 when it threw.
+    int status() const { return m_status; }
+    void resume() {
+        ASSERT_TRUE(m_stopped);
+        ASSERT_EQ(::kill(m_pid, SIGCONT), 0);
+        waitForStopOrEnd();
+    }
+    void kill() {
+        ASSERT_TRUE(m_stopped);
+        ASSERT_EQ(::kill(m_pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+        m_stopped = false;
+        m_status = -1;
+    }
+
+private:
+    void waitForStopOrEnd() {
+        int status = 0;
+        ASSERT_EQ(::waitpid(m_pid, &status, WUNTRACED), m_pid);
+        m_stopped = WIFSTOPPED(status);
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t m_pid = -1;
+    bool m_stopped = false;
+    int m_status = -1;
+};
+
+// Runs in a child: salvages the first deleted file of the folder, stopping where point says.
+void salvageFirstOf(const char* folder, const char* point) {
+    ::setenv("TVC_STOP_AT", point, 1);
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary(folder, 0);
+    dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+}
+
+// A salvage's journal is its process's own: a listing that settles the volume while a live
+// process's journal still says its committed salvage leaves the journal to its owner. So the
+// owner's next salvage, killed once its bytes have moved, is settled by the next call like any
+// other: the file is restored whole. Also where the salvage area lies on another file system.
+TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    const long long modified = 1600000000;
+    for (const bool otherFileSystem : {false, true}) {
+        SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        net.store().exec("UPDATE deleted_files SET size = ?1, modified = ?2, accessed = ?2 WHERE id = ?3",
+                         {static_cast<long long>(bytes.size()), modified, id});
+        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+        tvctest::writeFile(kept, bytes);
+        TmpfsDir tmpfs;
+        if (otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+
+        // A commits the salvage of alpha/b.txt and stops before it clears its journal.
+        ChildAtStops a([] {
+            salvageFirstOf("DATA:docs/alpha", "salvage-committed");
+            salvageFirstOf("DATA:docs", "salvage-moved");
+        });
+        ASSERT_TRUE(a.stopped());
+        // B's listing settles the volume and stops once that is committed.
+        ChildAtStops b([] {
+            ::setenv("TVC_STOP_AT", "settle-committed", 1);
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            dir.getDeletedFiles(false);
+        });
+        ASSERT_TRUE(b.stopped()) << "the listing did not settle the volume";
+        // A goes on: it salvages a.txt and stops once the bytes have moved; then B goes on.
+        a.resume();
+        ASSERT_TRUE(a.stopped());
+        b.resume();
+        ASSERT_FALSE(b.stopped());
+        EXPECT_EQ(b.status(), 0);
+        a.kill();
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
+        struct stat info {};
+        ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, modified);
+        EXPECT_EQ(net.store()
+                      .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
+                              "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
+                              {modified})
+                      .integer(),
+                  1);
+        EXPECT_FALSE(exists(kept));
+        EXPECT_FALSE(exists(kept + ".copying"));
+        EXPECT_EQ(tvctest::readFile(docs + "/alpha/b.txt"), "second");
+    }
+}
+
 // The folder of the journals is the network owner's alone, as the database is, whatever the
 // umask of the program that makes it.
 TEST(BfsDirectorySalvageJournal, theJournalFolderIsTheOwnersAloneWhateverTheUmask) {
