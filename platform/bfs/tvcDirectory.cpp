@@ -322,7 +322,11 @@ class SalvageJournal {
 public:
     SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
         : m_folder(salvageRoot + "/" + kFolder), m_id(deletedId) {}
-    ~SalvageJournal() { clear(); }
+    // A journal still said is left so: what it says is for a settling to finish.
+    ~SalvageJournal() {
+        if (!m_written)
+            clear();
+    }
     SalvageJournal(const SalvageJournal&) = delete;
     SalvageJournal& operator=(const SalvageJournal&) = delete;
 
@@ -860,8 +864,18 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         }
     } catch (...) {
         // The commit itself failed after the bytes moved: the journal says what to finish.
-        if (journal.written())
-            settleInterruptedSalvages(directory);
+        // Once settled it says nothing more; if the settling fails too, it stays said for the
+        // next call on the volume, and the commit's failure is what the caller hears of.
+        if (journal.written()) {
+            tvcStopPoint("salvage-settling");
+            try {
+                settleInterruptedSalvages(directory);
+                journal.clear();
+            } catch (...) {
+                CTrace::Warning("tvcDirectory: the salvage of %s is left to the next call on the volume",
+                                file.getFileName().c_str());
+            }
+        }
         throw;
     }
     tvcStopPoint("salvage-committed");

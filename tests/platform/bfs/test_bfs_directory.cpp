@@ -976,6 +976,50 @@ TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
     }
 }
 
+// A salvage whose commit fails once the bytes have moved settles its journal itself, in the
+// same call, when the store takes the record's change by then; when the settling fails too,
+// the journal stays said for the next call. Either way the file is restored whole.
+TEST(BfsDirectorySalvageJournal, aSalvageWhoseCommitFailsIsSettledByItselfOrTheNextCall) {
+    for (const bool failsOnce : {true, false}) {
+        SCOPED_TRACE(failsOnce ? "the settling's commit goes through" : "the settling's commit fails too");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        // A change of deleted_files leaves a row behind that the commit refuses while
+        // test_allowed is empty.
+        net.store().execScript(
+            "CREATE TABLE test_allowed (id INTEGER PRIMARY KEY);"
+            "CREATE TABLE test_refused (ref INTEGER REFERENCES test_allowed(id) DEFERRABLE INITIALLY DEFERRED);"
+            "CREATE TRIGGER test_refuse AFTER DELETE ON deleted_files BEGIN INSERT INTO test_refused VALUES (1); END;");
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        const auto restored = [&] {
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 1);
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+            EXPECT_FALSE(exists(net.store().salvagePath("FS1", "DATA", id)));
+        };
+
+        ChildAtStops salvage([] { salvageFirstOf("DATA:docs", "salvage-settling"); });
+        ASSERT_TRUE(salvage.stopped()) << "the commit did not fail";
+        if (failsOnce)
+            net.store().exec("INSERT INTO test_allowed VALUES (1)");
+        salvage.resume();
+        ASSERT_FALSE(salvage.stopped());
+        EXPECT_EQ(salvage.status(), 2) << "the commit's failure did not reach the caller";
+        if (failsOnce) {
+            SCOPED_TRACE("before any other call");
+            restored();
+        } else {
+            net.store().exec("INSERT INTO test_allowed VALUES (1)");
+        }
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        restored();
+    }
+}
+
 // The folder of the journals is the network owner's alone, as the database is, whatever the
 // umask of the program that makes it.
 TEST(BfsDirectorySalvageJournal, theJournalFolderIsTheOwnersAloneWhateverTheUmask) {
