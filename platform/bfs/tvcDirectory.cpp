@@ -224,6 +224,19 @@ std::string copyingNameFor(const std::string& keptPath) {
     return keptPath + ".copying";
 }
 
+// The folder of a volume's salvage journals, opened without following a link; not open (errno
+// set) when it is missing, no real folder or not the user's own: journals in another user's
+// folder are none of this user's salvages, and none of the user's own are written there.
+Descriptor openJournalFolder(const std::string& path) {
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (folder && (::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid())) {
+        folder.reset();
+        errno = EACCES;
+    }
+    return folder;
+}
+
 // The journal each process writes its salvages in, one file per volume, locked (flock) for as
 // long as the process has it. A salvage rewrites it in place, so no salvage makes or removes a
 // file for its journal: the journal's whole text is one write, which a kill cannot cut short,
@@ -252,8 +265,10 @@ public:
                 journals.m_journals.erase(found);
                 struct stat info {};
                 // A settling removes the journal of a process that ended; the network may even
-                // have been made anew, its folders with it.
-                if (journal.owner == ::getpid() && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1)
+                // have been made anew, its folders with it, or the folder moved away: the
+                // journal is written only where the next settling looks for it.
+                if (journal.owner == ::getpid() && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1 &&
+                    stillAt(folder, journal.name, info))
                     return journal;
             }
         }
@@ -275,16 +290,22 @@ private:
         static ProcessJournals journals;
         return journals;
     }
+    static bool stillAt(const std::string& folder, const std::string& name, const struct stat& info) {
+        const Descriptor journals = openJournalFolder(folder);
+        return journals && identityAt(journals.get(), name) == identityOf(info);
+    }
     static ProcessJournal make(const std::string& folder) {
         ProcessJournal journal;
         journal.owner = ::getpid();
+        Descriptor journals = openJournalFolder(folder);
+        if (!journals && errno == ENOENT && makeFolder(folder))
+            journals = openJournalFolder(folder);
+        if (!journals)
+            return journal;
         const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         for (int tries = 0; tries < 100 && !journal.journal; ++tries) {
             journal.name = "p" + std::to_string(journal.owner) + "-" + std::to_string(tries);
-            const std::string path = folder + "/" + journal.name;
-            journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
-            if (!journal.journal && errno == ENOENT && makeFolder(folder))
-                journal.journal = Descriptor(::open(path.c_str(), flags, 0600));
+            journal.journal = Descriptor(::openat(journals.get(), journal.name.c_str(), flags, 0600));
             if (!journal.journal && errno != EEXIST)
                 break;
         }
@@ -317,12 +338,17 @@ private:
 // bytes arrived and the record's change is made again; anything else means they never did,
 // the kept bytes go back to their name and a half-made copy is removed. Either way the deleted
 // file or the restored file is whole. A journal is input like any other: it is acted on only
-// where it names what the salvage of its own record could have made.
+// where it names what the salvage of its own record could have made, and the kept bytes show
+// that the salvage began.
 class SalvageJournal {
 public:
     SalvageJournal(const std::string& salvageRoot, std::int64_t deletedId)
         : m_folder(salvageRoot + "/" + kFolder), m_id(deletedId) {}
-    ~SalvageJournal() { clear(); }
+    // A journal still said is left so: what it says is for a settling to finish.
+    ~SalvageJournal() {
+        if (!m_written)
+            clear();
+    }
     SalvageJournal(const SalvageJournal&) = delete;
     SalvageJournal& operator=(const SalvageJournal&) = delete;
 
@@ -434,10 +460,10 @@ void commitSalvaged(simnet::Store& store, const simnet::Row& row, std::int64_t v
     }
 }
 
-// The names in a folder of the salvage area; none when it is no real folder.
-std::vector<std::string> folderEntries(const std::string& folder) {
+// The names in a folder of the salvage area, open as folder.
+std::vector<std::string> folderEntries(int folder) {
     std::vector<std::string> names;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::dup(folder);
     if (fd < 0)
         return names;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
@@ -445,6 +471,7 @@ std::vector<std::string> folderEntries(const std::string& folder) {
         ::close(fd);
         return names;
     }
+    ::rewinddir(dir.get());
     while (const dirent* entry = ::readdir(dir.get()))
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.push_back(entry->d_name);
@@ -471,24 +498,78 @@ bool namesItsOwnSalvage(simnet::Store& store, const std::optional<simnet::Row>& 
            !store.queryOne("SELECT 1 FROM entries WHERE volume_id = ?1 AND path = ?2", {volumeId, entry.entryPath});
 }
 
+// A journal's name has no dot; one set aside (setAside) has.
+bool isJournalName(const std::string& name) {
+    return name.find('.') == std::string::npos;
+}
+
+// The journal name in the journal folder, opened, when it is a regular file of the user's
+// own; not open for anything else (a folder, a link, a pipe, another user's file), which a
+// settling leaves as it is.
+Descriptor openJournal(int folder, const std::string& name) {
+    struct stat seen {};
+    if (!isJournalName(name) || ::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid())
+        return Descriptor();
+    Descriptor journal(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (journal && (::fstat(journal.get(), &info) != 0 || !(identityOf(info) == identityOf(seen)) ||
+                    !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()))
+        journal.reset();
+    return journal;
+}
+
 // Whether the journal folder holds nothing to settle: nothing at all, or only cleared journals
 // that live processes hold. Such a journal is said again only by its salvage, under the write
 // lock, so looking at it needs no lock: a listing that follows a salvage stays a read.
 bool nothingToSettle(const std::string& folder) {
-    for (const std::string& name : folderEntries(folder)) {
-        const Descriptor journal(::open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        char first = 1;
-        if (!journal || ::pread(journal.get(), &first, 1, 0) != 1 || first != '\0' ||
-            ::flock(journal.get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+    const Descriptor journals = openJournalFolder(folder);
+    if (!journals)
+        return true;
+    for (const std::string& name : folderEntries(journals.get())) {
+        const Descriptor journal = openJournal(journals.get(), name);
+        if (!journal)
+            continue;
+        if (::flock(journal.get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return false;
+        // Still said: a salvage between its commit and its clearing, or one whose commit
+        // failed, which its process settles itself.
+        char first = '\0';
+        if (::pread(journal.get(), &first, 1, 0) == 1 && first != '\0')
             return false;
     }
     return true;
 }
 
+// Puts a journal that is not acted on aside in its folder, under a name no settling looks at:
+// its bytes stay for whoever wants to know what it said.
+void setAside(int folder, const std::string& folderPath, const std::string& name) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string aside = name + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : std::string());
+        bool moved = ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0;
+        // A file system that cannot rename so: a second name, then the first one goes.
+        if (!moved && (errno == EINVAL || errno == ENOSYS) &&
+            ::linkat(folder, name.c_str(), folder, aside.c_str(), 0) == 0)
+            moved = ::unlinkat(folder, name.c_str(), 0) == 0;
+        if (moved) {
+            CTrace::Warning("tvcDirectory: the journal %s/%s is set aside as %s", folderPath.c_str(), name.c_str(),
+                            aside.c_str());
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    CTrace::Warning("tvcDirectory: the journal %s/%s cannot be set aside: %s", folderPath.c_str(), name.c_str(),
+                    std::strerror(errno));
+}
+
 // Finishes or undoes the salvages of the volume that a killed process left half done (see
-// SalvageJournal), and removes the journals of processes that have ended. Takes the write lock
-// only when there is any: one look at the folder otherwise. A journal that names anything but
-// what its salvage could have made is not acted on; what is no journal is removed.
+// SalvageJournal), and removes the cleared journals of processes that have ended. Takes the
+// write lock only when there is any: one look at the folder otherwise. A journal is acted on
+// only with the proof a salvage leaves on disk: the kept bytes are no longer at their name (in
+// the directory, or aside while they are copied). One without it, or one that names anything
+// but what its salvage could have made, changes nothing and is set aside; the journal of a live
+// process is its own: it is settled again without change, never written or moved.
 void settleInterruptedSalvages(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
     const std::string folder =
@@ -505,47 +586,64 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     std::vector<std::string> removed;
     std::vector<std::string> putBack; // kept bytes that go back to their name
     std::vector<Copy> copies;
-    std::vector<Descriptor> cleared; // journals of live processes, said
-    std::vector<Descriptor> locked;  // journals of ended processes, held until they are removed
+    std::vector<std::string> settled; // journals of ended processes, done with
+    std::vector<std::string> aside;   // journals of ended processes, not acted on
+    std::vector<Descriptor> locked;   // those journals, held until they are removed or set aside
+    Descriptor journals;
     store.transaction([&] {
         removed.clear();
         putBack.clear();
         copies.clear();
-        cleared.clear();
+        settled.clear();
+        aside.clear();
         locked.clear();
-        for (const std::string& name : folderEntries(folder)) {
+        journals = openJournalFolder(folder);
+        if (!journals)
+            return;
+        for (const std::string& name : folderEntries(journals.get())) {
             const std::string path = folder + "/" + name;
-            Descriptor journal(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            const std::optional<std::string> text =
-                journal ? readSmallFile(journal.get(), SalvageJournal::kLongest) : std::nullopt;
-            // A journal whose process has ended, or anything no process holds.
-            const bool ended = !journal || ::flock(journal.get(), LOCK_EX | LOCK_NB) == 0;
-            const std::optional<SalvageJournal::Entry> entry = text ? SalvageJournal::parse(*text, name) : std::nullopt;
-            if (!text || (!entry && !text->empty() && text->front() != '\0'))
-                CTrace::Warning("tvcDirectory: %s is no journal of a salvage", path.c_str());
+            Descriptor journal = openJournal(journals.get(), name);
+            if (!journal)
+                continue;
+            // A journal whose process has ended; a live process's is its own to clear.
+            const bool ended = ::flock(journal.get(), LOCK_EX | LOCK_NB) == 0;
+            const std::optional<std::string> text = readSmallFile(journal.get(), SalvageJournal::kLongest);
+            const bool cleared = text && (text->empty() || text->front() == '\0');
+            const std::optional<SalvageJournal::Entry> entry =
+                text && !cleared ? SalvageJournal::parse(*text, name) : std::nullopt;
             const auto done = [&] {
                 if (ended) {
-                    removed.push_back(path);
+                    settled.push_back(name);
                     locked.push_back(std::move(journal));
-                } else if (entry) {
-                    cleared.push_back(std::move(journal));
                 }
             };
-            if (!entry) {
+            const auto leave = [&](const char* why) {
+                if (!ended)
+                    return;
+                CTrace::Warning("tvcDirectory: the journal %s %s; nothing done", path.c_str(), why);
+                aside.push_back(name);
+                locked.push_back(std::move(journal));
+            };
+            if (cleared) {
                 done();
+                continue;
+            }
+            if (!entry) {
+                leave("is no journal of a salvage");
                 continue;
             }
             const std::optional<simnet::Row> row =
                 store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {entry->id});
             const std::optional<std::vector<std::string>> names = namesBelowVolume(entry->hostRelative);
             if (!names || !namesItsOwnSalvage(store, row, volume.getVolumeId(), *entry, *names)) {
-                CTrace::Warning("tvcDirectory: the journal %s names what the salvage of its record cannot have made; "
-                                "nothing done",
-                                path.c_str());
-                done();
+                leave("names what the salvage of its record cannot have made");
                 continue;
             }
             const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
+            if (identityOf(kept)) {
+                leave("names a salvage whose kept bytes are still at their name");
+                continue;
+            }
             const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
             if (hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
                 // The bytes arrived: the record's change is made (again), and what stays of the
@@ -565,6 +663,7 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             done();
         }
     });
+    tvcStopPoint("settle-committed");
     // Done only once the change is committed: a kill before leaves them to settle again.
     for (const std::string& kept : putBack)
         ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
@@ -573,11 +672,15 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
             ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
     }
-    for (const Descriptor& journal : cleared)
-        ::pwrite(journal.get(), "", 1, 0);
     for (const std::string& path : removed)
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));
+    for (const std::string& name : settled)
+        if (::unlinkat(journals.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+            CTrace::Warning("tvcDirectory: the journal %s/%s stays: %s", folder.c_str(), name.c_str(),
+                            std::strerror(errno));
+    for (const std::string& name : aside)
+        setAside(journals.get(), folder, name);
 }
 
 // What became of a deleted file's kept bytes on the way into the directory.
@@ -864,8 +967,18 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         }
     } catch (...) {
         // The commit itself failed after the bytes moved: the journal says what to finish.
-        if (journal.written())
-            settleInterruptedSalvages(directory);
+        // Once settled it says nothing more; if the settling fails too, it stays said for the
+        // next call on the volume, and the commit's failure is what the caller hears of.
+        if (journal.written()) {
+            tvcStopPoint("salvage-settling");
+            try {
+                settleInterruptedSalvages(directory);
+                journal.clear();
+            } catch (...) {
+                CTrace::Warning("tvcDirectory: the salvage of %s is left to the next call on the volume",
+                                file.getFileName().c_str());
+            }
+        }
         throw;
     }
     tvcStopPoint("salvage-committed");

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <list>
+#include <map>
+#include <pwd.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -731,10 +733,39 @@ TEST(BfsDirectorySalvageJournal, aLeftoverTheSettlingCannotReadFailsNothing) {
     }
 }
 
+// What lies below folder, by path: the kind, the modification time and a regular file's bytes.
+// A link is not followed.
+std::map<std::string, std::string> treeOf(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0)
+            continue;
+        std::string what = std::to_string(info.st_mode & S_IFMT) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                           std::to_string(info.st_mtim.tv_nsec);
+        if (S_ISREG(info.st_mode))
+            what += " " + tvctest::readFile(entry.path().string());
+        tree[entry.path().lexically_relative(folder).string()] = what;
+    }
+    return tree;
+}
+
+// The bytes of each file below the journal folder, under whatever name.
+std::multiset<std::string> journalsIn(const std::string& folder) {
+    std::multiset<std::string> journals;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            journals.insert(tvctest::readFile(entry.path().string()));
+    return journals;
+}
+
 // A journal is acted on only when it names what the salvage of its own record could have
-// made: its paths stay inside the volume, no link is followed, and its record is a deleted
-// file of this volume and of the folder it names. Anything else changes nothing: no record,
-// kept bytes, entry or file inside or outside the network.
+// made, and the kept bytes show that salvage began: they are no longer at their name. Its
+// paths stay inside the volume, no link is followed, its record is a deleted file of this
+// volume and of the folder it names, and the journal and its folder are the user's own.
+// Anything else changes nothing: no record, kept bytes, entry or file inside or outside the
+// network, nor their times. A journal not acted on is kept, set aside where it asks nothing
+// of the next listing, which reads the network without waiting for its write lock.
 TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
     const char* const network = R"JSON({
       "crypt_cost": 1,
@@ -743,8 +774,10 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
           { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
           { "name": "admin.Acme", "class": "User", "password": "admin-pw" } ] } ],
       "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
-          { "name": "SYS", "number": 0, "files": [ { "path": "system", "directory": true } ],
-            "deleted": [ { "path": "system/old.txt", "content": "old" } ] },
+          { "name": "SYS", "number": 0,
+            "files": [ { "path": "system", "directory": true }, { "path": "docs", "directory": true } ],
+            "deleted": [ { "path": "system/old.txt", "content": "old" },
+                         { "path": "docs/older.txt", "content": "older", "owner": "alice.Acme" } ] },
           { "name": "DATA", "number": 1,
             "files": [ { "path": "docs", "directory": true },
                        { "path": "public/price-list.txt", "content": "prices", "attributes": 1, "owner": "admin.Acme" } ],
@@ -754,27 +787,56 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
                           { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] } ]
     })JSON";
     struct Journal {
-        const char* deletedFile; // whose record the journal is named after
+        const char* deletedFile; // whose record the journal is named after; "": a record committed
+                                 // (none); nullptr: no journal
         std::string entryPath;
         std::string hostRelative; // relative to DATA's folder; a leading "~/" stands for the root's "outside" folder
         std::string identityOf;   // the same; the file whose identity the journal gives
     };
+    // What else lies there.
+    enum class Also {
+        Nothing,
+        // The kept bytes of docs/a.txt wait under their name aside, as for a copy, and
+        JournalNotOwn,      // the journals are another user's
+        FolderNotOwn,       // the journal folder is another user's
+        Unparsable,         // a file of the journal folder that is no journal
+        NoFilesAndAJournal, // a folder, a pipe and a link among the journals
+    };
     struct Case {
         const char* what;
         Journal journal;
+        Also also = Also::Nothing;
     };
+    const std::int64_t committed = 99; // the id of a record no longer there
+    const std::string committedCopy = ".tvc-salvage-" + std::to_string(committed);
+    const std::string out = "../../../../../../../outside/";
     const std::vector<Case> cases = {
-        {"a path out of the volume", {"docs/a.txt", "docs/a.txt", "../../../../../../../outside/a.txt", "~/a.txt"}},
+        {"a path out of the volume", {"docs/a.txt", "docs/a.txt", out + "a.txt", "~/a.txt"}},
         {"a path from the root", {"docs/a.txt", "docs/a.txt", "~/a.txt", "~/a.txt"}},
         {"an entry path out of the volume", {"docs/a.txt", "../a.txt", "docs/mine.txt", "docs/mine.txt"}},
         {"a link to a file outside", {"docs/a.txt", "docs/a.txt", "docs/a.txt", "docs/a.txt"}},
         {"a link to a folder outside", {"docs/a.txt", "docs/out/a.txt", "docs/out/a.txt", "~/a.txt"}},
         {"another volume's deleted file", {"system/old.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"another volume's deleted file of a folder of the same name",
+         {"docs/older.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
         {"another folder's deleted file", {"public/gone.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
         {"a live file of the deleted file's folder",
          {"public/gone.txt", "public/price-list.txt", "public/price-list.txt", "public/price-list.txt"}},
+        {"a committed record's paths out of the volume",
+         {"", out + committedCopy, out + committedCopy, "~/" + committedCopy}},
+        {"kept bytes still at their name", {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"journals of another user",
+         {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"},
+         Also::JournalNotOwn},
+        {"a journal folder of another user",
+         {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"},
+         Also::FolderNotOwn},
+        {"no journal", {nullptr, "", "", ""}, Also::Unparsable},
+        {"a folder, a pipe and a link", {nullptr, "", "", ""}, Also::NoFilesAndAJournal},
     };
     const long long outsideTime = 1400000000;
+    const struct passwd* const nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tvctest::SimNet net(network);
@@ -784,9 +846,9 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         tvctest::writeFile(outside + "/a.txt", "outside");
         const timespec old[2] = {{static_cast<time_t>(outsideTime), 0}, {static_cast<time_t>(outsideTime), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (outside + "/a.txt").c_str(), old, 0), 0);
-        tvctest::writeFile(outside + "/.tvc-salvage-1", "outside");
-        tvctest::writeFile(outside + "/.tvc-salvage-2", "outside");
-        tvctest::writeFile(outside + "/.tvc-salvage-3", "outside");
+        for (const std::string& name : {std::string(".tvc-salvage-1"), std::string(".tvc-salvage-2"),
+                                        std::string(".tvc-salvage-3"), committedCopy})
+            tvctest::writeFile(outside + "/" + name, "outside");
         const std::string docs = data + "/docs";
         std::filesystem::create_directories(docs);
         // A file of the user's own that the network has no entry of.
@@ -803,19 +865,43 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
                         {path.substr(0, slash), path.substr(slash + 1)})
                 .integer();
         };
-        const std::int64_t id = idOf(c.journal.deletedFile);
-        ASSERT_NE(id, 0);
-        struct stat target {};
-        ASSERT_EQ(::lstat(hostPath(c.journal.identityOf).c_str(), &target), 0);
-        const std::string host =
-            c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative) : c.journal.hostRelative;
         const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
         std::filesystem::create_directories(folder);
-        // As a process's journal says it, and as an older version named it after the file.
-        const std::string fields = c.journal.entryPath + '\0' + host + '\0' + std::to_string(target.st_dev) + '\0' +
-                                   std::to_string(target.st_ino) + '\0';
-        tvctest::writeFile(folder + "/p1-0", std::to_string(id) + '\0' + fields);
-        tvctest::writeFile(folder + "/" + std::to_string(id), fields);
+        std::vector<std::string> journals;
+        if (c.journal.deletedFile) {
+            const std::int64_t id = *c.journal.deletedFile ? idOf(c.journal.deletedFile) : committed;
+            ASSERT_NE(id, 0);
+            struct stat target {};
+            ASSERT_EQ(::lstat(hostPath(c.journal.identityOf).c_str(), &target), 0);
+            const std::string host =
+                c.journal.hostRelative.rfind("~/", 0) == 0 ? hostPath(c.journal.hostRelative) : c.journal.hostRelative;
+            // As a process's journal says it, and as an older version named it after the file.
+            const std::string fields = c.journal.entryPath + '\0' + host + '\0' + std::to_string(target.st_dev) + '\0' +
+                                       std::to_string(target.st_ino) + '\0';
+            journals = {folder + "/p1-0", folder + "/" + std::to_string(id)};
+            tvctest::writeFile(journals[0], std::to_string(id) + '\0' + fields);
+            tvctest::writeFile(journals[1], fields);
+        }
+        if (c.also == Also::JournalNotOwn || c.also == Also::FolderNotOwn) {
+            const std::string kept = net.store().salvagePath("FS1", "DATA", idOf("docs/a.txt"));
+            std::filesystem::rename(kept, kept + ".copying");
+        }
+        if (c.also == Also::JournalNotOwn) {
+            for (const std::string& journal : journals)
+                ASSERT_EQ(::chown(journal.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        if (c.also == Also::FolderNotOwn) {
+            ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        if (c.also == Also::Unparsable) {
+            tvctest::writeFile(folder + "/p1-0", "no journal at all");
+            tvctest::writeFile(folder + "/7", std::string(40000, '7'));
+        }
+        if (c.also == Also::NoFilesAndAJournal) {
+            std::filesystem::create_directories(folder + "/p1-0/inside");
+            ASSERT_EQ(::mkfifo((folder + "/p1-1").c_str(), 0600), 0);
+            std::filesystem::create_symlink(outside + "/a.txt", folder + "/p1-2");
+        }
         const auto state = [&] {
             std::string text;
             for (const simnet::Row& row : net.store().query("SELECT * FROM deleted_files ORDER BY id"))
@@ -827,6 +913,17 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
             return text;
         };
         const std::string before = state();
+        const auto files = treeOf(data);
+        const auto outsideFiles = treeOf(outside);
+        // The kept bytes of both volumes, the journal folder apart.
+        const auto keptBytes = [&] {
+            std::map<std::string, std::string> kept = treeOf(net.store().salvageRoot("FS1", ""));
+            for (auto it = kept.begin(); it != kept.end();)
+                it = it->first.find("salvaging") != std::string::npos ? kept.erase(it) : std::next(it);
+            return kept;
+        };
+        const auto keptBefore = keptBytes();
+        const auto journalBytes = journalsIn(folder);
 
         AliceOnFs1 connection;
         BFS::tvcDirectory dir(connection);
@@ -834,16 +931,223 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt"}));
 
         EXPECT_EQ(state(), before);
-        for (const std::string& kept : {net.store().salvagePath("FS1", "DATA", idOf("docs/a.txt")),
-                                        net.store().salvagePath("FS1", "DATA", idOf("public/gone.txt")),
-                                        net.store().salvagePath("FS1", "SYS", idOf("system/old.txt"))})
-            EXPECT_TRUE(exists(kept)) << kept;
+        EXPECT_EQ(treeOf(data), files);
+        EXPECT_EQ(treeOf(outside), outsideFiles);
+        EXPECT_EQ(keptBytes(), keptBefore);
+        EXPECT_EQ(journalsIn(folder), journalBytes) << "a journal was removed or changed";
+
+        // What was not acted on asks nothing of the next listing.
+        struct GiveUpAtOnce : tvcBusyHook {
+            GiveUpAtOnce() { tvcSetBusyHook(this); }
+            ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+            bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+            void waited() override {}
+            int told = 0;
+        };
+        tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
+        GiveUpAtOnce hook;
+        EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+        EXPECT_EQ(hook.told, 0) << "the next listing waited for the write lock";
+    }
+}
+
+// A child process that runs call, which names the stop points it stops at (TVC_STOP_AT): the
+// test lets it go from one to the next, and kills it at one or lets it end. Killed when the
+// object goes.
+class ChildAtStops {
+public:
+    explicit ChildAtStops(const std::function<void()>& call) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            int status = 0;
+            try {
+                call();
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        waitForStopOrEnd();
+    }
+    ~ChildAtStops() {
+        if (m_pid > 0 && m_stopped)
+            kill();
+    }
+    ChildAtStops(const ChildAtStops&) = delete;
+    ChildAtStops& operator=(const ChildAtStops&) = delete;
+
+    bool stopped() const { return m_stopped; }
+    // What it ended with: 0 when call returned, 2 when it threw.
+    int status() const { return m_status; }
+    void resume() {
+        ASSERT_TRUE(m_stopped);
+        ASSERT_EQ(::kill(m_pid, SIGCONT), 0);
+        waitForStopOrEnd();
+    }
+    void kill() {
+        ASSERT_TRUE(m_stopped);
+        ASSERT_EQ(::kill(m_pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+        m_stopped = false;
+        m_status = -1;
+    }
+
+private:
+    void waitForStopOrEnd() {
+        int status = 0;
+        ASSERT_EQ(::waitpid(m_pid, &status, WUNTRACED), m_pid);
+        m_stopped = WIFSTOPPED(status);
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    pid_t m_pid = -1;
+    bool m_stopped = false;
+    int m_status = -1;
+};
+
+// Runs in a child: salvages the first deleted file of the folder, stopping where point says.
+void salvageFirstOf(const char* folder, const char* point) {
+    ::setenv("TVC_STOP_AT", point, 1);
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary(folder, 0);
+    dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+}
+
+// A salvage's journal is its process's own: a listing that settles the volume while a live
+// process's journal still says its committed salvage leaves the journal to its owner. So the
+// owner's next salvage, killed once its bytes have moved, is settled by the next call like any
+// other: the file is restored whole. Also where the salvage area lies on another file system.
+TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    const long long modified = 1600000000;
+    for (const bool otherFileSystem : {false, true}) {
+        SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        net.store().exec("UPDATE deleted_files SET size = ?1, modified = ?2, accessed = ?2 WHERE id = ?3",
+                         {static_cast<long long>(bytes.size()), modified, id});
+        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+        tvctest::writeFile(kept, bytes);
+        TmpfsDir tmpfs;
+        if (otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+
+        // A commits the salvage of alpha/b.txt and stops before it clears its journal.
+        ChildAtStops a([] {
+            salvageFirstOf("DATA:docs/alpha", "salvage-committed");
+            salvageFirstOf("DATA:docs", "salvage-moved");
+        });
+        ASSERT_TRUE(a.stopped());
+        // B's listing settles the volume and stops once that is committed.
+        ChildAtStops b([] {
+            ::setenv("TVC_STOP_AT", "settle-committed", 1);
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            dir.getDeletedFiles(false);
+        });
+        ASSERT_TRUE(b.stopped()) << "the listing did not settle the volume";
+        // A goes on: it salvages a.txt and stops once the bytes have moved; then B goes on.
+        a.resume();
+        ASSERT_TRUE(a.stopped());
+        b.resume();
+        ASSERT_FALSE(b.stopped());
+        EXPECT_EQ(b.status(), 0);
+        a.kill();
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
         struct stat info {};
-        ASSERT_EQ(::stat((outside + "/a.txt").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mtime, outsideTime);
-        for (const char* name : {"/.tvc-salvage-1", "/.tvc-salvage-2", "/.tvc-salvage-3"})
-            EXPECT_TRUE(exists(outside + name)) << name;
-        EXPECT_EQ(tvctest::readFile(data + "/public/price-list.txt"), "prices");
+        ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, modified);
+        EXPECT_EQ(net.store()
+                      .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
+                              "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
+                              {modified})
+                      .integer(),
+                  1);
+        EXPECT_FALSE(exists(kept));
+        EXPECT_FALSE(exists(kept + ".copying"));
+        EXPECT_EQ(tvctest::readFile(docs + "/alpha/b.txt"), "second");
+    }
+}
+
+// A salvage whose commit fails once the bytes have moved settles its journal itself, in the
+// same call, when the store takes the record's change by then; when the settling fails too,
+// the journal stays said for the next call. Either way the file is restored whole.
+TEST(BfsDirectorySalvageJournal, aSalvageWhoseCommitFailsIsSettledByItselfOrTheNextCall) {
+    for (const bool failsOnce : {true, false}) {
+        SCOPED_TRACE(failsOnce ? "the settling's commit goes through" : "the settling's commit fails too");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        // A change of deleted_files leaves a row behind that the commit refuses while
+        // test_allowed is empty.
+        net.store().execScript(
+            "CREATE TABLE test_allowed (id INTEGER PRIMARY KEY);"
+            "CREATE TABLE test_refused (ref INTEGER REFERENCES test_allowed(id) DEFERRABLE INITIALLY DEFERRED);"
+            "CREATE TRIGGER test_refuse AFTER DELETE ON deleted_files BEGIN INSERT INTO test_refused VALUES (1); END;");
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        const auto restored = [&] {
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 1);
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+            EXPECT_FALSE(exists(net.store().salvagePath("FS1", "DATA", id)));
+        };
+
+        ChildAtStops salvage([] { salvageFirstOf("DATA:docs", "salvage-settling"); });
+        ASSERT_TRUE(salvage.stopped()) << "the commit did not fail";
+        if (failsOnce)
+            net.store().exec("INSERT INTO test_allowed VALUES (1)");
+        salvage.resume();
+        ASSERT_FALSE(salvage.stopped());
+        EXPECT_EQ(salvage.status(), 2) << "the commit's failure did not reach the caller";
+        if (failsOnce) {
+            SCOPED_TRACE("before any other call");
+            restored();
+        } else {
+            net.store().exec("INSERT INTO test_allowed VALUES (1)");
+        }
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        restored();
+    }
+}
+
+// A process whose journal folder was moved away while it lives writes its next journal where
+// the next settling looks: its next salvage, killed once the bytes have moved, is settled by
+// the next call, whether the folder is made anew by that salvage or was made by someone else.
+TEST(BfsDirectorySalvageJournal, aJournalFolderMovedAwayGetsTheNextJournalOfALiveProcess) {
+    for (const bool madeAgain : {false, true}) {
+        SCOPED_TRACE(madeAgain ? "a new folder made in its place" : "no folder in its place");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+        ChildAtStops salvages([&] {
+            salvageFirstOf("DATA:docs/alpha", "");
+            std::filesystem::rename(folder, folder + "-moved");
+            if (madeAgain)
+                std::filesystem::create_directory(folder);
+            salvageFirstOf("DATA:docs", "salvage-moved");
+        });
+        ASSERT_TRUE(salvages.stopped());
+        salvages.kill();
+
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/a.txt"), "first bytes");
+        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 1);
     }
 }
 
