@@ -325,39 +325,76 @@ std::vector<unsigned long> openMenus(tvctest::XServer& server) {
     return menus;
 }
 
+// A point of the icon's window.
+struct IconPoint {
+    int x;
+    int y;
+};
+
 // A click on the docked icon opens the menu; a second click on the icon, made to close it,
 // only closes it: the press that closes the menu does not open it again under the pointer,
-// where the release would choose its first entry and open the login dialog.
+// where the release would choose its first entry and open the login dialog. The same when the
+// second click comes within the double-click time, where it reaches the open menu as a double
+// click: a double click opens the menu once and chooses nothing. Also with the tray along the
+// bottom edge, where the menu opens just above the pointer, so that a second click a few pixels
+// higher on the icon, as a hand makes it, lands on its last entry, Quit, as well.
 TEST(TrayIconClicks, aSecondClickOnTheIconClosesItsOpenMenuAndOpensNothing) {
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    ChildProcess tray(trayCommand(), station.environment(server.name()));
-    const unsigned long icon = dockedWindow(server, 10s);
-    ASSERT_NE(icon, 0u) << tray.standardError();
-    ChildProcess::Environment onTheDisplay;
-    onTheDisplay.set["DISPLAY"] = server.name();
-    const auto clickIcon = [&](const char* button) {
-        ChildProcess xdotool({"xdotool", "mousemove", "--window", std::to_string(icon), "12", "12", "click", button},
-                             onTheDisplay);
-        ASSERT_EQ(xdotool.wait(10s), 0) << xdotool.standardError();
+    struct Edge {
+        const char* name;
+        IconPoint towardTheMenu;
     };
-    for (const char* button : {"1", "3"}) {
-        SCOPED_TRACE(std::string("button ") + button);
-        clickIcon(button);
-        ASSERT_TRUE(tvctest::waitFor([&] { return !openMenus(server).empty(); }, 5s))
-            << "the first click opens the menu";
-        std::this_thread::sleep_for(300ms);
-        clickIcon(button);
-        ASSERT_TRUE(tvctest::waitFor([&] { return openMenus(server).empty(); }, 5s)) << "the menu stays open";
-        std::this_thread::sleep_for(1s); // room for a dialog to come, were one opened
-        EXPECT_TRUE(x11::windowsNamed(server.display(), "Tarvex Login").empty()) << "the login dialog opened";
-        EXPECT_TRUE(openMenus(server).empty()) << "the menu opened again";
-        for (unsigned long window : x11::windowsNamed(server.display(), "Tarvex Login"))
-            x11::closeWindow(server.display(), window);
-        ASSERT_TRUE(tvctest::waitFor([&] { return x11::windowsNamed(server.display(), "Tarvex Login").empty(); }, 5s));
-        EXPECT_TRUE(tray.running());
+    for (const Edge& edge : {Edge{"top", {0, 0}}, Edge{"bottom", {-3, -3}}}) {
+        SCOPED_TRACE(std::string("the tray along the ") + edge.name + " edge");
+        tvctest::XServer server;
+        tvctest::TrayHost host(server, edge.name);
+        TrayWorkstation station;
+        station.startDaemon();
+        ChildProcess tray(trayCommand(), station.environment(server.name()));
+        const unsigned long icon = dockedWindow(server, 10s);
+        ASSERT_NE(icon, 0u) << tray.standardError();
+        ChildProcess::Environment onTheDisplay;
+        onTheDisplay.set["DISPLAY"] = server.name();
+        // Clicks on the icon at the points of its window, the given time apart.
+        const auto clickIcon = [&](const char* button, const std::vector<IconPoint>& points,
+                                   std::chrono::milliseconds gap) {
+            std::vector<std::string> command{"xdotool"};
+            for (const IconPoint& point : points) {
+                if (command.size() > 1)
+                    command.insert(command.end(), {"sleep", std::to_string(gap.count() / 1000.0)});
+                command.insert(command.end(), {"mousemove", "--window", std::to_string(icon), std::to_string(point.x),
+                                               std::to_string(point.y), "click", button});
+            }
+            ChildProcess xdotool(command, onTheDisplay);
+            ASSERT_EQ(xdotool.wait(10s), 0) << xdotool.standardError();
+        };
+        const auto nothingOpened = [&] {
+            EXPECT_TRUE(openMenus(server).empty()) << "the menu opened again";
+            for (const char* title : {"Tarvex Login", "Tarvex Services"}) {
+                EXPECT_TRUE(x11::windowsNamed(server.display(), title).empty()) << title << " opened";
+                for (unsigned long window : x11::windowsNamed(server.display(), title))
+                    x11::closeWindow(server.display(), window);
+                ASSERT_TRUE(tvctest::waitFor([&] { return x11::windowsNamed(server.display(), title).empty(); }, 5s));
+            }
+            EXPECT_TRUE(tray.running());
+        };
+        for (const char* button : {"1", "3"}) {
+            SCOPED_TRACE(std::string("button ") + button);
+            // Two clicks further apart than the double-click time (400 ms).
+            clickIcon(button, {{12, 12}}, 0ms);
+            ASSERT_TRUE(tvctest::waitFor([&] { return !openMenus(server).empty(); }, 5s))
+                << "the first click opens the menu";
+            std::this_thread::sleep_for(600ms);
+            clickIcon(button, {{12, 12}}, 0ms);
+            ASSERT_TRUE(tvctest::waitFor([&] { return openMenus(server).empty(); }, 5s)) << "the menu stays open";
+            std::this_thread::sleep_for(1s); // room for a dialog to come, were one opened
+            nothingOpened();
+
+            // A double click: the first press opens the menu, the second one closes it.
+            clickIcon(button, {{12, 12}, {12 + edge.towardTheMenu.x, 12 + edge.towardTheMenu.y}}, 150ms);
+            ASSERT_TRUE(tvctest::waitFor([&] { return openMenus(server).empty(); }, 5s)) << "the menu stays open";
+            std::this_thread::sleep_for(1s);
+            nothingOpened();
+        }
     }
 }
 

@@ -158,10 +158,10 @@ XServer::~XServer() {
         XCloseDisplay(m_display);
 }
 
-TrayHost::TrayHost(const XServer& server) {
+TrayHost::TrayHost(const XServer& server, const std::string& edge) {
     ChildProcess::Environment environment;
     environment.set["DISPLAY"] = server.name();
-    m_trayer = std::make_unique<ChildProcess>(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right",
+    m_trayer = std::make_unique<ChildProcess>(std::vector<std::string>{"trayer", "--edge", edge, "--align", "right",
                                                                        "--widthtype", "request", "--height", "26"},
                                               environment);
     if (!waitFor([&] { return x11::selectionOwner(server.display(), "_NET_SYSTEM_TRAY_S0") != 0; }, 10s))

@@ -75,8 +75,9 @@ private:
 // The freedesktop system tray of Debian's trayer on a display.
 class TrayHost {
 public:
-    // Starts trayer and waits until it owns the screen's tray selection.
-    explicit TrayHost(const XServer& server);
+    // Starts trayer along the screen's edge ("top" or "bottom") and waits until it owns the
+    // screen's tray selection.
+    explicit TrayHost(const XServer& server, const std::string& edge = "top");
     ~TrayHost();
 
     // The owner of the tray selection.
