@@ -43,6 +43,11 @@ public:
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(home));
+        // A runtime folder of the bench's own: the instance's lock is taken there as well, and
+        // copies of other benches that run at the same time on the same display name must not meet.
+        const std::string runtime = dir.path() + "/run";
+        ::mkdir(runtime.c_str(), 0700);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
         env.insert("DISPLAY", QString::fromStdString(display));
         env.insert("TVC_PROBE_MODE", mode);
         env.insert("TVC_PROBE_STOP", QString::fromStdString(stopFile()));

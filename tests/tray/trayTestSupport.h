@@ -41,6 +41,9 @@ public:
     // program, or -1 when it is still running after the time.
     int wait(std::chrono::milliseconds timeout);
     bool running();
+    // Whether the program has stopped itself (a stop point) or was stopped, and goes on.
+    bool stopped() const;
+    void resume();
     void terminate();
     std::string standardOutput() const;
     std::string standardError() const;
