@@ -417,7 +417,9 @@ bool qtTVCApplication2::ClaimInstance() {
     std::string runtimeDirectory, failure;
     const std::string name = processFileName(".lock");
     InstanceLock runtime = InstanceLock::Unavailable;
-    if (Descriptor folder{openRuntimeFolder(runtimeDirectory, failure)}; folder.fd >= 0)
+    struct stat runtimeFolder {};
+    if (Descriptor folder{openRuntimeFolder(runtimeDirectory, failure)};
+        folder.fd >= 0 && ::fstat(folder.fd, &runtimeFolder) == 0)
         runtime = takeInstanceLock(folder.fd, name, m_runtimeInstanceLock, failure);
     if (runtime == InstanceLock::Held)
         return false;
@@ -427,8 +429,16 @@ bool qtTVCApplication2::ClaimInstance() {
     failure.clear();
     makeDirectory(m_directory);
     InstanceLock settings = InstanceLock::Unavailable;
-    if (Descriptor folder{openSettingsFolder(m_directory, failure)}; folder.fd >= 0)
-        settings = takeInstanceLock(folder.fd, name, m_instanceLock, failure);
+    if (Descriptor folder{openSettingsFolder(m_directory, failure)}; folder.fd >= 0) {
+        struct stat status;
+        // A runtime folder that is the settings folder itself holds one lock file, this copy's own
+        // already: a second lock of it, taken through another descriptor, would not be granted.
+        if (runtime == InstanceLock::Taken && ::fstat(folder.fd, &status) == 0 &&
+            status.st_dev == runtimeFolder.st_dev && status.st_ino == runtimeFolder.st_ino)
+            settings = InstanceLock::Taken;
+        else
+            settings = takeInstanceLock(folder.fd, name, m_instanceLock, failure);
+    }
     if (settings == InstanceLock::Held)
         return false;
     if (settings != InstanceLock::Taken)

@@ -241,6 +241,23 @@ TEST(SingleInstance, aSecondCopyIsRefusedWhileTheFirstRuns) {
     }
 }
 
+// The user's runtime folder may be the settings folder itself: the one lock file there is this
+// copy's own, not another copy's, and a second copy is still refused.
+TEST(SingleInstance, aRuntimeFolderThatIsTheSettingsFolderHoldsTheOneLock) {
+    ProbeBench bench;
+    std::filesystem::create_directories(bench.settingsDir());
+    ASSERT_EQ(::chmod(bench.settingsDir().c_str(), 0700), 0);
+    bench.extraEnv["XDG_RUNTIME_DIR"] = QString::fromStdString(bench.settingsDir());
+
+    auto first = bench.start("instance");
+    ASSERT_TRUE(ProbeBench::waitRunning(*first)) << first->readAllStandardError().toStdString();
+    const Ran second = bench.runToEnd("instance");
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, "One instance is already started.\n");
+    EXPECT_EQ(second.out, "") << "the refused copy ran its event loop";
+    EXPECT_EQ(bench.stop(*first).exitCode, 7);
+}
+
 // The check asks only whether the process named in the ".pid" file is alive with
 // the saved command line; it does not ask which program that process is.
 TEST(SingleInstance, aLiveProcessWithTheSavedCommandLineRefusesTheStart) {
