@@ -5,6 +5,7 @@
 #include "LocaleController.h"
 #include "tvcGettextTranslator.h"
 #include "tvcHomeDirectory.h"
+#include "tvcStopPoint.h"
 #include "tvcTr.h"
 #include "vkApplication.h"
 #include "vkBusyWait.h"
@@ -21,12 +22,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 QApplication* qtTVCApplication2::m_pQApplication = nullptr;
 
@@ -107,6 +113,11 @@ bool tryLock(int fd, int operation) {
     return locked == 0;
 }
 
+// How long a copy waits for the lock of a folder. Every writer of the user's settings takes the
+// settings folder's for a moment only; one that keeps it longer is stopped (Ctrl-Z) or hangs,
+// and must not keep the program from starting.
+constexpr std::chrono::seconds folderLockWait(3);
+
 // Closes a descriptor on every way out.
 struct Descriptor {
     int fd = -1;
@@ -116,35 +127,53 @@ struct Descriptor {
     }
 };
 
-enum class InstanceLock { Taken, Held, Unavailable };
+enum class InstanceLock { Taken, Held, Unavailable, FolderBusy };
 
-// Takes the instance's lock on its file (flock needs no write access, so a file the user may
-// only read does). Whatever else is at the path (a link, a folder, a file of another user's,
-// one the user may not open at all) is put aside for a new file of the user's own; a link is
-// never followed. Copies of the program that start together decide this one at a time, under
-// a lock of the folder, so that none of them puts aside the file another one has just taken.
-InstanceLock takeInstanceLock(const std::string& directory, const std::string& path, int& lockFd,
-                              std::string& failure) {
+// Takes the lock of the folder, waiting for it no longer than folderLockWait.
+InstanceLock lockFolder(int folder) {
+    const auto deadline = std::chrono::steady_clock::now() + folderLockWait;
+    if (tryLock(folder, LOCK_EX | LOCK_NB))
+        return InstanceLock::Taken;
+    if (errno == EWOULDBLOCK)
+        tvcStopPoint("instance-lock-folder-busy");
+    for (;;) {
+        if (tryLock(folder, LOCK_EX | LOCK_NB))
+            return InstanceLock::Taken;
+        if (errno != EWOULDBLOCK)
+            return InstanceLock::Unavailable;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return InstanceLock::FolderBusy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Takes the instance's lock on its file, the entry name of the open folder (flock needs no write
+// access, so a file the user may only read does). Whatever else is at the name (a link, a
+// folder, a file of another user's, one the user may not open at all) is put aside for a new
+// file of the user's own; a link is never followed. Copies of the program that start together
+// decide this one at a time, under a lock of the folder, so that none of them puts aside the
+// file another one has just taken.
+InstanceLock takeInstanceLock(int folder, const std::string& name, int& lockFd, std::string& failure) {
     const auto fail = [&failure](const char* what) {
         failure = std::string(what) + ": " + std::strerror(errno);
         return InstanceLock::Unavailable;
     };
     const uid_t user = ::geteuid();
-    Descriptor folder{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    struct stat status;
-    if (folder.fd < 0 || ::fstat(folder.fd, &status) != 0)
-        return fail("the folder cannot be opened");
-    if (status.st_uid != user && user != 0) {
-        errno = EPERM;
-        return fail("the folder is not the user's own");
-    }
-    if (!tryLock(folder.fd, LOCK_EX))
+    switch (lockFolder(folder)) {
+    case InstanceLock::Taken:
+        break;
+    case InstanceLock::FolderBusy:
+        failure = "another program keeps the folder locked";
+        return InstanceLock::FolderBusy;
+    default:
         return fail("the folder cannot be locked");
+    }
 
+    struct stat status;
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    Descriptor file{::open(path.c_str(), O_RDWR | O_CREAT | flags, 0600)};
+    Descriptor file{::openat(folder, name.c_str(), O_RDWR | O_CREAT | flags, 0600)};
     if (file.fd < 0 && errno == EACCES)
-        file.fd = ::open(path.c_str(), O_RDONLY | flags);
+        file.fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
     if (file.fd >= 0 && ::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode)) {
         // Even a file that is not the user's own may be held by a copy that runs.
         if (!tryLock(file.fd, LOCK_EX | LOCK_NB))
@@ -158,18 +187,71 @@ InstanceLock takeInstanceLock(const std::string& directory, const std::string& p
         ::close(file.fd);
         file.fd = -1;
     }
-    const std::string aside = path + ".aside-" + std::to_string(::getpid());
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT && ::rmdir(path.c_str()) != 0 &&
-        ::rename(path.c_str(), aside.c_str()) != 0)
+    tvcStopPoint("instance-lock-putting-aside");
+    const std::string aside = name + ".aside-" + std::to_string(::getpid());
+    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT &&
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 &&
+        ::renameat(folder, name.c_str(), folder, aside.c_str()) != 0)
         return fail("what is there cannot be put aside");
-    file.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+    file.fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
     if (file.fd < 0)
         return fail("the file cannot be made");
     if (!tryLock(file.fd, LOCK_EX | LOCK_NB))
         return fail("the file cannot be locked");
-    CTrace::Warning("The instance lock %s was not a file of the user's own: made anew", path.c_str());
+    CTrace::Warning("The instance lock %s was not a file of the user's own: made anew", name.c_str());
     std::swap(lockFd, file.fd);
     return InstanceLock::Taken;
+}
+
+// The settings folder, when it is the user's own (root's programs use any user's).
+int openSettingsFolder(const std::string& directory, std::string& failure) {
+    Descriptor folder{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat status;
+    if (folder.fd < 0 || ::fstat(folder.fd, &status) != 0) {
+        failure = std::string("the folder cannot be opened: ") + std::strerror(errno);
+        return -1;
+    }
+    if (status.st_uid != ::geteuid() && ::geteuid() != 0) {
+        failure = "the folder is not the user's own";
+        return -1;
+    }
+    return std::exchange(folder.fd, -1);
+}
+
+// The user's runtime folder ($XDG_RUNTIME_DIR), when it is what it must be: an absolute path to a
+// folder of the user's own that nobody else may enter. The variable is taken as any input is:
+// a folder of another user's, or one open to others, could be filled or watched by them.
+int openRuntimeFolder(std::string& directory, std::string& failure) {
+    const char* variable = std::getenv("XDG_RUNTIME_DIR");
+    if (variable == nullptr || variable[0] != '/') {
+        failure = "XDG_RUNTIME_DIR is not set to an absolute path";
+        return -1;
+    }
+    directory = variable;
+    Descriptor folder{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat status;
+    if (folder.fd < 0 || ::fstat(folder.fd, &status) != 0) {
+        failure = std::string("the folder cannot be opened: ") + std::strerror(errno);
+        return -1;
+    }
+    if (status.st_uid != ::geteuid() || (status.st_mode & 0777) != 0700) {
+        failure = "the folder is not the user's own with mode 0700";
+        return -1;
+    }
+    return std::exchange(folder.fd, -1);
+}
+
+// The text with each "%s" replaced by the next value.
+std::string filledIn(std::string text, std::initializer_list<std::string> values) {
+    std::size_t at = 0;
+    for (const std::string& value : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        at += value.size();
+    }
+    return text;
 }
 
 } // namespace
@@ -295,6 +377,10 @@ void qtTVCApplication2::ProcessException(bcpException exception) {
 }
 
 std::string qtTVCApplication2::processFile(const char* suffix) const {
+    return m_directory + "/" + processFileName(suffix);
+}
+
+std::string qtTVCApplication2::processFileName(const char* suffix) const {
     // The instance name carries the display name; a "/" in it must not open a path of its own.
     std::string stem = m_instanceName;
     for (char& c : stem)
@@ -307,7 +393,7 @@ std::string qtTVCApplication2::processFile(const char* suffix) const {
         const std::string hash = stableHash(stem);
         stem = stem.substr(0, NAME_MAX - longestSuffix - hash.size() - 1) + "#" + hash;
     }
-    return m_directory + "/" + stem + suffix;
+    return stem + suffix;
 }
 
 bool qtTVCApplication2::ClaimInstance() {
@@ -316,24 +402,68 @@ bool qtTVCApplication2::ClaimInstance() {
         return true;
     // Checking the process-information files and writing them later leaves a gap in which
     // a second copy started at the same moment passes the check too. A lock taken on a file
-    // of the settings folder has no such gap: the kernel grants it to one process, and
-    // takes it back when that process ends however it ends. The descriptor is not handed
-    // to the programs the tray starts, so none of them keeps the lock after the tray.
-    // Without the lock the process-information files alone could not keep a second copy
-    // out, so a copy that cannot have the lock does not run.
-    makeDirectory(m_directory);
-    const std::string path = processFile(".lock");
-    std::string failure;
-    switch (takeInstanceLock(m_directory, path, m_instanceLock, failure)) {
-    case InstanceLock::Taken:
-        return true; // kept open, and so locked, for the rest of the process's life
-    case InstanceLock::Held:
+    // has no such gap: the kernel grants it to one process, and takes it back when that
+    // process ends however it ends. The descriptors are not handed to the programs the tray
+    // starts, so none of them keeps the lock after the tray.
+    //
+    // The lock is taken in two folders, each with the same name: the user's runtime folder and
+    // the settings folder. Either one can fail to hold it: the settings folder may belong to
+    // root (a first run with sudo leaves it so), be read-only, or be kept locked by a settings
+    // writer that was stopped; the runtime folder may be missing from the environment. A copy
+    // takes every lock it can, so a copy that can have only one of them still finds the one
+    // that runs, and runs only when no other copy holds a lock of either. The runtime folder
+    // comes first: it answers at once, while the settings folder's lock may take its time.
+    std::vector<std::string> failures;
+    std::string runtimeDirectory, failure;
+    const std::string name = processFileName(".lock");
+    InstanceLock runtime = InstanceLock::Unavailable;
+    struct stat runtimeFolder {};
+    if (Descriptor folder{openRuntimeFolder(runtimeDirectory, failure)};
+        folder.fd >= 0 && ::fstat(folder.fd, &runtimeFolder) == 0)
+        runtime = takeInstanceLock(folder.fd, name, m_runtimeInstanceLock, failure);
+    if (runtime == InstanceLock::Held)
         return false;
-    case InstanceLock::Unavailable:
-        break;
+    if (runtime != InstanceLock::Taken)
+        failures.push_back(runtimeDirectory.empty() ? failure : runtimeDirectory + ": " + failure);
+
+    failure.clear();
+    makeDirectory(m_directory);
+    InstanceLock settings = InstanceLock::Unavailable;
+    if (Descriptor folder{openSettingsFolder(m_directory, failure)}; folder.fd >= 0) {
+        struct stat status;
+        // A runtime folder that is the settings folder itself holds one lock file, this copy's own
+        // already: a second lock of it, taken through another descriptor, would not be granted.
+        if (runtime == InstanceLock::Taken && ::fstat(folder.fd, &status) == 0 &&
+            status.st_dev == runtimeFolder.st_dev && status.st_ino == runtimeFolder.st_ino)
+            settings = InstanceLock::Taken;
+        else
+            settings = takeInstanceLock(folder.fd, name, m_instanceLock, failure);
     }
-    CTrace::Error("The instance lock %s cannot be had, %s", path.c_str(), failure.c_str());
-    return false;
+    if (settings == InstanceLock::Held)
+        return false;
+    if (settings != InstanceLock::Taken)
+        failures.push_back(m_directory + ": " + failure);
+
+    for (const std::string& why : failures)
+        CTrace::Warning("The instance lock %s cannot be had: %s", name.c_str(), why.c_str());
+    if (settings == InstanceLock::FolderBusy)
+        std::fputs(filledIn(tvcTrUtf8("Another program keeps the folder %s locked; the instance lock is not "
+                                      "waited for there any longer.\n"),
+                            {m_directory})
+                       .c_str(),
+                   stderr);
+    if (runtime != InstanceLock::Taken && settings != InstanceLock::Taken) {
+        std::string reasons;
+        for (const std::string& why : failures)
+            reasons += (reasons.empty() ? "" : "; ") + why;
+        std::fputs(filledIn(tvcTrUtf8("The instance lock cannot be had (%s): this copy runs without it, and "
+                                      "another one started on this display would run as well.\n"),
+                            {reasons})
+                       .c_str(),
+                   stderr);
+    }
+    std::fflush(stderr);
+    return true; // what was taken is kept open, and so locked, for the rest of the process's life
 }
 
 bool qtTVCApplication2::CheckAnotherInstance() {

@@ -51,13 +51,17 @@ public:
     static int desktopFontSize();
 
 private:
-    // Takes the instance's lock for the rest of the process's life; false when another
-    // process holds it, or when it cannot be had at all (traced).
+    // Takes the instance's lock for the rest of the process's life, in the user's runtime
+    // folder and in the settings folder; false when another process holds it in either. When
+    // it cannot be had in either, or the settings folder stays locked, it says so on standard
+    // error and answers true.
     bool ClaimInstance();
     bool CheckAnotherInstance();
     void SaveProcessInformation();
     void EraseProcessInformation();
     std::string processFile(const char* suffix) const;
+    // The name alone, without the folder.
+    std::string processFileName(const char* suffix) const;
     void applyDesktopFont();
 
     static QApplication* m_pQApplication; // owned; made by Initialize, deleted by the destructor
@@ -65,7 +69,8 @@ private:
     bool m_singleInstance = false;
     std::string m_instanceName;
     std::string m_directory;
-    int m_instanceLock = -1; // the descriptor that holds the instance's lock, never closed
+    int m_instanceLock = -1;        // the descriptor that holds the instance's lock, never closed
+    int m_runtimeInstanceLock = -1; // the same in the user's runtime folder
     QPointer<QWidget> m_mainWidget;
     // Shows the waits for a network another program keeps busy; made with the application.
     std::unique_ptr<vkBusyWait> m_busyWait;

@@ -40,8 +40,10 @@ bool tvcTrayIcon::eventFilter(QObject* watched, QEvent* event) {
     // Left to the menu, the press would choose the entry under it where the menu covers the
     // icon, and elsewhere the toolkit would hand it on to the icon once the menu had closed:
     // the icon would open the menu again under the pointer, and the release would choose
-    // the entry there.
-    if (watched == m_pPopup && m_pDock && event->type() == QEvent::MouseButtonPress &&
+    // the entry there. The second press of a double click comes as a double-click event of
+    // its own, and the menu takes that for a press as well, so it is closed just the same.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == m_pPopup && m_pDock && press &&
         m_pDock->containsScreenPoint(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
         m_pPopup->setAttribute(Qt::WA_NoMouseReplay);
         m_pPopup->hide();

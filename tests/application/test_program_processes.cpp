@@ -43,6 +43,11 @@ public:
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(home));
+        // A runtime folder of the bench's own: the instance's lock is taken there as well, and
+        // copies of other benches that run at the same time on the same display name must not meet.
+        const std::string runtime = dir.path() + "/run";
+        ::mkdir(runtime.c_str(), 0700);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
         env.insert("DISPLAY", QString::fromStdString(display));
         env.insert("TVC_PROBE_MODE", mode);
         env.insert("TVC_PROBE_STOP", QString::fromStdString(stopFile()));
@@ -234,6 +239,23 @@ TEST(SingleInstance, aSecondCopyIsRefusedWhileTheFirstRuns) {
         EXPECT_FALSE(tvctest::pathExists(bench.dir.file("z"))) << c.name;
         ASSERT_EQ(::chdir(workingDirectory), 0);
     }
+}
+
+// The user's runtime folder may be the settings folder itself: the one lock file there is this
+// copy's own, not another copy's, and a second copy is still refused.
+TEST(SingleInstance, aRuntimeFolderThatIsTheSettingsFolderHoldsTheOneLock) {
+    ProbeBench bench;
+    std::filesystem::create_directories(bench.settingsDir());
+    ASSERT_EQ(::chmod(bench.settingsDir().c_str(), 0700), 0);
+    bench.extraEnv["XDG_RUNTIME_DIR"] = QString::fromStdString(bench.settingsDir());
+
+    auto first = bench.start("instance");
+    ASSERT_TRUE(ProbeBench::waitRunning(*first)) << first->readAllStandardError().toStdString();
+    const Ran second = bench.runToEnd("instance");
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, "One instance is already started.\n");
+    EXPECT_EQ(second.out, "") << "the refused copy ran its event loop";
+    EXPECT_EQ(bench.stop(*first).exitCode, 7);
 }
 
 // The check asks only whether the process named in the ".pid" file is alive with

@@ -113,10 +113,23 @@ bool ChildProcess::running() {
     return wait(0ms) == -1;
 }
 
+bool ChildProcess::stopped() const {
+    // The state follows the name in parentheses, which may hold blanks of its own.
+    const std::string stat = readFile("/proc/" + std::to_string(m_pid) + "/stat");
+    const auto end = stat.rfind(") ");
+    return !m_ended && end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+void ChildProcess::resume() {
+    if (m_pid > 0 && !m_ended)
+        ::kill(m_pid, SIGCONT);
+}
+
 void ChildProcess::terminate() {
     if (m_pid <= 0 || m_ended)
         return;
     ::kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGCONT); // a stopped program takes the signal only once it goes on
     if (wait(3s) == -1) {
         ::kill(m_pid, SIGKILL);
         wait(3s);
@@ -158,10 +171,10 @@ XServer::~XServer() {
         XCloseDisplay(m_display);
 }
 
-TrayHost::TrayHost(const XServer& server) {
+TrayHost::TrayHost(const XServer& server, const std::string& edge) {
     ChildProcess::Environment environment;
     environment.set["DISPLAY"] = server.name();
-    m_trayer = std::make_unique<ChildProcess>(std::vector<std::string>{"trayer", "--edge", "top", "--align", "right",
+    m_trayer = std::make_unique<ChildProcess>(std::vector<std::string>{"trayer", "--edge", edge, "--align", "right",
                                                                        "--widthtype", "request", "--height", "26"},
                                               environment);
     if (!waitFor([&] { return x11::selectionOwner(server.display(), "_NET_SYSTEM_TRAY_S0") != 0; }, 10s))

@@ -41,6 +41,9 @@ public:
     // program, or -1 when it is still running after the time.
     int wait(std::chrono::milliseconds timeout);
     bool running();
+    // Whether the program has stopped itself (a stop point) or was stopped, and goes on.
+    bool stopped() const;
+    void resume();
     void terminate();
     std::string standardOutput() const;
     std::string standardError() const;
@@ -75,8 +78,9 @@ private:
 // The freedesktop system tray of Debian's trayer on a display.
 class TrayHost {
 public:
-    // Starts trayer and waits until it owns the screen's tray selection.
-    explicit TrayHost(const XServer& server);
+    // Starts trayer along the screen's edge ("top" or "bottom") and waits until it owns the
+    // screen's tray selection.
+    explicit TrayHost(const XServer& server, const std::string& edge = "top");
     ~TrayHost();
 
     // The owner of the tray selection.
