@@ -3,6 +3,7 @@
 #include "CTrace.h"
 #include "CommandEx.h"
 #include "LocaleController.h"
+#include "tvcFolderLock.h"
 #include "tvcGettextTranslator.h"
 #include "tvcHomeDirectory.h"
 #include "tvcStopPoint.h"
@@ -30,7 +31,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -131,20 +131,15 @@ enum class InstanceLock { Taken, Held, Unavailable, FolderBusy };
 
 // Takes the lock of the folder, waiting for it no longer than folderLockWait.
 InstanceLock lockFolder(int folder) {
-    const auto deadline = std::chrono::steady_clock::now() + folderLockWait;
-    if (tryLock(folder, LOCK_EX | LOCK_NB))
+    switch (tvcLockFolderWithin(folder, folderLockWait, "instance-lock-folder-busy")) {
+    case tvcFolderLock::Taken:
         return InstanceLock::Taken;
-    if (errno == EWOULDBLOCK)
-        tvcStopPoint("instance-lock-folder-busy");
-    for (;;) {
-        if (tryLock(folder, LOCK_EX | LOCK_NB))
-            return InstanceLock::Taken;
-        if (errno != EWOULDBLOCK)
-            return InstanceLock::Unavailable;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return InstanceLock::FolderBusy;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    case tvcFolderLock::Busy:
+        return InstanceLock::FolderBusy;
+    case tvcFolderLock::Failed:
+        break;
     }
+    return InstanceLock::Unavailable;
 }
 
 // Takes the instance's lock on its file, the entry name of the open folder (flock needs no write

@@ -3,13 +3,14 @@
 #include "CTrace.h"
 #include "bcpException.h"
 #include "tvcFileDescriptor.h"
+#include "tvcFolderLock.h"
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +27,25 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Opens a settings folder and waits for its lock: writers of one folder take turns.
+// How long a writer waits for its turn. A write takes the folder's lock for milliseconds; a
+// writer that keeps it for this long is stopped or hangs.
+constexpr std::chrono::seconds folderLockWait(10);
+
+// Opens a settings folder and waits for its lock: writers of one folder take turns. A change
+// whose turn never comes stays pending, for the next sync to write.
 tvcFileDescriptor lockFolder(const std::string& folder) {
     tvcFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isOpen())
         fail("Cannot open the folder " + folder, errno, __LINE__);
-    while (::flock(fd.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            fail("Cannot lock the folder " + folder, errno, __LINE__);
-    return fd;
+    switch (tvcLockFolderWithin(fd.get(), folderLockWait)) {
+    case tvcFolderLock::Taken:
+        return fd;
+    case tvcFolderLock::Busy:
+        fail("Another program keeps the folder " + folder + " locked", EWOULDBLOCK, __LINE__);
+    case tvcFolderLock::Failed:
+        break;
+    }
+    fail("Cannot lock the folder " + folder, errno, __LINE__);
 }
 
 std::string nameOf(const std::string& path) {

@@ -534,8 +534,8 @@ private:
 // A settings writer that is stopped while it holds the settings folder's lock does not keep the
 // trays from settling which of them runs: a tray waits for that lock a few seconds, then says why
 // it stops waiting and goes on with the lock of its runtime folder, which keeps a second tray out
-// at once. A tray without a runtime folder says as well that it has no lock at all. Once the
-// writer goes on, the tray runs.
+// at once. A tray without a runtime folder says as well that it has no lock at all. Its own
+// settings writes give up waiting as well, so it docks while the writer stays stopped.
 TEST(TrayDocking, aSettingsWriterStoppedWhileItHoldsTheSettingsFolderHoldsNoTrayBack) {
     const OrdinaryUser user;
     tvctest::XServer server;
@@ -576,9 +576,10 @@ TEST(TrayDocking, aSettingsWriterStoppedWhileItHoldsTheSettingsFolderHoldsNoTray
         << tray.standardError();
     EXPECT_EQ(tray.standardError().find(stoppedWaiting), 0u) << tray.standardError();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 3s) << "the tray did not wait for the lock";
+    // Its own settings are not written while the writer stays stopped, and it docks all the same.
+    EXPECT_NE(dockedWindow(server, 30s), 0u) << tray.standardError();
 
     writer.resume();
-    EXPECT_NE(dockedWindow(server, 10s), 0u) << tray.standardError();
     EXPECT_TRUE(tray.running());
 }
 

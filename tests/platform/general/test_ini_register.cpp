@@ -9,10 +9,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <poll.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,6 +258,48 @@ TEST(IniRegister, aFailedSyncKeepsTheChangesForTheNextOne) {
     EXPECT_THROW(reg.sync(), bcpException);
 
     ::unlink(dir.file("tvc").c_str());
+    reg.sync();
+    EXPECT_EQ(readFile(dir.file("tvc/a.ini")), "[S]\nk=v\n");
+}
+
+// A writer stopped (Ctrl-Z) while it holds the folder's lock keeps the others waiting a while,
+// not for ever: the sync gives up with the reason and keeps its change for the next one.
+TEST(IniRegister, aSyncGivesUpOnAFolderAStoppedWriterHoldsAndKeepsItsChange) {
+    TempDir dir;
+    vkIniRegister reg;
+    ASSERT_TRUE(reg.setLocation(dir.file("tvc")));
+    reg.setItemByPath("a.ini", "S", "k", "v");
+    const pid_t writer = forkChild([&] {
+        const int fd = ::open(dir.file("tvc").c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return 3;
+        ::raise(SIGSTOP);
+        return 0;
+    });
+    struct Reaped {
+        pid_t pid;
+        ~Reaped() {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        }
+    } reaped{writer};
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        reg.sync();
+        ADD_FAILURE() << "the sync wrote while another writer held the folder";
+    } catch (const bcpException& e) {
+        EXPECT_NE(e.getDescription().find("Another program keeps the folder"), std::string::npos) << e.getDescription();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tvc/a.ini")));
+
+    ::kill(writer, SIGCONT);
+    EXPECT_EQ(exitCodeOf(writer), 0);
+    reaped.pid = -1;
     reg.sync();
     EXPECT_EQ(readFile(dir.file("tvc/a.ini")), "[S]\nk=v\n");
 }
