@@ -892,7 +892,9 @@ absDirectoryList tvcDirectory::getDirectoryList() {
         if (name == "." || name == "..")
             continue;
         struct stat info {};
-        if (::stat((*folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        // A link of the host that leads out of the volume is no directory of it.
+        if (::stat((*folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            (entry->d_type == DT_DIR || directory.child(name).whereItLeads()))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end(),
