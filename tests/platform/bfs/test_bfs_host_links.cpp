@@ -41,7 +41,8 @@ const char* const kHomesNetwork = R"JSON({
           { "path": "home/alice/gone.txt", "content": "alice's old" },
           { "path": "home/alice/gone2.txt", "content": "alice's older" },
           { "path": "home/bob/gone.txt", "content": "bob's old" },
-          { "path": "home/bob/gone2.txt", "content": "bob's older" } ],
+          { "path": "home/bob/gone2.txt", "content": "bob's older" },
+          { "path": "home/alice/own/old.txt", "content": "own old" } ],
         "trustees": [ { "path": "public", "object": "alice.Acme", "rights": "RF" },
                       { "path": "home/alice", "object": "alice.Acme", "rights": "SRWCEMFA" },
                       { "path": "home/bob", "object": "bob.Acme", "rights": "SRWCEMFA" },
@@ -198,6 +199,29 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         EXPECT_EQ(tvctest::readFile(volume + "/" + leadsTo + "/back.txt"), "alice's older");
         EXPECT_EQ(tvctest::readFile(places.file("G") + "/mine.txt"), "alice's");
     }
+}
+
+// A handle bound to a folder stays bound to that folder: when the folder is put aside for a
+// link of the host after the binding, the handle's path leads elsewhere, and nothing is read
+// from or written to the place it now leads to.
+TEST(HostLinks, aBoundFolderPutAsideForALinkIsGoneForItsHandle) {
+    tvctest::SimNet net(kHomesNetwork);
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    BCP::bcpConnection2 alice(0, 0);
+    BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+    directory.AllocateTemporary("DATA:home/alice/own");
+    const std::list<BFS::tvcDeletedInfo> deleted = directory.getDeletedFiles(false);
+    ASSERT_EQ(deleted.size(), 1u);
+    ASSERT_EQ(::rename((volume + "/home/alice/own").c_str(), (volume + "/home/alice/aside").c_str()), 0);
+    ASSERT_EQ(::symlink("../bob", (volume + "/home/alice/own").c_str()), 0);
+
+    EXPECT_EQ(codeOf([&] { directory.RecoverDeletedFile(deleted.front(), ""); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.getDirEntryList(true, true); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.getDirectoryList(); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.setDirSpaceLimit(absSpaceRestriction::limitedTo(1)); }), BFS::INVALID_PATH);
+    EXPECT_FALSE(tvctest::pathExists(volume + "/home/bob/old.txt"));
+    EXPECT_EQ(net.store().scalar("SELECT count(*) FROM dir_space_limits").integer(), 0);
+    EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'old.txt'").integer(), 1);
 }
 
 } // namespace
