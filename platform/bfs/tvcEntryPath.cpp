@@ -288,6 +288,30 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(resolved.get());
 }
 
+// The real path of a volume's folder as this thread last found it: a purge or a salvage follows
+// a path of the same volume for every file, and looking the folder up anew each time read every
+// folder above it. It is still right while the name leads to the very folder it led to then.
+struct RealRoot {
+    std::string given;
+    std::string real;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+thread_local RealRoot t_realRoot;
+
+std::optional<std::string> realRootOf(const std::string& volumeRoot) {
+    struct stat given {};
+    if (::stat(volumeRoot.c_str(), &given) != 0)
+        return std::nullopt;
+    RealRoot& known = t_realRoot;
+    if (known.given == volumeRoot && known.device == given.st_dev && known.inode == given.st_ino)
+        return known.real;
+    const std::optional<std::string> found = realPath(volumeRoot);
+    if (found)
+        known = RealRoot{volumeRoot, *found, given.st_dev, given.st_ino};
+    return found;
+}
+
 // Walks the path from the real folder at (the names of a path without links) name by name,
 // following every link as the kernel does; names below the first caseless names of the walk
 // are found ignoring case. Where the walk ends, as names; none when the links loop, or when a
@@ -367,7 +391,10 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
 
 std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(const std::string& volumeRoot,
                                                                                 const std::string& path) {
-    const std::optional<std::string> root = realPath(volumeRoot);
+    // The volume's folder itself: nothing on the way to follow.
+    if (path.empty())
+        return std::make_pair(volumeRoot, path);
+    const std::optional<std::string> root = realRootOf(volumeRoot);
     // Without the volume's folder nothing of the volume exists, and nothing leads anywhere.
     if (!root)
         return std::make_pair(path.empty() ? volumeRoot : volumeRoot + "/" + path, path);
