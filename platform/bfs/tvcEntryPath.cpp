@@ -312,11 +312,18 @@ std::optional<std::string> realRootOf(const std::string& volumeRoot) {
     return found;
 }
 
+// Whether the path is the folder itself or lies below it; a folder beside it whose name begins
+// with the folder's name does not.
+bool isWithin(const std::string& path, const std::string& folder) {
+    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
 // Walks the path from the real folder at (the names of a path without links) name by name,
-// following every link as the kernel does; names below the first caseless names of the walk
-// are found ignoring case. Where the walk ends, as names; none when the links loop, or when a
-// ".." follows a name that is not there (the kernel goes no further).
-std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::string& path, std::size_t caseless) {
+// following every link as the kernel does; names within the folder caseless (if any) are
+// found ignoring case. Where the walk ends, as names; none when the links loop, or when a ".."
+// follows a name that is not there (the kernel goes no further).
+std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::string& path,
+                                             const std::string* caseless) {
     struct Name {
         std::string text;
         bool given; // a name of the path itself, not of a link's text
@@ -348,10 +355,11 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
         }
         struct stat seen {};
         std::optional<std::string> found;
-        if (at.size() >= caseless) {
-            found = findInFolder(hostPathOf(at), name.text, nullptr, &seen);
+        const std::string folder = hostPathOf(at);
+        if (caseless && isWithin(folder, *caseless)) {
+            found = findInFolder(folder, name.text, nullptr, &seen);
         } else {
-            const std::string exact = (at.empty() ? std::string() : hostPathOf(at)) + "/" + name.text;
+            const std::string exact = (at.empty() ? std::string() : folder) + "/" + name.text;
             if (::lstat(exact.c_str(), &seen) == 0)
                 found = exact;
         }
@@ -402,13 +410,8 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
     for (const std::string& name : namesOf(*root))
         at.push_back(Step{name, name});
     const std::size_t depth = at.size();
-    const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, depth);
-    if (!steps)
-        return std::nullopt;
-    // Inside is the folder itself or what lies below it; a folder beside it whose name begins
-    // with its name is not.
-    const std::string reached = hostPathOf(*steps);
-    if (reached != *root && reached.compare(0, root->size() + 1, *root + "/") != 0)
+    const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, &*root);
+    if (!steps || !isWithin(hostPathOf(*steps), *root))
         return std::nullopt;
     std::string host = volumeRoot;
     std::string shown;
@@ -422,7 +425,7 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
 std::optional<std::string> tvcEntryPath::followHostPath(const std::string& path) {
     if (path.empty() || path.front() != '/')
         return std::nullopt;
-    const std::optional<std::vector<Step>> steps = followLinks({}, path, SIZE_MAX);
+    const std::optional<std::vector<Step>> steps = followLinks({}, path, nullptr);
     if (!steps)
         return std::nullopt;
     return hostPathOf(*steps);

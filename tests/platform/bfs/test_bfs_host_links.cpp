@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <list>
 #include <string>
@@ -104,7 +106,9 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         BCP::bcpConnection2 alice(0, 0);
         loggedIn(alice, "alice.Acme", "alice-pw");
 
-        const std::string path = std::string("DATA:") + link.path;
+        // Typed in other letters, as the volume's names compare.
+        std::string path = std::string("DATA:") + link.path;
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
         absTrusteeEntry bob;
         bob.setUserName("bob.Acme");
         bob.setRightsMask(absRights::Read);
