@@ -692,8 +692,7 @@ const tvcEntryPath& tvcDirectory::allocated() const {
         FAIL(INVALID_DIRECTORY_HANDLE, "The directory handle is not allocated");
     // The folder may have been put aside for a link of the host since the binding: its path
     // then leads elsewhere, where the handle's rights were never judged.
-    const std::optional<tvcEntryPath> leads = m_allocated->whereItLeads();
-    if (!leads || ::strcasecmp(leads->getPath().c_str(), m_allocated->getPath().c_str()) != 0)
+    if (!m_allocated->leadsToItself())
         FAIL(INVALID_PATH, "The directory [" + m_allocated->toString() + "] is gone");
     return *m_allocated;
 }

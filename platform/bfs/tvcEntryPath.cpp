@@ -440,6 +440,11 @@ std::optional<tvcEntryPath> tvcEntryPath::whereItLeads() const {
     return entry;
 }
 
+bool tvcEntryPath::leadsToItself() const {
+    const std::optional<tvcEntryPath> leads = whereItLeads();
+    return leads && ::strcasecmp(leads->m_path.c_str(), m_path.c_str()) == 0;
+}
+
 std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& connection, const std::string& text,
                                                  int* code, std::string* description) {
     auto refuse = [&](int c, const std::string& d) -> std::optional<tvcEntryPath> {

@@ -66,6 +66,8 @@ public:
 
     // The entry this one leads to now (see followInVolume); none when it leads out of the volume.
     std::optional<tvcEntryPath> whereItLeads() const;
+    // Whether the path leads to itself now: no link of the host on its way leads it elsewhere.
+    bool leadsToItself() const;
     // Where a volume-relative path leads in the volume's folder: every link of the host on the
     // way followed as the kernel follows it, "." and ".." worked out on the real folders, names
     // inside the volume found ignoring case. The real entry (below volumeRoot as given) and its

@@ -37,6 +37,7 @@ const char* const kHomesNetwork = R"JSON({
           { "path": "public/readme.txt", "content": "Read me" },
           { "path": "home/alice/mine.txt", "content": "alice's" },
           { "path": "home/alice/own", "directory": true },
+          { "path": "home/alice/own/secret.txt", "content": "alice secret!", "owner": "alice.Acme" },
           { "path": "home/bob/secret.txt", "content": "bob's" },
           { "path": "home/bob/projects", "directory": true } ],
         "deleted": [
@@ -226,6 +227,20 @@ TEST(HostLinks, aBoundFolderPutAsideForALinkIsGoneForItsHandle) {
     EXPECT_FALSE(tvctest::pathExists(volume + "/home/bob/old.txt"));
     EXPECT_EQ(net.store().scalar("SELECT count(*) FROM dir_space_limits").integer(), 0);
     EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'old.txt'").integer(), 1);
+}
+
+// What a user's files take is what lies at their own paths: a file reached through a link of
+// the host is another entry's, or none of the volume's.
+TEST(HostLinks, aUsersFilesAreCountedWhereTheyAre) {
+    tvctest::SimNet net(kHomesNetwork);
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    BCP::bcpConnection2 alice(0, 0);
+    BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+    const auto aliceId = static_cast<std::uint32_t>(bcptest::objectId(net.store(), "alice.Acme"));
+    EXPECT_EQ(directory.getUserSpaceRestriction(1, aliceId).getCurrInKb(), 13 / 1024.0);
+    ASSERT_EQ(::rename((volume + "/home/alice/own").c_str(), (volume + "/home/alice/aside").c_str()), 0);
+    ASSERT_EQ(::symlink("../bob", (volume + "/home/alice/own").c_str()), 0);
+    EXPECT_EQ(directory.getUserSpaceRestriction(1, aliceId).getCurrInKb(), 0.0) << "bob's secret.txt is not hers";
 }
 
 } // namespace
