@@ -312,12 +312,6 @@ std::optional<std::string> realRootOf(const std::string& volumeRoot) {
     return found;
 }
 
-// Whether the path is the folder itself or lies below it; a folder beside it whose name begins
-// with the folder's name does not.
-bool isWithin(const std::string& path, const std::string& folder) {
-    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
-}
-
 // Walks the path from the real folder at (the names of a path without links) name by name,
 // following every link as the kernel does; names within the folder caseless (if any) are
 // found ignoring case. Where the walk ends, as names; none when the links loop, or when a ".."
@@ -356,7 +350,7 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
         struct stat seen {};
         std::optional<std::string> found;
         const std::string folder = hostPathOf(at);
-        if (caseless && isWithin(folder, *caseless)) {
+        if (caseless && tvcEntryPath::liesWithin(folder, *caseless)) {
             found = findInFolder(folder, name.text, nullptr, &seen);
         } else {
             const std::string exact = (at.empty() ? std::string() : folder) + "/" + name.text;
@@ -411,7 +405,7 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
         at.push_back(Step{name, name});
     const std::size_t depth = at.size();
     const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, &*root);
-    if (!steps || !isWithin(hostPathOf(*steps), *root))
+    if (!steps || !tvcEntryPath::liesWithin(hostPathOf(*steps), *root))
         return std::nullopt;
     std::string host = volumeRoot;
     std::string shown;
@@ -420,6 +414,10 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
         shown += (shown.empty() ? "" : "/") + (*steps)[i].shown;
     }
     return std::make_pair(host, shown);
+}
+
+bool tvcEntryPath::liesWithin(const std::string& path, const std::string& folder) {
+    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
 std::optional<std::string> tvcEntryPath::followHostPath(const std::string& path) {

@@ -79,6 +79,9 @@ public:
     // Where an absolute path of the host leads, every link followed; a tail that does not exist
     // stays as written. None when its links loop.
     static std::optional<std::string> followHostPath(const std::string& path);
+    // Whether a path of the host is the folder itself or lies below it; a folder beside it whose
+    // name begins with the folder's name does not.
+    static bool liesWithin(const std::string& path, const std::string& folder);
 
 private:
     static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,

@@ -106,8 +106,7 @@ bool isLeftoverLink(simnet::Store& store, const std::string& local) {
          store.query("SELECT s.name, v.name FROM volumes v JOIN servers s ON s.id = v.server_id")) {
         std::unique_ptr<char, decltype(&std::free)> root(
             ::realpath(store.volumeRoot(volume.text(0), volume.text(1)).c_str(), nullptr), &std::free);
-        if (root && (*leads == root.get() ||
-                     leads->compare(0, std::strlen(root.get()) + 1, std::string(root.get()) + "/") == 0))
+        if (root && BFS::tvcEntryPath::liesWithin(*leads, root.get()))
             return true;
     }
     return false;
