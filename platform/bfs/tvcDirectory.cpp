@@ -793,6 +793,10 @@ tvcEntryPath tvcDirectory::resolve(const std::string& entryPath) const {
 const tvcEntryPath& tvcDirectory::allocated() const {
     if (!m_allocated)
         FAIL(INVALID_DIRECTORY_HANDLE, "The directory handle is not allocated");
+    // The folder may have been put aside for a link of the host since the binding: its path
+    // then leads elsewhere, where the handle's rights were never judged.
+    if (!m_allocated->leadsToItself())
+        FAIL(INVALID_PATH, "The directory [" + m_allocated->toString() + "] is gone");
     return *m_allocated;
 }
 
@@ -1005,7 +1009,9 @@ absDirectoryList tvcDirectory::getDirectoryList() {
         if (name == "." || name == "..")
             continue;
         struct stat info {};
-        if (::stat((*folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        // A link of the host that leads out of the volume is no directory of it.
+        if (::stat((*folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            (entry->d_type == DT_DIR || directory.child(name).whereItLeads()))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end(),

@@ -12,6 +12,8 @@
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace BFS {
 
@@ -32,12 +34,12 @@ std::pair<absDate, absTime> localDateTime(std::int64_t seconds) {
             absTime(local.tm_hour, local.tm_min, local.tm_sec)};
 }
 
-// The record of an existing entry; its stored row (if any) overrides the defaults.
-tvcNSEntryInfo entryInfo(const tvcEntryPath& entry, const std::string& hostPath) {
+// The record of an existing entry, named name; its stored row (if any) overrides the defaults.
+tvcNSEntryInfo entryInfo(const tvcEntryPath& entry, const std::string& hostPath, const std::string& name) {
     struct stat info {};
     ::stat(hostPath.c_str(), &info);
     tvcNSEntryInfo record;
-    record.setEntryName(entry.isRoot() ? entry.getVolumeName() : entry.getName());
+    record.setEntryName(name);
     record.setFile(!entry.isRoot() && S_ISREG(info.st_mode));
     record.setDirectory(!entry.isRoot() && S_ISDIR(info.st_mode));
     record.setDataStreamSize(S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0);
@@ -93,7 +95,7 @@ tvcNSEntryInfo tvcDirectory::getNSEntryInfo(const std::string& entryPath) {
     if (!host)
         FAIL(INVALID_PATH, "[" + entryPath + "] does not exist on " + entry.getServerName());
     requireVisible(entry, "see the attributes of");
-    return entryInfo(entry, *host);
+    return entryInfo(entry, *host, entry.isRoot() ? entry.getVolumeName() : entry.getName());
 }
 
 std::list<tvcNSEntryInfo> tvcDirectory::getDirEntryList(bool directories, bool files) {
@@ -107,7 +109,9 @@ std::list<tvcNSEntryInfo> tvcDirectory::getDirEntryList(bool directories, bool f
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder->c_str()), &::closedir);
     if (!dir)
         FAIL(IO_FAILURE, "Cannot list [" + directory.toString() + "]");
-    std::vector<std::string> names;
+    // Each entry is what it leads to: a link of the host is listed with the record of the place
+    // it leads to, and not at all when that place is out of the volume.
+    std::vector<std::pair<std::string, tvcEntryPath>> listed;
     while (const dirent* item = ::readdir(dir.get())) {
         const std::string name = item->d_name;
         if (name == "." || name == "..")
@@ -115,14 +119,19 @@ std::list<tvcNSEntryInfo> tvcDirectory::getDirEntryList(bool directories, bool f
         struct stat info {};
         if (::stat((*folder + "/" + name).c_str(), &info) != 0)
             continue;
-        if ((S_ISDIR(info.st_mode) && directories) || (S_ISREG(info.st_mode) && files))
-            names.push_back(name);
+        if (!((S_ISDIR(info.st_mode) && directories) || (S_ISREG(info.st_mode) && files)))
+            continue;
+        std::optional<tvcEntryPath> entry = directory.child(name);
+        if (item->d_type != DT_DIR && item->d_type != DT_REG)
+            entry = entry->whereItLeads();
+        if (entry)
+            listed.emplace_back(name, std::move(*entry));
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
+    std::sort(listed.begin(), listed.end(),
+              [](const auto& a, const auto& b) { return ::strcasecmp(a.first.c_str(), b.first.c_str()) < 0; });
     std::list<tvcNSEntryInfo> entries;
-    for (const std::string& name : names)
-        entries.push_back(entryInfo(directory.child(name), *folder + "/" + name));
+    for (const auto& [name, entry] : listed)
+        entries.push_back(entryInfo(entry, *folder + "/" + name, name));
     return entries;
 }
 

@@ -341,6 +341,9 @@ absSpaceRestriction tvcDirectory::getUserSpaceRestriction(std::uint16_t volumeNu
     for (const simnet::Row& row : store.query("SELECT path FROM entries WHERE volume_id = ?1 AND owner_id = ?2",
                                               {root.getVolumeId(), static_cast<long long>(userID)})) {
         const tvcEntryPath owned = row.text(0).empty() ? root : root.child(row.text(0));
+        // A path that a link of the host leads elsewhere names another entry's file, or none of the volume's.
+        if (!owned.leadsToItself())
+            continue;
         if (const std::optional<std::string> host = owned.findHostPath()) {
             struct stat info {};
             if (::lstat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode))

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -247,7 +249,199 @@ std::optional<std::string> findInFolder(const std::string& folder, const std::st
     return match;
 }
 
+// A name of a path on the host: as the host spells it, and as the path names it.
+struct Step {
+    std::string host;
+    std::string shown;
+};
+
+// As many links as the kernel follows in one path before it gives up (ELOOP).
+constexpr int kMostLinks = 40;
+
+std::vector<std::string> namesOf(const std::string& path) {
+    std::vector<std::string> names;
+    std::string::size_type start = 0;
+    while (start < path.size()) {
+        std::string::size_type slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start)
+            names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return names;
+}
+
+std::string hostPathOf(const std::vector<Step>& steps) {
+    if (steps.empty())
+        return "/";
+    std::string path;
+    for (const Step& step : steps)
+        path += "/" + step.host;
+    return path;
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+// The real path of a volume's folder as this thread last found it: a purge or a salvage follows
+// a path of the same volume for every file, and looking the folder up anew each time read every
+// folder above it. It is still right while the name leads to the very folder it led to then.
+struct RealRoot {
+    std::string given;
+    std::string real;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+thread_local RealRoot t_realRoot;
+
+std::optional<std::string> realRootOf(const std::string& volumeRoot) {
+    struct stat given {};
+    if (::stat(volumeRoot.c_str(), &given) != 0)
+        return std::nullopt;
+    RealRoot& known = t_realRoot;
+    if (known.given == volumeRoot && known.device == given.st_dev && known.inode == given.st_ino)
+        return known.real;
+    const std::optional<std::string> found = realPath(volumeRoot);
+    if (found)
+        known = RealRoot{volumeRoot, *found, given.st_dev, given.st_ino};
+    return found;
+}
+
+// Walks the path from the real folder at (the names of a path without links) name by name,
+// following every link as the kernel does; names within the folder caseless (if any) are
+// found ignoring case. Where the walk ends, as names; none when the links loop, or when a ".."
+// follows a name that is not there (the kernel goes no further).
+std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::string& path,
+                                             const std::string* caseless) {
+    struct Name {
+        std::string text;
+        bool given; // a name of the path itself, not of a link's text
+    };
+    std::vector<Name> todo; // the next one last
+    const auto push = [&todo](const std::string& text, bool given) {
+        const std::vector<std::string> names = namesOf(text);
+        for (auto name = names.rbegin(); name != names.rend(); ++name)
+            todo.push_back(Name{*name, given});
+    };
+    push(path, true);
+    int links = 0;
+    bool missing = false;
+    while (!todo.empty()) {
+        const Name name = std::move(todo.back());
+        todo.pop_back();
+        if (name.text == ".")
+            continue;
+        if (name.text == "..") {
+            if (missing)
+                return std::nullopt;
+            if (!at.empty())
+                at.pop_back();
+            continue;
+        }
+        if (missing) {
+            at.push_back(Step{name.text, name.text});
+            continue;
+        }
+        struct stat seen {};
+        std::optional<std::string> found;
+        const std::string folder = hostPathOf(at);
+        if (caseless && tvcEntryPath::liesWithin(folder, *caseless)) {
+            found = findInFolder(folder, name.text, nullptr, &seen);
+        } else {
+            const std::string exact = (at.empty() ? std::string() : folder) + "/" + name.text;
+            if (::lstat(exact.c_str(), &seen) == 0)
+                found = exact;
+        }
+        // An indexed folder answers without looking at the entry itself.
+        if (found && seen.st_mode == 0 && ::lstat(found->c_str(), &seen) != 0)
+            found.reset();
+        if (!found) {
+            missing = true;
+            at.push_back(Step{name.text, name.text});
+            continue;
+        }
+        const std::string spelled = found->substr(found->rfind('/') + 1);
+        const Step step{spelled, name.given ? name.text : spelled};
+        if (!S_ISLNK(seen.st_mode)) {
+            at.push_back(step);
+            continue;
+        }
+        if (++links > kMostLinks)
+            return std::nullopt;
+        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(found->c_str(), target.data(), target.size() - 1);
+        if (length <= 0) {
+            // Gone meanwhile, or a link to nothing at all.
+            missing = true;
+            at.push_back(step);
+            continue;
+        }
+        const std::string text(target.data(), static_cast<std::size_t>(length));
+        if (text.front() == '/')
+            at.clear();
+        push(text, false);
+    }
+    return at;
+}
+
 } // namespace
+
+std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(const std::string& volumeRoot,
+                                                                                const std::string& path) {
+    // The volume's folder itself: nothing on the way to follow.
+    if (path.empty())
+        return std::make_pair(volumeRoot, path);
+    const std::optional<std::string> root = realRootOf(volumeRoot);
+    // Without the volume's folder nothing of the volume exists, and nothing leads anywhere.
+    if (!root)
+        return std::make_pair(path.empty() ? volumeRoot : volumeRoot + "/" + path, path);
+    std::vector<Step> at;
+    for (const std::string& name : namesOf(*root))
+        at.push_back(Step{name, name});
+    const std::size_t depth = at.size();
+    const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, &*root);
+    if (!steps || !tvcEntryPath::liesWithin(hostPathOf(*steps), *root))
+        return std::nullopt;
+    std::string host = volumeRoot;
+    std::string shown;
+    for (std::size_t i = depth; i < steps->size(); ++i) {
+        host += "/" + (*steps)[i].host;
+        shown += (shown.empty() ? "" : "/") + (*steps)[i].shown;
+    }
+    return std::make_pair(host, shown);
+}
+
+bool tvcEntryPath::liesWithin(const std::string& path, const std::string& folder) {
+    return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+std::optional<std::string> tvcEntryPath::followHostPath(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    const std::optional<std::vector<Step>> steps = followLinks({}, path, nullptr);
+    if (!steps)
+        return std::nullopt;
+    return hostPathOf(*steps);
+}
+
+std::optional<tvcEntryPath> tvcEntryPath::whereItLeads() const {
+    const std::optional<std::pair<std::string, std::string>> followed = followInVolume(getVolumeRoot(), m_path);
+    if (!followed)
+        return std::nullopt;
+    tvcEntryPath entry = *this;
+    entry.m_path = followed->second;
+    return entry;
+}
+
+bool tvcEntryPath::leadsToItself() const {
+    const std::optional<tvcEntryPath> leads = whereItLeads();
+    return leads && ::strcasecmp(leads->m_path.c_str(), m_path.c_str()) == 0;
+}
 
 std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& connection, const std::string& text,
                                                  int* code, std::string* description) {
@@ -295,7 +489,11 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     path.m_volumeId = found->integer(4);
     path.m_volumeNumber = static_cast<int>(found->integer(5));
     path.m_volumeName = found->text(6);
-    return path;
+    // The rights, the records and the changes of a path are those of the place it leads to.
+    const std::optional<tvcEntryPath> leads = path.whereItLeads();
+    if (!leads)
+        return refuse(INVALID_PATH, "The path [" + text + "] leads out of its volume");
+    return leads;
 }
 
 std::string tvcEntryPath::getName() const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace BFS {
 
@@ -14,12 +15,16 @@ namespace BFS {
 // either separator, mixed too) looked up in the simulated network: the volume it names
 // and its volume-relative path in the stored form ("dir/sub", "" for the root). The
 // volume's files are real files, found ignoring letter case as the server compares names.
+// A folder of a volume may hold links of the host: a path is the place it leads to, so its
+// rights, its records and its changes are that place's, and a path that leads out of the
+// volume is no path of the volume.
 class tvcEntryPath {
 public:
     // Throws E, named after origin: INVALID_CONNECTION when the connection is not open,
     // REQUEST_TIMED_OUT when its server does not answer, NO_RIGHTS when the connection is
-    // not authenticated, INVALID_PATH for a text without a volume, an unknown volume or a
-    // path that climbs out of its volume with "..".
+    // not authenticated, INVALID_PATH for a text without a volume, an unknown volume, a
+    // path that climbs out of its volume with ".." or one that a link of the host leads out
+    // of it. The path is the one it leads to, every link of the host on the way followed.
     template <class E>
     static tvcEntryPath resolve(const BCP::bcpConnection2& connection, const std::string& text, const char* origin) {
         int code = 0;
@@ -58,6 +63,25 @@ public:
     static std::optional<std::string> findHostChild(const std::string& hostFolder, const struct stat& folderSeen,
                                                     const std::string& name);
     bool isDirectory() const;
+
+    // The entry this one leads to now (see followInVolume); none when it leads out of the volume.
+    std::optional<tvcEntryPath> whereItLeads() const;
+    // Whether the path leads to itself now: no link of the host on its way leads it elsewhere.
+    bool leadsToItself() const;
+    // Where a volume-relative path leads in the volume's folder: every link of the host on the
+    // way followed as the kernel follows it, "." and ".." worked out on the real folders, names
+    // inside the volume found ignoring case. The real entry (below volumeRoot as given) and its
+    // path as the volume names it ("" for the root; a name of the given path keeps its spelling,
+    // a tail that does not exist stays as written); none when it leads out of the volume's
+    // folder or its links loop.
+    static std::optional<std::pair<std::string, std::string>> followInVolume(const std::string& volumeRoot,
+                                                                             const std::string& path);
+    // Where an absolute path of the host leads, every link followed; a tail that does not exist
+    // stays as written. None when its links loop.
+    static std::optional<std::string> followHostPath(const std::string& path);
+    // Whether a path of the host is the folder itself or lies below it; a folder beside it whose
+    // name begins with the folder's name does not.
+    static bool liesWithin(const std::string& path, const std::string& folder);
 
 private:
     static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +85,9 @@ void requireVisible(std::uint32_t connHandle, const std::string& entryPath) {
 }
 
 // A link the caller may take as a leftover of a mapping that was never recorded, or whose
-// record went with its connection: a symbolic link of the caller's own into this network's
-// volumes. Whatever else lies at a path is never touched.
-bool isLeftoverLink(const simnet::Store& store, const std::string& local) {
+// record went with its connection: a symbolic link of the caller's own that leads into one of
+// this network's volumes. Whatever else lies at a path is never touched.
+bool isLeftoverLink(simnet::Store& store, const std::string& local) {
     struct stat info {};
     if (::lstat(local.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::getuid())
         return false;
@@ -96,42 +95,27 @@ bool isLeftoverLink(const simnet::Store& store, const std::string& local) {
     const ssize_t length = ::readlink(local.c_str(), target.data(), target.size() - 1);
     if (length <= 0)
         return false;
-    // Judged by where the text leads, not how it begins: ".../volumes/../../x" leads elsewhere.
-    const std::string volumes = std::filesystem::path(store.directory() + "/volumes/").lexically_normal().string();
-    const std::filesystem::path text(std::string(target.data(), static_cast<std::size_t>(length)));
-    return text.is_absolute() && text.lexically_normal().string().compare(0, volumes.size(), volumes) == 0;
-}
-
-// The host folder a mapping of the volume-relative path leads to: the volume's folder and the
-// path with every link of the host inside the volume followed, the path as the volume names it
-// ("" for the volume's root); nothing when the path leads out of the volume or to no folder.
-std::optional<std::pair<std::string, std::string>> resolveInVolume(const std::string& volumeRoot,
-                                                                   const std::string& path) {
-    const auto real = [](const std::string& name) -> std::optional<std::string> {
-        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
-        if (!resolved)
-            return std::nullopt;
-        return std::string(resolved.get());
-    };
-    const std::optional<std::string> root = real(volumeRoot);
-    const std::optional<std::string> target = real(volumeRoot + (path.empty() ? "" : "/" + path));
-    if (!root || !target)
-        return std::nullopt;
-    struct stat info {};
-    if (::stat(target->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::nullopt;
-    if (*target == *root)
-        return std::make_pair(volumeRoot, std::string());
-    if (target->compare(0, root->size() + 1, *root + "/") != 0)
-        return std::nullopt;
-    const std::string inside = target->substr(root->size() + 1);
-    return std::make_pair(volumeRoot + "/" + inside, inside);
+    // Judged by where the text leads, every link of the host on the way followed, not how it
+    // begins: ".../volumes/../../x" leads elsewhere, and so does a volume's folder holding a
+    // link out of the volume.
+    const std::optional<std::string> leads =
+        BFS::tvcEntryPath::followHostPath(std::string(target.data(), static_cast<std::size_t>(length)));
+    if (!leads)
+        return false;
+    for (const simnet::Row& volume :
+         store.query("SELECT s.name, v.name FROM volumes v JOIN servers s ON s.id = v.server_id")) {
+        std::unique_ptr<char, decltype(&std::free)> root(
+            ::realpath(store.volumeRoot(volume.text(0), volume.text(1)).c_str(), nullptr), &std::free);
+        if (root && BFS::tvcEntryPath::liesWithin(*leads, root.get()))
+            return true;
+    }
+    return false;
 }
 
 // Inside a transaction, with no record at the path: whoever made a link there has ended its
 // own transaction without a record (failed, or killed before its commit), so the link blocks
 // the path for nothing and goes.
-void clearUnrecordedLink(const simnet::Store& store, const std::string& local) {
+void clearUnrecordedLink(simnet::Store& store, const std::string& local) {
     if (!isLeftoverLink(store, local))
         return;
     if (::unlink(local.c_str()) == 0)
@@ -252,11 +236,13 @@ int BRSetDriveBase2(const char* localPath, std::uint32_t connHandle, std::uint32
         // Where the path leads, a link of the host inside the volume followed, is what the
         // mapping shows, so that is where it is judged and where its own link points.
         const std::optional<std::pair<std::string, std::string>> resolved =
-            resolveInVolume(store.volumeRoot(server->name, volume->text("name")), path);
+            BFS::tvcEntryPath::followInVolume(store.volumeRoot(server->name, volume->text("name")), path);
         if (!resolved)
             return static_cast<int>(BCP::INVALID_PATH);
         const std::string& target = resolved->first;
         struct stat info {};
+        if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return static_cast<int>(BCP::INVALID_PATH);
         const std::string folder = parentOf(local);
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return static_cast<int>(BCP::INVALID_PATH);

@@ -253,12 +253,16 @@ TEST(MappingRights, aLinkOfTheHostInAVolumeIsJudgedWhereItLeads) {
 
 // Only a link of the caller's own into this network's volumes is taken for the leftover of a
 // mapping that never landed. Any other link at the path is the caller's own business: the
-// mapping is refused and the link stays, whatever its target's text begins with.
+// mapping is refused and the link stays, whatever its target's text begins with, and wherever
+// the links of the host on its way lead it.
 TEST_F(Mappings, aLinkOfTheCallersOwnThatLeadsElsewhereIsNeverTakenForALeftover) {
     const std::string outside = m_places.file("outside");
     ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
     const std::string victim = m_net.root() + "/victim";
     ASSERT_EQ(::mkdir(victim.c_str(), 0755), 0);
+    const std::string volume = m_net.volumeRoot("FS1", "DATA");
+    ASSERT_EQ(::symlink(outside.c_str(), (volume + "/public/out").c_str()), 0);
+    ASSERT_EQ(::mkdir((volume + "2").c_str(), 0755), 0);
     struct Case {
         std::string target;
         int code;
@@ -267,7 +271,10 @@ TEST_F(Mappings, aLinkOfTheCallersOwnThatLeadsElsewhereIsNeverTakenForALeftover)
         {outside, BCP::DRIVE_IN_USE},
         {m_net.networkDirectory() + "/volumes/../../../../victim", BCP::DRIVE_IN_USE},
         {m_net.networkDirectory() + "/volumes/./FS1/DATA/../../../../../victim", BCP::DRIVE_IN_USE},
-        {m_net.volumeRoot("FS1", "DATA") + "/sales", 0},
+        {volume + "/public/out", BCP::DRIVE_IN_USE},
+        {volume + "/public/out/../..", BCP::DRIVE_IN_USE},
+        {volume + "2", BCP::DRIVE_IN_USE},
+        {volume + "/sales", 0},
     };
     int n = 0;
     for (const Case& c : cases) {

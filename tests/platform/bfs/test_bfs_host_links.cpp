@@ -1,0 +1,246 @@
+#include "../bcp/bcpTestHelpers.h"
+#include "BCP.h"
+#include "BRSdk.h"
+#include "absRights.h"
+#include "bfsErrorCodes.h"
+#include "simnetFixture.h"
+#include "tvcDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <list>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bcptest::codeOf;
+
+// Alice owns home/alice (every right) and may read public; bob's folder beside hers is
+// none of hers. admin may do anything anywhere.
+const char* const kHomesNetwork = R"JSON({
+  "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [
+      { "name": "Acme", "class": "Organization" },
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" },
+      { "name": "bob.Acme", "class": "User", "password": "bob-pw" },
+      { "name": "admin.Acme", "class": "User", "password": "admin-pw" } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+      { "name": "SYS", "number": 0 },
+      { "name": "DATA", "number": 1,
+        "files": [
+          { "path": "public/readme.txt", "content": "Read me" },
+          { "path": "home/alice/mine.txt", "content": "alice's" },
+          { "path": "home/alice/own", "directory": true },
+          { "path": "home/alice/own/secret.txt", "content": "alice secret!", "owner": "alice.Acme" },
+          { "path": "home/bob/secret.txt", "content": "bob's" },
+          { "path": "home/bob/projects", "directory": true } ],
+        "deleted": [
+          { "path": "home/alice/gone.txt", "content": "alice's old" },
+          { "path": "home/alice/gone2.txt", "content": "alice's older" },
+          { "path": "home/bob/gone.txt", "content": "bob's old" },
+          { "path": "home/bob/gone2.txt", "content": "bob's older" },
+          { "path": "home/alice/own/old.txt", "content": "own old" } ],
+        "trustees": [ { "path": "public", "object": "alice.Acme", "rights": "RF" },
+                      { "path": "home/alice", "object": "alice.Acme", "rights": "SRWCEMFA" },
+                      { "path": "home/bob", "object": "bob.Acme", "rights": "SRWCEMFA" },
+                      { "path": "", "object": "admin.Acme", "rights": "S" } ] } ] } ]
+})JSON";
+
+BCP::bcpConnection2& loggedIn(BCP::bcpConnection2& connection, const char* user, const char* password) {
+    connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    connection.LoginToFileServer(user, password);
+    return connection;
+}
+
+// A path of the volume reaches as far as the folder a link of the host leads to, and no
+// further: every call that takes a path answers for the place the path leads to (its
+// rights, its records, its files, and a change lands there), and a path that leads out of
+// the volume, or beside it into a folder whose name merely begins like the volume's, is
+// no path of the volume at all.
+TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
+    struct Link {
+        const char* path;    // in the volume, as alice names it
+        const char* target;  // the link's text; "@" stands for a folder outside the network
+        const char* leadsTo; // the volume's path it leads to; null: out of the volume
+        bool aliceHasRights; // at leadsTo
+    };
+    const Link links[] = {
+        {"home/alice/tobob", "../bob", "home/bob", false},
+        {"public/tohome", "../home/alice", "home/alice", true},
+        {"home/alice/hop", "../../public/tohome", "home/alice", true},
+        {"home/alice/out", "@", nullptr, false},
+        {"home/alice/up", "../../..", nullptr, false},
+        {"home/alice/todata2", "../../../DATA2", nullptr, false},
+        {"home/alice/loop", "loop", nullptr, false},
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.path);
+        tvctest::SimNet net(kHomesNetwork);
+        tvctest::TempDir places;
+        const std::string volume = net.volumeRoot("FS1", "DATA");
+        // A folder beside the volume's own whose name begins with the volume's, and one outside.
+        ASSERT_EQ(::mkdir((volume + "2").c_str(), 0755), 0);
+        tvctest::writeFile(volume + "2/beside.txt", "beside");
+        ASSERT_EQ(::mkdir(places.file("outside").c_str(), 0755), 0);
+        tvctest::writeFile(places.file("outside/far.txt"), "far");
+        for (const Link& made : links) {
+            const std::string target = std::string(made.target) == "@" ? places.file("outside") : made.target;
+            ASSERT_EQ(::symlink(target.c_str(), (volume + "/" + made.path).c_str()), 0) << made.path;
+        }
+        // The deleted files of the place the link leads to (bob's when it leads out), as the
+        // supervisor lists them.
+        std::list<BFS::tvcDeletedInfo> deleted;
+        {
+            BCP::bcpConnection2 admin(0, 0);
+            BFS::tvcDirectory directory(loggedIn(admin, "admin.Acme", "admin-pw"));
+            directory.AllocateTemporary(std::string("DATA:") + (link.leadsTo ? link.leadsTo : "home/bob"));
+            deleted = directory.getDeletedFiles(false);
+            ASSERT_EQ(deleted.size(), 2u);
+            admin.LogoutFromFileServer();
+        }
+        BCP::bcpConnection2 alice(0, 0);
+        loggedIn(alice, "alice.Acme", "alice-pw");
+
+        // Typed in other letters, as the volume's names compare.
+        std::string path = std::string("DATA:") + link.path;
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
+        absTrusteeEntry bob;
+        bob.setUserName("bob.Acme");
+        bob.setRightsMask(absRights::Read);
+        absTrusteeEntry self;
+        self.setUserName("alice.Acme");
+        self.setRightsMask(absRights::AllRights);
+        std::vector<std::string> listed;
+        std::uint16_t rights = 0xFFFF;
+        const auto bound = [&](const std::function<void(BFS::tvcDirectory&)>& call) {
+            return [&, call] {
+                BFS::tvcDirectory directory(alice);
+                directory.AllocateTemporary(path);
+                call(directory);
+            };
+        };
+        struct Call {
+            const char* name;
+            bool needsRights; // refused where alice has none
+            std::function<void()> run;
+        };
+        const Call calls[] = {
+            {"getNSEntryInfo", true, [&] { BFS::tvcDirectory(alice).getNSEntryInfo(path); }},
+            {"getTrusteeEntryList", true, [&] { BFS::tvcDirectory(alice).getTrusteeEntryList(path); }},
+            {"getEffectiveRightsByPath", false,
+             [&] { rights = BFS::tvcDirectory(alice).getEffectiveRightsByPath(path); }},
+            {"GetPathEntry", false, [&] { EXPECT_TRUE(BFS::tvcDirectory(alice).GetPathEntry(path)); }},
+            {"getDirEntryList", false, bound([&](BFS::tvcDirectory& d) {
+                 for (const BFS::tvcNSEntryInfo& entry : d.getDirEntryList(true, true))
+                     listed.push_back(entry.getEntryName());
+             })},
+            {"getDirectoryList", false, bound([&](BFS::tvcDirectory& d) { d.getDirectoryList(); })},
+            {"getDeletedFiles", true,
+             bound([&](BFS::tvcDirectory& d) { EXPECT_EQ(d.getDeletedFiles(false).size(), 2u); })},
+            {"getDirSpaceLimit", true, bound([&](BFS::tvcDirectory& d) { d.getDirSpaceLimit(); })},
+            {"setDirSpaceLimit", true,
+             bound([&](BFS::tvcDirectory& d) { d.setDirSpaceLimit(absSpaceRestriction::limitedTo(1000)); })},
+            {"setTrusteeEntryList", true,
+             [&] {
+                 BFS::tvcDirectory(alice).setTrusteeEntryList(path, {self, bob});
+             }},
+            {"modifyInheritedRightsMask", true,
+             [&] { BFS::tvcDirectory(alice).modifyInheritedRightsMask(path, absRights::Read); }},
+            {"modifyMaximumRightsMask", true,
+             [&] { BFS::tvcDirectory(alice).modifyMaximumRightsMask(path, absRights::Read); }},
+            {"modifyNSEntryAttributes", true, [&] { BFS::tvcDirectory(alice).modifyNSEntryAttributes(path, 0x20); }},
+            {"PurgeDeletedFile", true, bound([&](BFS::tvcDirectory& d) { d.PurgeDeletedFile(deleted.front()); })},
+            {"RecoverDeletedFile", true,
+             bound([&](BFS::tvcDirectory& d) { d.RecoverDeletedFile(deleted.back(), "back.txt"); })},
+            {"BRSetDriveBase2", true,
+             [&] {
+                 const int code = BRSetDriveBase2(places.file("G").c_str(), alice.getConnHandle(), 0, path.c_str(), 0);
+                 if (code != 0)
+                     throw bcpException("BRSetDriveBase2 refused", code, __FILE__, __LINE__, "");
+             }},
+        };
+        for (const Call& call : calls) {
+            const int expected = !link.leadsTo                              ? BFS::INVALID_PATH
+                                 : call.needsRights && !link.aliceHasRights ? BFS::NO_RIGHTS
+                                                                            : 0;
+            EXPECT_EQ(codeOf(call.run), expected) << call.name;
+        }
+        if (!link.leadsTo) {
+            EXPECT_FALSE(tvctest::pathExists(places.file("G")));
+            continue;
+        }
+        const std::string leadsTo = link.leadsTo;
+        // What was read is the place's own.
+        EXPECT_EQ(rights, link.aliceHasRights ? absRights::AllRights : 0);
+        const std::vector<std::string> expectedListing =
+            leadsTo == "home/bob" ? std::vector<std::string>{"projects", "secret.txt"}
+                                  : std::vector<std::string>{"hop", "mine.txt", "own", "tobob"};
+        // (Alice's own folder holds links that lead out too: they are not listed.)
+        EXPECT_EQ(listed, expectedListing);
+        simnet::Store& store = net.store();
+        const auto rows = [&](const char* table, const std::string& at) {
+            return store.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE path = ?1", {at}).integer();
+        };
+        for (const char* table : {"entries", "trustees", "inherited_rights_masks", "dir_space_limits"})
+            EXPECT_EQ(rows(table, link.path), 0) << "nothing is stored under the link's own path: " << table;
+        if (!link.aliceHasRights) {
+            EXPECT_EQ(rows("trustees", leadsTo), 1) << "bob's trustees stay";
+            EXPECT_EQ(store.scalar("SELECT count(*) FROM deleted_files WHERE directory = ?1", {leadsTo}).integer(), 2);
+            EXPECT_FALSE(tvctest::pathExists(places.file("G")));
+            continue;
+        }
+        // The changes landed where the link leads.
+        EXPECT_EQ(rows("trustees", leadsTo), 2);
+        EXPECT_EQ(rows("inherited_rights_masks", leadsTo), 1);
+        EXPECT_EQ(rows("dir_space_limits", leadsTo), 1);
+        EXPECT_EQ(store.scalar("SELECT attributes FROM entries WHERE path = ?1", {leadsTo}).integer(), 0x20);
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM deleted_files WHERE directory = ?1", {leadsTo}).integer(), 0);
+        EXPECT_EQ(tvctest::readFile(volume + "/" + leadsTo + "/back.txt"), "alice's older");
+        EXPECT_EQ(tvctest::readFile(places.file("G") + "/mine.txt"), "alice's");
+    }
+}
+
+// A handle bound to a folder stays bound to that folder: when the folder is put aside for a
+// link of the host after the binding, the handle's path leads elsewhere, and nothing is read
+// from or written to the place it now leads to.
+TEST(HostLinks, aBoundFolderPutAsideForALinkIsGoneForItsHandle) {
+    tvctest::SimNet net(kHomesNetwork);
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    BCP::bcpConnection2 alice(0, 0);
+    BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+    directory.AllocateTemporary("DATA:home/alice/own");
+    const std::list<BFS::tvcDeletedInfo> deleted = directory.getDeletedFiles(false);
+    ASSERT_EQ(deleted.size(), 1u);
+    ASSERT_EQ(::rename((volume + "/home/alice/own").c_str(), (volume + "/home/alice/aside").c_str()), 0);
+    ASSERT_EQ(::symlink("../bob", (volume + "/home/alice/own").c_str()), 0);
+
+    EXPECT_EQ(codeOf([&] { directory.RecoverDeletedFile(deleted.front(), ""); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.getDirEntryList(true, true); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.getDirectoryList(); }), BFS::INVALID_PATH);
+    EXPECT_EQ(codeOf([&] { directory.setDirSpaceLimit(absSpaceRestriction::limitedTo(1)); }), BFS::INVALID_PATH);
+    EXPECT_FALSE(tvctest::pathExists(volume + "/home/bob/old.txt"));
+    EXPECT_EQ(net.store().scalar("SELECT count(*) FROM dir_space_limits").integer(), 0);
+    EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'old.txt'").integer(), 1);
+}
+
+// What a user's files take is what lies at their own paths: a file reached through a link of
+// the host is another entry's, or none of the volume's.
+TEST(HostLinks, aUsersFilesAreCountedWhereTheyAre) {
+    tvctest::SimNet net(kHomesNetwork);
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    BCP::bcpConnection2 alice(0, 0);
+    BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+    const auto aliceId = static_cast<std::uint32_t>(bcptest::objectId(net.store(), "alice.Acme"));
+    EXPECT_EQ(directory.getUserSpaceRestriction(1, aliceId).getCurrInKb(), 13 / 1024.0);
+    ASSERT_EQ(::rename((volume + "/home/alice/own").c_str(), (volume + "/home/alice/aside").c_str()), 0);
+    ASSERT_EQ(::symlink("../bob", (volume + "/home/alice/own").c_str()), 0);
+    EXPECT_EQ(directory.getUserSpaceRestriction(1, aliceId).getCurrInKb(), 0.0) << "bob's secret.txt is not hers";
+}
+
+} // namespace
