@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -205,6 +206,32 @@ Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::
 // system cannot make a file without a name.
 std::string copyNameFor(std::int64_t deletedId) {
     return ".tvc-salvage-" + std::to_string(deletedId);
+}
+
+// A name that is taken (a file of the user's, or what a killed salvage left) is passed over for
+// the next, as the journals do: the first name, then the first followed by "-1", "-2" and so on.
+constexpr int kCopyNames = 100;
+
+std::string copyNameFor(const std::string& first, int attempt) {
+    return attempt == 0 ? first : first + "-" + std::to_string(attempt);
+}
+
+// Removes the copy with the identity under whichever of the copy's names it got.
+void removeCopy(int folder, const std::string& first, const FileIdentity& identity) {
+    for (int attempt = 0; attempt < kCopyNames; ++attempt) {
+        const std::string name = copyNameFor(first, attempt);
+        if (regularFileAt(folder, name) == identity) {
+            ::unlinkat(folder, name.c_str(), 0);
+            return;
+        }
+    }
+}
+
+// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
+// the stand-in act as on a file system that refuses one (NFS, FUSE), so that the copy under a
+// name can be tried on any disk.
+bool unnamedFilesAllowed() {
+    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr;
 }
 
 // A deleted file's id as a journal writes it; none for anything else.
@@ -570,8 +597,8 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
     for (const Copy& copy : copies) {
         const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
-        if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
-            ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
+        if (hostFolder)
+            removeCopy(hostFolder.get(), copy.name, copy.identity);
     }
     for (const Descriptor& journal : cleared)
         ::pwrite(journal.get(), "", 1, 0);
@@ -605,20 +632,34 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 // directory (folder), flushes them to the disk and only then gives them the new name, so the
 // new name never shows a part of the file. The copy has no name until then where the file
 // system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
-// name of its own that must not exist yet, so no file of the user's is ever taken for it. The
-// journal names the copy before it can take the name, and the kept bytes leave their name
-// (for their name aside) before the copy can take the new one.
+// name of its own that must not exist yet, so no file of the user's is ever taken for it; when
+// every such name is taken, inTheWay names the last one tried. The journal names the copy
+// before it can take the name, and the kept bytes leave their name (for their name aside)
+// before the copy can take the new one.
 KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
                         std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
-                        const std::string& hostRelative) {
+                        const std::string& hostRelative, std::string& inTheWay) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
-    Descriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    Descriptor out;
+    if (unnamedFilesAllowed())
+        out = Descriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    else
+        errno = EOPNOTSUPP;
     std::string named;
     if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        named = folder + "/" + copyNameFor(deletedId);
-        out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        const std::string first = copyNameFor(deletedId);
+        std::string name;
+        for (int attempt = 0; attempt < kCopyNames && !out; ++attempt) {
+            name = copyNameFor(first, attempt);
+            named = folder + "/" + name;
+            out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!out && errno != EEXIST)
+                break;
+        }
+        if (!out && errno == EEXIST)
+            inTheWay = name;
     }
     struct stat info {};
     if (!out || ::fstat(out.get(), &info) != 0)
@@ -805,11 +846,12 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         // A rename is one step and never replaces a name taken meanwhile; across file systems
         // (or where the file system cannot rename so) the bytes are copied.
         KeptBytes kept = KeptBytes::Untouched;
+        std::string inTheWay; // a name of the copy's that is taken, when that stops the salvage
         if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
-            kept =
-                copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
+            kept = copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(),
+                                 hostRelative, inTheWay);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
@@ -817,6 +859,9 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             journal.clear();
             if (kept == KeptBytes::Lost)
                 FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
+            // A name of the copy's in the way is no name clash: any other new name would meet it too.
+            if (saved == EEXIST && !inTheWay.empty())
+                FAIL(IO_FAILURE, "[" + directory.child(inTheWay).toString() + "] exists already");
             if (saved == EEXIST)
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(saved));

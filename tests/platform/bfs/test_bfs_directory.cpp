@@ -544,7 +544,8 @@ void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
 // record and its kept bytes) or the restored file (no record; its bytes, owner and times),
 // never the file in the folder beside its record or without its entry, and never a
 // half-written copy. Also where the salvage area lies on another file system, so the bytes
-// are copied instead of renamed. The user's own file that has the name of the salvage's
+// are copied instead of renamed, and where that file system makes no file without a name, so
+// the copy is made under a name. The user's own file that has the name of the salvage's
 // temporary copy is neither replaced nor removed.
 TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNextCall) {
     enum class Next { List, Purge, Salvage };
@@ -552,11 +553,14 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
         const char* point;
         bool otherFileSystem;
         bool restored; // what the next call finds: the restored file, else the deleted one
+        bool unnamedRefused = false;
     };
     const Case cases[] = {
-        {"salvage-moving", false, false},  {"salvage-moved", false, true},   {"salvage-committed", false, true},
-        {"salvage-moving", true, false},   {"salvage-copying", true, false}, {"salvage-moved", true, true},
-        {"salvage-committed", true, true},
+        {"salvage-moving", false, false},    {"salvage-moved", false, true},
+        {"salvage-committed", false, true},  {"salvage-moving", true, false},
+        {"salvage-copying", true, false},    {"salvage-moved", true, true},
+        {"salvage-committed", true, true},   {"salvage-copying", true, false, true},
+        {"salvage-moved", true, true, true}, {"salvage-committed", true, true, true},
     };
     // Several chunks of a copy, so that a kill can fall in the middle of one.
     std::string bytes;
@@ -566,6 +570,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
     for (const Next next : {Next::List, Next::Purge, Next::Salvage})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") +
+                         (c.unnamedRefused ? ", no file without a name" : "") +
                          (next == Next::List    ? ", then a listing"
                           : next == Next::Purge ? ", then a purge of the file"
                                                 : ", then a salvage of the file"));
@@ -581,6 +586,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
             TmpfsDir tmpfs;
             if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
                 GTEST_SKIP() << "/dev/shm is no file system of its own here";
+            const tvctest::ScopedEnv noUnnamedFiles("TVC_NO_UNNAMED_FILES", c.unnamedRefused ? "1" : nullptr);
             AliceOnFs1 connection;
             BFS::tvcDirectory dir(connection);
             dir.AllocateTemporary("DATA:docs", 0);
@@ -643,26 +649,68 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
         }
 }
 
-// A salvage across file systems makes its copy under no name of the user's: a file the user
-// gave the name of the copy stays as it is, and the salvage works.
-TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFileOfTheCopysName) {
-    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
-    TmpfsDir tmpfs;
-    if (!salvageAreaElsewhere(net, tmpfs))
-        GTEST_SKIP() << "/dev/shm is no file system of its own here";
-    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
-    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-    const std::string usersOwn = docs + "/.tvc-salvage-" + std::to_string(id);
-    tvctest::writeFile(usersOwn, "the user's own");
-    AliceOnFs1 connection;
-    BFS::tvcDirectory dir(connection);
-    dir.AllocateTemporary("DATA:docs", 0);
-    const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
-    ASSERT_EQ(record.getSequence(), id);
-    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), 0);
-    EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
-    EXPECT_EQ(tvctest::readFile(usersOwn), "the user's own");
-    EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+// A salvage across file systems makes its copy under no name of the user's: files the user
+// gave the names of the copy stay as they are, and the salvage works, whether or not the file
+// system can make a file without a name. Only when every name the copy could take is taken is
+// the salvage refused, naming a file that is really in the way, and nothing changes.
+TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNames) {
+    struct Case {
+        const char* what;
+        bool unnamedRefused;
+        int usersFiles; // the copy's names taken by files of the user's, in the order it tries them
+        bool refused;
+    };
+    const Case cases[] = {
+        {"unnamed file made", false, 1, false},
+        {"unnamed file refused, the first name taken", true, 1, false},
+        {"unnamed file refused, the first names taken", true, 3, false},
+        {"unnamed file refused, every name taken", true, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        TmpfsDir tmpfs;
+        if (!salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const tvctest::ScopedEnv noUnnamedFiles("TVC_NO_UNNAMED_FILES", c.unnamedRefused ? "1" : nullptr);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        const std::string first = ".tvc-salvage-" + std::to_string(id);
+        std::vector<std::string> usersOwn;
+        for (int i = 0; i < c.usersFiles; ++i) {
+            usersOwn.push_back(i == 0 ? first : first + "-" + std::to_string(i));
+            tvctest::writeFile(docs + "/" + usersOwn.back(), "the user's own " + std::to_string(i));
+        }
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getSequence(), id);
+
+        std::string refusal;
+        try {
+            dir.RecoverDeletedFile(record, "");
+        } catch (const bcpException& e) {
+            refusal = e.getDescription();
+            EXPECT_EQ(e.getCode() & 0xFFFF, BFS::IO_FAILURE);
+        }
+        for (int i = 0; i < c.usersFiles; ++i)
+            EXPECT_EQ(tvctest::readFile(docs + "/" + usersOwn[i]), "the user's own " + std::to_string(i));
+        std::vector<std::string> expectedNames = {"Beta", "alpha", "clash.txt"};
+        expectedNames.insert(expectedNames.end(), usersOwn.begin(), usersOwn.end());
+        if (c.refused) {
+            EXPECT_EQ(refusal, "[DATA:docs/" + usersOwn.back() + "] exists already");
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 1);
+            EXPECT_EQ(tvctest::readFile(net.store().salvagePath("FS1", "DATA", id)), "first bytes");
+        } else {
+            EXPECT_EQ(refusal, "");
+            expectedNames.push_back("a.txt");
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(folderNames(docs), expectedNames);
+    }
 }
 
 // The journals a salvage leaves in the volume's salvage area for the next call are read as
