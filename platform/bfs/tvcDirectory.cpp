@@ -706,6 +706,143 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     return KeptBytes::Untouched;
 }
 
+// A purge in flight says which deleted file it purges in a mark of its process in this folder of
+// the volume's salvage area, one file per process, made, locked (flock) and removed at the
+// process's end as its salvage journals are (ProcessJournals): the file's id, written before the
+// record goes and cleared once the kept bytes are gone, in place, so a purge makes and removes no
+// file for its mark. A purge killed after its commit leaves the kept bytes without a record; the
+// mark of a process that has ended then says which bytes are no record's, to the next call on
+// the volume (finishInterruptedPurges).
+constexpr const char* kPurgingFolder = "purging";
+// The id in decimal, then NULs; a cleared mark's first byte is NUL.
+constexpr std::size_t kPurgeMarkSize = 24;
+
+class PurgeMark {
+public:
+    explicit PurgeMark(const std::string& salvageRoot) : m_folder(salvageRoot + "/" + kPurgingFolder) {}
+    ~PurgeMark() {
+        if (m_process.journal)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    PurgeMark(const PurgeMark&) = delete;
+    PurgeMark& operator=(const PurgeMark&) = delete;
+
+    // Says the purge of deletedId. Where it cannot (traced), the purge goes on as it would without.
+    void say(std::int64_t deletedId) {
+        if (!m_process.journal)
+            m_process = ProcessJournals::take(m_folder);
+        char text[kPurgeMarkSize] = {};
+        std::to_string(deletedId).copy(text, sizeof text - 1);
+        if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
+            CTrace::Warning("tvcDirectory: the purge of %lld is not marked: %s", static_cast<long long>(deletedId),
+                            std::strerror(errno));
+        else
+            m_said = true;
+    }
+    // The kept bytes are gone: the mark says nothing any more.
+    void clear() {
+        if (m_said && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
+            m_said = false;
+    }
+
+    // What a mark says: a deleted file's id, or nothing (cleared); none for what is no mark.
+    static std::optional<std::optional<std::int64_t>> parse(const std::string& text) {
+        const std::string::size_type end = std::min(text.find('\0'), text.size());
+        if (text.size() > kPurgeMarkSize || text.find_first_not_of('\0', end) != std::string::npos)
+            return std::nullopt;
+        if (end == 0)
+            return std::optional<std::int64_t>();
+        const std::optional<std::int64_t> id = parseId(text.substr(0, end));
+        if (!id)
+            return std::nullopt;
+        return id;
+    }
+
+private:
+    std::string m_folder;
+    ProcessJournal m_process;
+    bool m_said = false;
+};
+
+// Whether a name is one that ProcessJournals gives a process's file: "p", its process id, "-"
+// and a number.
+bool isProcessFileName(const std::string& name) {
+    const std::string::size_type dash = name.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return name.size() > 1 && name[0] == 'p' && dash != std::string::npos && digits(name.substr(1, dash - 1)) &&
+           digits(name.substr(dash + 1));
+}
+
+// Finishes the purges of the volume that a killed process left half done (see PurgeMark): the
+// kept bytes whose record is gone are removed, then the mark; a mark whose record is still
+// there (its purge never committed) is removed alone. The mark of a live process is that
+// process's to finish, and anything that is no mark is none of this. Takes the write lock only
+// when an ended process's mark says a file: one look at the folder otherwise.
+void finishInterruptedPurges(const tvcEntryPath& volume) {
+    simnet::Store& store = bcpNetwork::store();
+    const std::string folderPath =
+        store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + kPurgingFolder;
+    const int opened = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened), &::closedir);
+    if (!dir) {
+        ::close(opened);
+        return;
+    }
+    const int folder = ::dirfd(dir.get());
+    struct Ended {
+        std::string name;
+        Descriptor mark; // locked, so no other call acts on it meanwhile
+        FileIdentity identity;
+        std::optional<std::int64_t> id;
+    };
+    std::vector<Ended> ended;
+    bool anySaid = false;
+    // Each look costs a few calls of the system only: a purge looks before every file.
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !isProcessFileName(name))
+            continue;
+        Descriptor mark(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!mark || ::flock(mark.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(mark.get(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const std::optional<std::string> text = readSmallFile(mark.get(), kPurgeMarkSize);
+        const std::optional<std::optional<std::int64_t>> said = text ? PurgeMark::parse(*text) : std::nullopt;
+        if (!said)
+            continue;
+        anySaid = anySaid || said->has_value();
+        ended.push_back(Ended{name, std::move(mark), identityOf(info), *said});
+    }
+    const auto remove = [&](const Ended& mark) {
+        if (regularFileAt(folder, mark.name) == mark.identity)
+            ::unlinkat(folder, mark.name.c_str(), 0);
+    };
+    // A cleared mark asks nothing of the network.
+    if (!anySaid) {
+        for (const Ended& mark : ended)
+            remove(mark);
+        return;
+    }
+    store.transaction([&] {
+        for (const Ended& mark : ended) {
+            if (mark.id && !store.queryOne("SELECT 1 FROM deleted_files WHERE id = ?1", {*mark.id})) {
+                const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), *mark.id);
+                if (::unlink(kept.c_str()) != 0 && errno != ENOENT) {
+                    CTrace::Warning("tvcDirectory: the bytes of the purged file %s stay behind: %s", kept.c_str(),
+                                    std::strerror(errno));
+                    continue;
+                }
+            }
+            remove(mark);
+        }
+    });
+}
+
 } // namespace
 
 tvcDirectory::tvcDirectory() = default;
@@ -752,6 +889,7 @@ void tvcDirectory::Deallocate() {
 std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     settleInterruptedSalvages(directory);
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("getDeletedFiles");
@@ -770,6 +908,7 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
 void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(
@@ -781,21 +920,35 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     resolve(directory.toString());
     requireRights(directory, absRights::Erase, "purge the deleted files of");
     simnet::Store& store = bcpNetwork::store();
+    // The mark says which kept bytes a kill after the commit would leave without a record. It
+    // needs no lock of the network's: no other call acts on the mark of a process that lives.
+    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()));
+    mark.say(file.getSequence());
+    tvcStopPoint("purge-marked");
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
                                    {file.getSequence(), directory.getVolumeId(), directory.getPath()});
-    if (removed == 0)
+    if (removed == 0) {
+        mark.clear();
         FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +
                                std::to_string(file.getSequence()) + ")");
+    }
     const std::string bytes =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
-    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT)
+    tvcStopPoint("purge-committed");
+    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT) {
+        // The mark stays said: should this process end before its next purge, the next call
+        // on the volume tries again.
         CTrace::Warning("tvcDirectory: the bytes of the purged file %s stay behind: %s", bytes.c_str(),
                         std::strerror(errno));
+        return;
+    }
+    mark.clear();
 }
 
 void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     simnet::Store& store = bcpNetwork::store();
     const std::string salvageRoot = store.salvageRoot(directory.getServerName(), directory.getVolumeName());
     const std::string salvaged =

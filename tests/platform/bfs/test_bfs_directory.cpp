@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -509,22 +510,18 @@ bool salvageAreaElsewhere(tvctest::SimNet& net, const TmpfsDir& tmpfs) {
     return true;
 }
 
-// Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
-// step and is killed there with SIGKILL. The child has salvaged another file of the volume
-// before, as a run of the worker has.
-void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
+// Runs work in a child process until it stops itself at a step (work sets TVC_STOP_AT before
+// the call that is to stop there); the child's process id once it has stopped, else -1.
+pid_t runUntilStopped(const std::function<void()>& work) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+        return -1;
+    }
     if (child == 0) {
         int status = 3;
         try {
-            AliceOnFs1 connection;
-            BFS::tvcDirectory dir(connection);
-            dir.AllocateTemporary("DATA:docs/alpha", 0);
-            dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
-            ::setenv("TVC_STOP_AT", point, 1);
-            dir.AllocateTemporary("DATA:docs", 0);
-            dir.RecoverDeletedFile(record, "");
+            work();
             status = 0;
         } catch (...) {
             status = 2;
@@ -532,11 +529,47 @@ void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
         ::_exit(status); // only when the point was never reached
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended without reaching its step, status " << status;
+    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the child ended without reaching its step, status " << status;
+        return -1;
+    }
+    return child;
+}
+
+// Kills a child stopped at its step there.
+void killStopped(pid_t child) {
     ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Lets a child stopped at its step go on; its exit status once it has ended (0: its work
+// went through).
+int resumeStopped(pid_t child) {
+    if (::kill(child, SIGCONT) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
+// step and is killed there with SIGKILL. The child has salvaged another file of the volume
+// before, as a run of the worker has.
+void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
+    const pid_t child = runUntilStopped([&] {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs/alpha", 0);
+        dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+        ::setenv("TVC_STOP_AT", point, 1);
+        dir.AllocateTemporary("DATA:docs", 0);
+        dir.RecoverDeletedFile(record, "");
+    });
+    ASSERT_GT(child, 0);
+    killStopped(child);
 }
 
 // What a salvage killed at one of its steps leaves: once the next call has looked, whether it
@@ -1030,6 +1063,217 @@ TEST_F(BfsDirectory, volumeStatisticsCountEveryFileAndFolderBelowTheRootOnce) {
     EXPECT_DOUBLE_EQ(after.getPurgeableSpace(), before.getPurgeableSpace());
     EXPECT_DOUBLE_EQ(after.getFreeSpace(), after.getTotalSpace() - after.getUsedSpace() - after.getPurgeableSpace());
     EXPECT_DOUBLE_EQ(before.getFreeSpace() - after.getFreeSpace(), addedKb);
+}
+
+// What is amiss between DATA's records of deleted files and its kept bytes: a record without
+// its bytes, or bytes (a file named by a deleted file's id) without a record.
+std::vector<std::string> keptBytesAmiss(tvctest::SimNet& net) {
+    std::vector<std::string> amiss;
+    std::set<std::string> records;
+    for (const simnet::Row& row : net.store().query("SELECT id FROM deleted_files")) {
+        records.insert(row.text(0));
+        if (!exists(net.store().salvagePath("FS1", "DATA", row.integer(0))))
+            amiss.push_back("the record " + row.text(0) + " has no bytes");
+    }
+    for (const std::string& name : folderNames(net.store().salvageRoot("FS1", "DATA")))
+        if (name.find_first_not_of("0123456789") == std::string::npos && records.count(name) == 0)
+            amiss.push_back("the bytes " + name + " have no record");
+    return amiss;
+}
+
+// The names the listing of the folder gives while another process holds the network's write
+// lock; a failure if the listing waited for it.
+std::vector<std::string> listedWithoutWaiting(tvctest::SimNet& net, BFS::tvcDirectory& dir) {
+    struct GiveUpAtOnce : tvcBusyHook {
+        GiveUpAtOnce() { tvcSetBusyHook(this); }
+        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+        void waited() override {}
+        int told = 0;
+    };
+    tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
+    GiveUpAtOnce hook;
+    std::vector<std::string> names;
+    EXPECT_EQ(codeOf([&] { names = namesOf(dir.getDeletedFiles(false)); }), 0);
+    EXPECT_EQ(hook.told, 0) << "the listing waited for the write lock";
+    return names;
+}
+
+// Runs the purge of the deleted file of DATA:docs in a child process until it stops at the step.
+pid_t purgeUntil(const char* point, const BFS::tvcDeletedInfo& record) {
+    return runUntilStopped([&] {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        ::setenv("TVC_STOP_AT", point, 1);
+        dir.PurgeDeletedFile(record);
+    });
+}
+
+// A purge killed once its record is gone leaves the kept bytes without one: the next call on
+// the volume, whichever it is, finishes the purge. Killed before, the record keeps its bytes.
+// Either way no record loses its bytes, and the calls after are reads again.
+TEST(BfsDirectoryPurgeKilled, theNextCallOnTheVolumeFinishesThePurge) {
+    // Each with a directory object of DATA:docs/alpha/deep and the record of its deleted c.txt,
+    // both made before the kill.
+    struct Next {
+        const char* what;
+        std::function<void(BFS::tvcDirectory&, const BFS::tvcDeletedInfo&)> call;
+    };
+    const std::vector<Next> nexts = {
+        {"a listing of the folder",
+         [](BFS::tvcDirectory& dir, const BFS::tvcDeletedInfo&) {
+             dir.AllocateTemporary("DATA:docs", 0);
+             dir.getDeletedFiles(false);
+         }},
+        {"a listing of another folder",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo&) {
+             EXPECT_EQ(namesOf(deep.getDeletedFiles(false)), (std::vector<std::string>{"c.txt"}));
+         }},
+        {"a purge of another file",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo& c) { deep.PurgeDeletedFile(c); }},
+        {"a salvage of another file",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo& c) { deep.RecoverDeletedFile(c, ""); }},
+    };
+    struct Point {
+        const char* name;
+        bool recordGone;
+    };
+    for (const Point point : {Point{"purge-marked", false}, Point{"purge-committed", true}})
+        for (const Next& next : nexts) {
+            SCOPED_TRACE(std::string("killed at ") + point.name + ", then " + next.what);
+            tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+            ASSERT_EQ(record.getFileName(), "a.txt");
+            const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+            BFS::tvcDirectory deep(connection);
+            deep.AllocateTemporary("DATA:docs/alpha/deep", 0);
+            const BFS::tvcDeletedInfo c = deep.getDeletedFiles(false).front();
+
+            const pid_t child = purgeUntil(point.name, record);
+            ASSERT_GT(child, 0);
+            killStopped(child);
+            const std::vector<std::string> orphan = {"the bytes " + std::to_string(record.getSequence()) +
+                                                     " have no record"};
+            EXPECT_EQ(keptBytesAmiss(net), point.recordGone ? orphan : std::vector<std::string>{});
+
+            EXPECT_EQ(codeOf([&] { next.call(deep, c); }), 0);
+
+            EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+            // The killed purge's mark has done its work.
+            EXPECT_FALSE(exists(net.store().salvageRoot("FS1", "DATA") + "/purging/p" + std::to_string(child) + "-0"));
+            dir.AllocateTemporary("DATA:docs", 0);
+            const std::vector<std::string> listed = listedWithoutWaiting(net, dir);
+            if (point.recordGone) {
+                EXPECT_EQ(listed, (std::vector<std::string>{"empty.txt", "clash.txt"}));
+                EXPECT_FALSE(exists(kept));
+            } else {
+                EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+                EXPECT_EQ(tvctest::readFile(kept), "first bytes");
+            }
+        }
+}
+
+// A purge that runs while another process lists the volume is its own to finish: the listing
+// waits for nothing, before or after the purge's commit, and the purge goes through.
+TEST(BfsDirectoryPurge, aListingWhileAPurgeRunsWaitsForNothingAndThePurgeGoesThrough) {
+    struct Case {
+        const char* point;
+        bool committed;
+    };
+    for (const Case& c : {Case{"purge-marked", false}, Case{"purge-committed", true}}) {
+        SCOPED_TRACE(c.point);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getFileName(), "a.txt");
+
+        const pid_t child = purgeUntil(c.point, record);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(listedWithoutWaiting(net, dir), c.committed
+                                                      ? (std::vector<std::string>{"empty.txt", "clash.txt"})
+                                                      : (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(resumeStopped(child), 0);
+
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    }
+}
+
+// Only the marks of ended processes' purges are acted on: anything else in the folder of the
+// marks, or beside the kept bytes, stays as it is, even where it says a deleted file whose
+// record is gone, and the listings stay reads; the purges go through beside it.
+TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
+    struct Case {
+        const char* what;
+        // Plants the thing (saying gone, the id of a record that is gone) and gives its path.
+        std::function<std::string(const std::string& purging, const std::string& area, const std::string& gone)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of a mark's name",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0/inside", gone);
+             return purging + "/p1-0";
+         }},
+        {"a link of a mark's name",
+         [](const std::string& purging, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/elsewhere", gone);
+             std::filesystem::create_symlink(area + "/elsewhere", purging + "/p1-0");
+             return purging + "/p1-0";
+         }},
+        {"a named pipe of a mark's name",
+         [](const std::string& purging, const std::string&, const std::string&) {
+             EXPECT_EQ(::mkfifo((purging + "/p1-0").c_str(), 0600), 0);
+             return purging + "/p1-0";
+         }},
+        {"a file of a mark's name that says no id",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0", "0" + gone);
+             return purging + "/p1-0";
+         }},
+        {"a file of no mark's name",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/" + gone, gone);
+             return purging + "/" + gone;
+         }},
+        {"the folder of the marks a link",
+         [](const std::string& purging, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/elsewhere/p1-0", gone);
+             std::filesystem::remove(purging);
+             std::filesystem::create_directory_symlink(area + "/elsewhere", purging);
+             return area + "/elsewhere/p1-0";
+         }},
+        {"the bytes of a copy without a record",
+         [](const std::string&, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/" + gone + ".copying", "copied");
+             return area + "/" + gone + ".copying";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        ASSERT_EQ(files.size(), 3u);
+        const std::string area = net.store().salvageRoot("FS1", "DATA");
+        const std::string purging = area + "/purging";
+        std::filesystem::create_directories(purging);
+        const std::string planted = c.plant(purging, area, std::to_string(files.back().getSequence() + 100));
+
+        EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        for (const BFS::tvcDeletedInfo& file : files)
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), 0) << file.getFileName();
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(listedWithoutWaiting(net, dir), std::vector<std::string>{});
+        EXPECT_TRUE(exists(planted));
+    }
 }
 
 } // namespace
