@@ -628,17 +628,24 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+// What stops a copy of the kept bytes other than its new name taken: every name of the copy's
+// (the last one tried), or their name aside in the salvage area.
+struct CopyBlocked {
+    std::string copyName;
+    bool keptCopyLeft = false;
+};
+
 // Copies the kept bytes (another file system) in bounded chunks to a file of their own in the
 // directory (folder), flushes them to the disk and only then gives them the new name, so the
 // new name never shows a part of the file. The copy has no name until then where the file
 // system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
-// name of its own that must not exist yet, so no file of the user's is ever taken for it; when
-// every such name is taken, inTheWay names the last one tried. The journal names the copy
-// before it can take the name, and the kept bytes leave their name (for their name aside)
-// before the copy can take the new one.
+// name of its own that must not exist yet, so no file of the user's is ever taken for it. The
+// journal names the copy before it can take the name, and the kept bytes leave their name
+// (for their name aside) before the copy can take the new one. When something else than the
+// new name stops the copy, blocked says what.
 KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
                         std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
-                        const std::string& hostRelative, std::string& inTheWay) {
+                        const std::string& hostRelative, CopyBlocked& blocked) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
@@ -659,7 +666,7 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
                 break;
         }
         if (!out && errno == EEXIST)
-            inTheWay = name;
+            blocked.copyName = name;
     }
     struct stat info {};
     if (!out || ::fstat(out.get(), &info) != 0)
@@ -668,8 +675,15 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     if (!journal.write(entryPath, hostRelative, copy))
         return KeptBytes::Untouched;
     const std::string aside = copyingNameFor(from);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
-        return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        const int saved = errno;
+        // The copy, still empty, was made for nothing.
+        if (!named.empty() && identityOf(named) == copy)
+            ::unlink(named.c_str());
+        blocked.keptCopyLeft = saved == EEXIST;
+        errno = saved;
+        return saved == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    }
     bool whole = true;
     bool first = true;
     char buffer[65536];
@@ -999,12 +1013,12 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         // A rename is one step and never replaces a name taken meanwhile; across file systems
         // (or where the file system cannot rename so) the bytes are copied.
         KeptBytes kept = KeptBytes::Untouched;
-        std::string inTheWay; // a name of the copy's that is taken, when that stops the salvage
+        CopyBlocked blocked;
         if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
             kept = copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(),
-                                 hostRelative, inTheWay);
+                                 hostRelative, blocked);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
@@ -1012,9 +1026,11 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             journal.clear();
             if (kept == KeptBytes::Lost)
                 FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
-            // A name of the copy's in the way is no name clash: any other new name would meet it too.
-            if (saved == EEXIST && !inTheWay.empty())
-                FAIL(IO_FAILURE, "[" + directory.child(inTheWay).toString() + "] exists already");
+            // What is in the way of the copy is no name clash: any other new name would meet it too.
+            if (saved == EEXIST && blocked.keptCopyLeft)
+                FAIL(IO_FAILURE, "The salvage area holds another copy of the bytes of " + file.getFileName());
+            if (saved == EEXIST && !blocked.copyName.empty())
+                FAIL(IO_FAILURE, "[" + directory.child(blocked.copyName).toString() + "] exists already");
             if (saved == EEXIST)
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(saved));

@@ -685,19 +685,23 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
 // A salvage across file systems makes its copy under no name of the user's: files the user
 // gave the names of the copy stay as they are, and the salvage works, whether or not the file
 // system can make a file without a name. Only when every name the copy could take is taken is
-// the salvage refused, naming a file that is really in the way, and nothing changes.
+// the salvage refused, naming a file that is really in the way, and nothing changes; so it is
+// when the salvage area holds a copy of the kept bytes already, left by whatever.
 TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNames) {
     struct Case {
         const char* what;
         bool unnamedRefused;
         int usersFiles; // the copy's names taken by files of the user's, in the order it tries them
         bool refused;
+        bool keptCopyLeft = false; // the kept bytes' name aside taken in the salvage area
     };
     const Case cases[] = {
         {"unnamed file made", false, 1, false},
         {"unnamed file refused, the first name taken", true, 1, false},
         {"unnamed file refused, the first names taken", true, 3, false},
         {"unnamed file refused, every name taken", true, 100, true},
+        {"unnamed file made, a copy of the kept bytes left", false, 1, true, true},
+        {"unnamed file refused, a copy of the kept bytes left", true, 1, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -714,6 +718,9 @@ TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNam
             usersOwn.push_back(i == 0 ? first : first + "-" + std::to_string(i));
             tvctest::writeFile(docs + "/" + usersOwn.back(), "the user's own " + std::to_string(i));
         }
+        const std::string keptCopy = net.store().salvagePath("FS1", "DATA", id) + ".copying";
+        if (c.keptCopyLeft)
+            tvctest::writeFile(keptCopy, "left");
         AliceOnFs1 connection;
         BFS::tvcDirectory dir(connection);
         dir.AllocateTemporary("DATA:docs", 0);
@@ -732,7 +739,8 @@ TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNam
         std::vector<std::string> expectedNames = {"Beta", "alpha", "clash.txt"};
         expectedNames.insert(expectedNames.end(), usersOwn.begin(), usersOwn.end());
         if (c.refused) {
-            EXPECT_EQ(refusal, "[DATA:docs/" + usersOwn.back() + "] exists already");
+            EXPECT_EQ(refusal, c.keptCopyLeft ? "The salvage area holds another copy of the bytes of a.txt"
+                                              : "[DATA:docs/" + usersOwn.back() + "] exists already");
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 1);
             EXPECT_EQ(tvctest::readFile(net.store().salvagePath("FS1", "DATA", id)), "first bytes");
         } else {
@@ -743,6 +751,7 @@ TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNam
         }
         std::sort(expectedNames.begin(), expectedNames.end());
         EXPECT_EQ(folderNames(docs), expectedNames);
+        EXPECT_EQ(tvctest::pathExists(keptCopy) ? tvctest::readFile(keptCopy) : "", c.keptCopyLeft ? "left" : "");
     }
 }
 
