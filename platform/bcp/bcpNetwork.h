@@ -4,6 +4,7 @@
 #include "bcpConnectionInfo.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,12 +112,18 @@ public:
         throw E(description, code, file, line, origin);
     }
 
+    // An injected failure of this code is none of the network's: the call fails as one that
+    // runs out of memory does, for the callers that must come through a failure of any kind.
+    static constexpr int OutOfMemoryFault = 0x7FFF0000;
+
     // Throws the failure injected for the operation as E. An injected remark comes
     // back instead, for the call to raise once its work is done; 0 when none is waiting.
     template <class E> static int injectedFault(const char* origin, const char* operation) {
         const std::optional<int> fault = takeFault(operation);
         if (!fault)
             return 0;
+        if (*fault == OutOfMemoryFault)
+            throw std::bad_alloc();
         if (!isRemark(*fault))
             raise<E>(origin, *fault, std::string(operation) + " failed (injected)", __FILE__, __LINE__);
         return *fault;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -205,6 +206,32 @@ Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::
 // system cannot make a file without a name.
 std::string copyNameFor(std::int64_t deletedId) {
     return ".tvc-salvage-" + std::to_string(deletedId);
+}
+
+// A name that is taken (a file of the user's, or what a killed salvage left) is passed over for
+// the next, as the journals do: the first name, then the first followed by "-1", "-2" and so on.
+constexpr int kCopyNames = 100;
+
+std::string copyNameFor(const std::string& first, int attempt) {
+    return attempt == 0 ? first : first + "-" + std::to_string(attempt);
+}
+
+// Removes the copy with the identity under whichever of the copy's names it got.
+void removeCopy(int folder, const std::string& first, const FileIdentity& identity) {
+    for (int attempt = 0; attempt < kCopyNames; ++attempt) {
+        const std::string name = copyNameFor(first, attempt);
+        if (regularFileAt(folder, name) == identity) {
+            ::unlinkat(folder, name.c_str(), 0);
+            return;
+        }
+    }
+}
+
+// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
+// the stand-in act as on a file system that refuses one (NFS, FUSE), so that the copy under a
+// name can be tried on any disk.
+bool unnamedFilesAllowed() {
+    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr;
 }
 
 // A deleted file's id as a journal writes it; none for anything else.
@@ -669,8 +696,8 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
     for (const Copy& copy : copies) {
         const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
-        if (hostFolder && regularFileAt(hostFolder.get(), copy.name) == copy.identity)
-            ::unlinkat(hostFolder.get(), copy.name.c_str(), 0);
+        if (hostFolder)
+            removeCopy(hostFolder.get(), copy.name, copy.identity);
     }
     for (const std::string& path : removed)
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -704,24 +731,45 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+// What stops a copy of the kept bytes other than its new name taken: every name of the copy's
+// (the last one tried), or their name aside in the salvage area.
+struct CopyBlocked {
+    std::string copyName;
+    bool keptCopyLeft = false;
+};
+
 // Copies the kept bytes (another file system) in bounded chunks to a file of their own in the
 // directory (folder), flushes them to the disk and only then gives them the new name, so the
 // new name never shows a part of the file. The copy has no name until then where the file
 // system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
 // name of its own that must not exist yet, so no file of the user's is ever taken for it. The
 // journal names the copy before it can take the name, and the kept bytes leave their name
-// (for their name aside) before the copy can take the new one.
+// (for their name aside) before the copy can take the new one. When something else than the
+// new name stops the copy, blocked says what.
 KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
                         std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
-                        const std::string& hostRelative) {
+                        const std::string& hostRelative, CopyBlocked& blocked) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
-    Descriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    Descriptor out;
+    if (unnamedFilesAllowed())
+        out = Descriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    else
+        errno = EOPNOTSUPP;
     std::string named;
     if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        named = folder + "/" + copyNameFor(deletedId);
-        out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        const std::string first = copyNameFor(deletedId);
+        std::string name;
+        for (int attempt = 0; attempt < kCopyNames && !out; ++attempt) {
+            name = copyNameFor(first, attempt);
+            named = folder + "/" + name;
+            out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!out && errno != EEXIST)
+                break;
+        }
+        if (!out && errno == EEXIST)
+            blocked.copyName = name;
     }
     struct stat info {};
     if (!out || ::fstat(out.get(), &info) != 0)
@@ -730,8 +778,15 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     if (!journal.write(entryPath, hostRelative, copy))
         return KeptBytes::Untouched;
     const std::string aside = copyingNameFor(from);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0)
-        return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        const int saved = errno;
+        // The copy, still empty, was made for nothing.
+        if (!named.empty() && identityOf(named) == copy)
+            ::unlink(named.c_str());
+        blocked.keptCopyLeft = saved == EEXIST;
+        errno = saved;
+        return saved == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    }
     bool whole = true;
     bool first = true;
     char buffer[65536];
@@ -766,6 +821,143 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     ::rename(aside.c_str(), from.c_str());
     errno = saved;
     return KeptBytes::Untouched;
+}
+
+// A purge in flight says which deleted file it purges in a mark of its process in this folder of
+// the volume's salvage area, one file per process, made, locked (flock) and removed at the
+// process's end as its salvage journals are (ProcessJournals): the file's id, written before the
+// record goes and cleared once the kept bytes are gone, in place, so a purge makes and removes no
+// file for its mark. A purge killed after its commit leaves the kept bytes without a record; the
+// mark of a process that has ended then says which bytes are no record's, to the next call on
+// the volume (finishInterruptedPurges).
+constexpr const char* kPurgingFolder = "purging";
+// The id in decimal, then NULs; a cleared mark's first byte is NUL.
+constexpr std::size_t kPurgeMarkSize = 24;
+
+class PurgeMark {
+public:
+    explicit PurgeMark(const std::string& salvageRoot) : m_folder(salvageRoot + "/" + kPurgingFolder) {}
+    ~PurgeMark() {
+        if (m_process.journal)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    PurgeMark(const PurgeMark&) = delete;
+    PurgeMark& operator=(const PurgeMark&) = delete;
+
+    // Says the purge of deletedId. Where it cannot (traced), the purge goes on as it would without.
+    void say(std::int64_t deletedId) {
+        if (!m_process.journal)
+            m_process = ProcessJournals::take(m_folder);
+        char text[kPurgeMarkSize] = {};
+        std::to_string(deletedId).copy(text, sizeof text - 1);
+        if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
+            CTrace::Warning("tvcDirectory: the purge of %lld is not marked: %s", static_cast<long long>(deletedId),
+                            std::strerror(errno));
+        else
+            m_said = true;
+    }
+    // The kept bytes are gone: the mark says nothing any more.
+    void clear() {
+        if (m_said && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
+            m_said = false;
+    }
+
+    // What a mark says: a deleted file's id, or nothing (cleared); none for what is no mark.
+    static std::optional<std::optional<std::int64_t>> parse(const std::string& text) {
+        const std::string::size_type end = std::min(text.find('\0'), text.size());
+        if (text.size() > kPurgeMarkSize || text.find_first_not_of('\0', end) != std::string::npos)
+            return std::nullopt;
+        if (end == 0)
+            return std::optional<std::int64_t>();
+        const std::optional<std::int64_t> id = parseId(text.substr(0, end));
+        if (!id)
+            return std::nullopt;
+        return id;
+    }
+
+private:
+    std::string m_folder;
+    ProcessJournal m_process;
+    bool m_said = false;
+};
+
+// Whether a name is one that ProcessJournals gives a process's file: "p", its process id, "-"
+// and a number.
+bool isProcessFileName(const std::string& name) {
+    const std::string::size_type dash = name.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return name.size() > 1 && name[0] == 'p' && dash != std::string::npos && digits(name.substr(1, dash - 1)) &&
+           digits(name.substr(dash + 1));
+}
+
+// Finishes the purges of the volume that a killed process left half done (see PurgeMark): the
+// kept bytes whose record is gone are removed, then the mark; a mark whose record is still
+// there (its purge never committed) is removed alone. The mark of a live process is that
+// process's to finish, and anything that is no mark is none of this. Takes the write lock only
+// when an ended process's mark says a file: one look at the folder otherwise.
+void finishInterruptedPurges(const tvcEntryPath& volume) {
+    simnet::Store& store = bcpNetwork::store();
+    const std::string folderPath =
+        store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + kPurgingFolder;
+    const int opened = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened), &::closedir);
+    if (!dir) {
+        ::close(opened);
+        return;
+    }
+    const int folder = ::dirfd(dir.get());
+    struct Ended {
+        std::string name;
+        Descriptor mark; // locked, so no other call acts on it meanwhile
+        FileIdentity identity;
+        std::optional<std::int64_t> id;
+    };
+    std::vector<Ended> ended;
+    bool anySaid = false;
+    // Each look costs a few calls of the system only: a purge looks before every file.
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !isProcessFileName(name))
+            continue;
+        Descriptor mark(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!mark || ::flock(mark.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(mark.get(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const std::optional<std::string> text = readSmallFile(mark.get(), kPurgeMarkSize);
+        const std::optional<std::optional<std::int64_t>> said = text ? PurgeMark::parse(*text) : std::nullopt;
+        if (!said)
+            continue;
+        anySaid = anySaid || said->has_value();
+        ended.push_back(Ended{name, std::move(mark), identityOf(info), *said});
+    }
+    const auto remove = [&](const Ended& mark) {
+        if (regularFileAt(folder, mark.name) == mark.identity)
+            ::unlinkat(folder, mark.name.c_str(), 0);
+    };
+    // A cleared mark asks nothing of the network.
+    if (!anySaid) {
+        for (const Ended& mark : ended)
+            remove(mark);
+        return;
+    }
+    store.transaction([&] {
+        for (const Ended& mark : ended) {
+            if (mark.id && !store.queryOne("SELECT 1 FROM deleted_files WHERE id = ?1", {*mark.id})) {
+                const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), *mark.id);
+                if (::unlink(kept.c_str()) != 0 && errno != ENOENT) {
+                    CTrace::Warning("tvcDirectory: the bytes of the purged file %s stay behind: %s", kept.c_str(),
+                                    std::strerror(errno));
+                    continue;
+                }
+            }
+            remove(mark);
+        }
+    });
 }
 
 } // namespace
@@ -818,6 +1010,7 @@ void tvcDirectory::Deallocate() {
 std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     settleInterruptedSalvages(directory);
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("getDeletedFiles");
@@ -836,6 +1029,7 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
 void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(
@@ -847,21 +1041,35 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     resolve(directory.toString());
     requireRights(directory, absRights::Erase, "purge the deleted files of");
     simnet::Store& store = bcpNetwork::store();
+    // The mark says which kept bytes a kill after the commit would leave without a record. It
+    // needs no lock of the network's: no other call acts on the mark of a process that lives.
+    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()));
+    mark.say(file.getSequence());
+    tvcStopPoint("purge-marked");
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
                                    {file.getSequence(), directory.getVolumeId(), directory.getPath()});
-    if (removed == 0)
+    if (removed == 0) {
+        mark.clear();
         FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +
                                std::to_string(file.getSequence()) + ")");
+    }
     const std::string bytes =
         store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
-    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT)
+    tvcStopPoint("purge-committed");
+    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT) {
+        // The mark stays said: should this process end before its next purge, the next call
+        // on the volume tries again.
         CTrace::Warning("tvcDirectory: the bytes of the purged file %s stay behind: %s", bytes.c_str(),
                         std::strerror(errno));
+        return;
+    }
+    mark.clear();
 }
 
 void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
+    finishInterruptedPurges(directory);
     simnet::Store& store = bcpNetwork::store();
     const std::string salvageRoot = store.salvageRoot(directory.getServerName(), directory.getVolumeName());
     const std::string salvaged =
@@ -912,11 +1120,12 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         // A rename is one step and never replaces a name taken meanwhile; across file systems
         // (or where the file system cannot rename so) the bytes are copied.
         KeptBytes kept = KeptBytes::Untouched;
+        CopyBlocked blocked;
         if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
-            kept =
-                copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(), hostRelative);
+            kept = copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(),
+                                 hostRelative, blocked);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
@@ -924,6 +1133,11 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             journal.clear();
             if (kept == KeptBytes::Lost)
                 FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
+            // What is in the way of the copy is no name clash: any other new name would meet it too.
+            if (saved == EEXIST && blocked.keptCopyLeft)
+                FAIL(IO_FAILURE, "The salvage area holds another copy of the bytes of " + file.getFileName());
+            if (saved == EEXIST && !blocked.copyName.empty())
+                FAIL(IO_FAILURE, "[" + directory.child(blocked.copyName).toString() + "] exists already");
             if (saved == EEXIST)
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(saved));

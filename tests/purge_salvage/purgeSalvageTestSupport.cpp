@@ -30,6 +30,7 @@ std::vector<Message> Workbench::drain(const Answerer& answerer) {
         if (const auto* failure = dynamic_cast<const queuePurgeSalvageExceptionItem*>(item.get())) {
             message.carriesException = true;
             message.exceptionCode = failure->getException().getCode() & 0xFFFF;
+            message.exceptionDescription = failure->getException().getDescription();
         }
         messages.push_back(message);
         if (message.type == krnPurgeSalvageThread::MessageFileError ||

@@ -20,6 +20,7 @@ struct Message {
     std::string text;
     bool carriesException = false;
     int exceptionCode = 0;
+    std::string exceptionDescription;
     bool operator==(const Message& other) const { return type == other.type && text == other.text; }
 };
 

@@ -1,5 +1,6 @@
 // The worker's message protocol against the simulated network: what it posts for
 // each operation, how it reacts to each answer, and that the network changes.
+#include "bcpNetwork.h"
 #include "purgeSalvageTestSupport.h"
 #include "tvcDirectory.h"
 #include "tvcTestSupport.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 namespace {
@@ -24,6 +26,13 @@ Message M(int type, const std::string& text) {
 
 const Message kFinished = M(T::MessageEnd, "Operation finished");
 const Message kCanceled = M(T::MessageEnd, "Operation was canceled");
+
+std::vector<std::string> namesOf(const std::list<BFS::tvcDeletedInfo>& files) {
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back(file.getFileName());
+    return names;
+}
 
 BFS::tvcDeletedInfo record(Workbench& bench, const std::string& name) {
     for (const auto& file : bench.listed())
@@ -232,6 +241,55 @@ TEST(PurgeSalvageWorker, aLeftoverInTheSalvageAreaEndsNoRunEarly) {
         const std::vector<Message> messages = bench.run([&] { c.start(*bench.thread); });
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(), kFinished);
+        EXPECT_EQ(bench.deletedCount("a.txt"), 0);
+    }
+}
+
+// A failure that is none of the network's (here: a call that runs out of memory) ends the run
+// with the operation's failure message all the same, carrying what failed, so the dialog never
+// waits for an end that does not come; the network stays as it was and the next run works.
+TEST(PurgeSalvageWorker, aFailureOfAnyKindEndsTheRunWithItsEndMessage) {
+    struct Case {
+        const char* name;
+        const char* failingCall;
+        std::function<void(Workbench&)> start;
+        std::vector<Message> expected;
+    };
+    const std::vector<Case> cases = {
+        {"purge all",
+         "getDeletedFiles",
+         [](Workbench& b) { b.thread->PurgeAllFiles(); },
+         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessageEnd, "Purge Exception")}},
+        {"purge files",
+         "PurgeDeletedFile",
+         [](Workbench& b) { b.thread->PurgeFiles({record(b, "a.txt")}); },
+         {M(T::MessagePurging, "Purging DATA:docs\\a.txt"), M(T::MessageEnd, "Purge Exception")}},
+        {"tree walk",
+         "getDeletedFiles",
+         [](Workbench& b) { b.thread->PurgeSubdirectories(); },
+         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessageEnd, "Purge subdirectory exception")}},
+        {"salvage files",
+         "RecoverDeletedFile",
+         [](Workbench& b) { b.thread->SalvageFiles({record(b, "a.txt")}); },
+         {M(T::MessageSalvaging, "Salvaging DATA:docs\\a.txt"), M(T::MessageEnd, "SALVAGE Exception")}},
+        {"salvage all",
+         "getDeletedFiles",
+         [](Workbench& b) { b.thread->SalvageAllFiles(); },
+         {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessageEnd, "SALVAGE Exception")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbench bench;
+        const std::list<BFS::tvcDeletedInfo> before = bench.listed(false);
+        bench.net.store().addFault(c.failingCall, BCP::bcpNetwork::OutOfMemoryFault);
+        const std::vector<Message> messages = bench.run([&] { c.start(bench); });
+        EXPECT_EQ(messages, c.expected);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages.back().carriesException);
+        EXPECT_EQ(messages.back().exceptionDescription, std::bad_alloc().what());
+        EXPECT_EQ(namesOf(bench.listed(false)), namesOf(before));
+        EXPECT_FALSE(tvctest::pathExists(bench.volumeFile("docs/a.txt")));
+        EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles({record(bench, "a.txt")}); }).back(), kFinished);
         EXPECT_EQ(bench.deletedCount("a.txt"), 0);
     }
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -511,22 +512,18 @@ bool salvageAreaElsewhere(tvctest::SimNet& net, const TmpfsDir& tmpfs) {
     return true;
 }
 
-// Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
-// step and is killed there with SIGKILL. The child has salvaged another file of the volume
-// before, as a run of the worker has.
-void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
+// Runs work in a child process until it stops itself at a step (work sets TVC_STOP_AT before
+// the call that is to stop there); the child's process id once it has stopped, else -1.
+pid_t runUntilStopped(const std::function<void()>& work) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+        return -1;
+    }
     if (child == 0) {
         int status = 3;
         try {
-            AliceOnFs1 connection;
-            BFS::tvcDirectory dir(connection);
-            dir.AllocateTemporary("DATA:docs/alpha", 0);
-            dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
-            ::setenv("TVC_STOP_AT", point, 1);
-            dir.AllocateTemporary("DATA:docs", 0);
-            dir.RecoverDeletedFile(record, "");
+            work();
             status = 0;
         } catch (...) {
             status = 2;
@@ -534,11 +531,47 @@ void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
         ::_exit(status); // only when the point was never reached
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended without reaching its step, status " << status;
+    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the child ended without reaching its step, status " << status;
+        return -1;
+    }
+    return child;
+}
+
+// Kills a child stopped at its step there.
+void killStopped(pid_t child) {
     ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Lets a child stopped at its step go on; its exit status once it has ended (0: its work
+// went through).
+int resumeStopped(pid_t child) {
+    if (::kill(child, SIGCONT) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
+// step and is killed there with SIGKILL. The child has salvaged another file of the volume
+// before, as a run of the worker has.
+void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
+    const pid_t child = runUntilStopped([&] {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs/alpha", 0);
+        dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+        ::setenv("TVC_STOP_AT", point, 1);
+        dir.AllocateTemporary("DATA:docs", 0);
+        dir.RecoverDeletedFile(record, "");
+    });
+    ASSERT_GT(child, 0);
+    killStopped(child);
 }
 
 // What a salvage killed at one of its steps leaves: once the next call has looked, whether it
@@ -546,7 +579,8 @@ void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
 // record and its kept bytes) or the restored file (no record; its bytes, owner and times),
 // never the file in the folder beside its record or without its entry, and never a
 // half-written copy. Also where the salvage area lies on another file system, so the bytes
-// are copied instead of renamed. The user's own file that has the name of the salvage's
+// are copied instead of renamed, and where that file system makes no file without a name, so
+// the copy is made under a name. The user's own file that has the name of the salvage's
 // temporary copy is neither replaced nor removed.
 TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNextCall) {
     enum class Next { List, Purge, Salvage };
@@ -554,11 +588,14 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
         const char* point;
         bool otherFileSystem;
         bool restored; // what the next call finds: the restored file, else the deleted one
+        bool unnamedRefused = false;
     };
     const Case cases[] = {
-        {"salvage-moving", false, false},  {"salvage-moved", false, true},   {"salvage-committed", false, true},
-        {"salvage-moving", true, false},   {"salvage-copying", true, false}, {"salvage-moved", true, true},
-        {"salvage-committed", true, true},
+        {"salvage-moving", false, false},    {"salvage-moved", false, true},
+        {"salvage-committed", false, true},  {"salvage-moving", true, false},
+        {"salvage-copying", true, false},    {"salvage-moved", true, true},
+        {"salvage-committed", true, true},   {"salvage-copying", true, false, true},
+        {"salvage-moved", true, true, true}, {"salvage-committed", true, true, true},
     };
     // Several chunks of a copy, so that a kill can fall in the middle of one.
     std::string bytes;
@@ -568,6 +605,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
     for (const Next next : {Next::List, Next::Purge, Next::Salvage})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") +
+                         (c.unnamedRefused ? ", no file without a name" : "") +
                          (next == Next::List    ? ", then a listing"
                           : next == Next::Purge ? ", then a purge of the file"
                                                 : ", then a salvage of the file"));
@@ -583,6 +621,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
             TmpfsDir tmpfs;
             if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
                 GTEST_SKIP() << "/dev/shm is no file system of its own here";
+            const tvctest::ScopedEnv noUnnamedFiles("TVC_NO_UNNAMED_FILES", c.unnamedRefused ? "1" : nullptr);
             AliceOnFs1 connection;
             BFS::tvcDirectory dir(connection);
             dir.AllocateTemporary("DATA:docs", 0);
@@ -645,26 +684,77 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
         }
 }
 
-// A salvage across file systems makes its copy under no name of the user's: a file the user
-// gave the name of the copy stays as it is, and the salvage works.
-TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFileOfTheCopysName) {
-    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
-    TmpfsDir tmpfs;
-    if (!salvageAreaElsewhere(net, tmpfs))
-        GTEST_SKIP() << "/dev/shm is no file system of its own here";
-    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
-    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-    const std::string usersOwn = docs + "/.tvc-salvage-" + std::to_string(id);
-    tvctest::writeFile(usersOwn, "the user's own");
-    AliceOnFs1 connection;
-    BFS::tvcDirectory dir(connection);
-    dir.AllocateTemporary("DATA:docs", 0);
-    const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
-    ASSERT_EQ(record.getSequence(), id);
-    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), 0);
-    EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
-    EXPECT_EQ(tvctest::readFile(usersOwn), "the user's own");
-    EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+// A salvage across file systems makes its copy under no name of the user's: files the user
+// gave the names of the copy stay as they are, and the salvage works, whether or not the file
+// system can make a file without a name. Only when every name the copy could take is taken is
+// the salvage refused, naming a file that is really in the way, and nothing changes; so it is
+// when the salvage area holds a copy of the kept bytes already, left by whatever.
+TEST(BfsDirectorySalvage, aCopyAcrossFileSystemsLeavesTheUsersFilesOfTheCopysNames) {
+    struct Case {
+        const char* what;
+        bool unnamedRefused;
+        int usersFiles; // the copy's names taken by files of the user's, in the order it tries them
+        bool refused;
+        bool keptCopyLeft = false; // the kept bytes' name aside taken in the salvage area
+    };
+    const Case cases[] = {
+        {"unnamed file made", false, 1, false},
+        {"unnamed file refused, the first name taken", true, 1, false},
+        {"unnamed file refused, the first names taken", true, 3, false},
+        {"unnamed file refused, every name taken", true, 100, true},
+        {"unnamed file made, a copy of the kept bytes left", false, 1, true, true},
+        {"unnamed file refused, a copy of the kept bytes left", true, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        TmpfsDir tmpfs;
+        if (!salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const tvctest::ScopedEnv noUnnamedFiles("TVC_NO_UNNAMED_FILES", c.unnamedRefused ? "1" : nullptr);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        const std::string first = ".tvc-salvage-" + std::to_string(id);
+        std::vector<std::string> usersOwn;
+        for (int i = 0; i < c.usersFiles; ++i) {
+            usersOwn.push_back(i == 0 ? first : first + "-" + std::to_string(i));
+            tvctest::writeFile(docs + "/" + usersOwn.back(), "the user's own " + std::to_string(i));
+        }
+        const std::string keptCopy = net.store().salvagePath("FS1", "DATA", id) + ".copying";
+        if (c.keptCopyLeft)
+            tvctest::writeFile(keptCopy, "left");
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getSequence(), id);
+
+        std::string refusal;
+        try {
+            dir.RecoverDeletedFile(record, "");
+        } catch (const bcpException& e) {
+            refusal = e.getDescription();
+            EXPECT_EQ(e.getCode() & 0xFFFF, BFS::IO_FAILURE);
+        }
+        for (int i = 0; i < c.usersFiles; ++i)
+            EXPECT_EQ(tvctest::readFile(docs + "/" + usersOwn[i]), "the user's own " + std::to_string(i));
+        std::vector<std::string> expectedNames = {"Beta", "alpha", "clash.txt"};
+        expectedNames.insert(expectedNames.end(), usersOwn.begin(), usersOwn.end());
+        if (c.refused) {
+            EXPECT_EQ(refusal, c.keptCopyLeft ? "The salvage area holds another copy of the bytes of a.txt"
+                                              : "[DATA:docs/" + usersOwn.back() + "] exists already");
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 1);
+            EXPECT_EQ(tvctest::readFile(net.store().salvagePath("FS1", "DATA", id)), "first bytes");
+        } else {
+            EXPECT_EQ(refusal, "");
+            expectedNames.push_back("a.txt");
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+            EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+        }
+        std::sort(expectedNames.begin(), expectedNames.end());
+        EXPECT_EQ(folderNames(docs), expectedNames);
+        EXPECT_EQ(tvctest::pathExists(keptCopy) ? tvctest::readFile(keptCopy) : "", c.keptCopyLeft ? "left" : "");
+    }
 }
 
 // The journals a salvage leaves in the volume's salvage area for the next call are read as
@@ -1286,6 +1376,217 @@ TEST_F(BfsDirectory, volumeStatisticsCountEveryFileAndFolderBelowTheRootOnce) {
     EXPECT_DOUBLE_EQ(after.getPurgeableSpace(), before.getPurgeableSpace());
     EXPECT_DOUBLE_EQ(after.getFreeSpace(), after.getTotalSpace() - after.getUsedSpace() - after.getPurgeableSpace());
     EXPECT_DOUBLE_EQ(before.getFreeSpace() - after.getFreeSpace(), addedKb);
+}
+
+// What is amiss between DATA's records of deleted files and its kept bytes: a record without
+// its bytes, or bytes (a file named by a deleted file's id) without a record.
+std::vector<std::string> keptBytesAmiss(tvctest::SimNet& net) {
+    std::vector<std::string> amiss;
+    std::set<std::string> records;
+    for (const simnet::Row& row : net.store().query("SELECT id FROM deleted_files")) {
+        records.insert(row.text(0));
+        if (!exists(net.store().salvagePath("FS1", "DATA", row.integer(0))))
+            amiss.push_back("the record " + row.text(0) + " has no bytes");
+    }
+    for (const std::string& name : folderNames(net.store().salvageRoot("FS1", "DATA")))
+        if (name.find_first_not_of("0123456789") == std::string::npos && records.count(name) == 0)
+            amiss.push_back("the bytes " + name + " have no record");
+    return amiss;
+}
+
+// The names the listing of the folder gives while another process holds the network's write
+// lock; a failure if the listing waited for it.
+std::vector<std::string> listedWithoutWaiting(tvctest::SimNet& net, BFS::tvcDirectory& dir) {
+    struct GiveUpAtOnce : tvcBusyHook {
+        GiveUpAtOnce() { tvcSetBusyHook(this); }
+        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+        void waited() override {}
+        int told = 0;
+    };
+    tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
+    GiveUpAtOnce hook;
+    std::vector<std::string> names;
+    EXPECT_EQ(codeOf([&] { names = namesOf(dir.getDeletedFiles(false)); }), 0);
+    EXPECT_EQ(hook.told, 0) << "the listing waited for the write lock";
+    return names;
+}
+
+// Runs the purge of the deleted file of DATA:docs in a child process until it stops at the step.
+pid_t purgeUntil(const char* point, const BFS::tvcDeletedInfo& record) {
+    return runUntilStopped([&] {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        ::setenv("TVC_STOP_AT", point, 1);
+        dir.PurgeDeletedFile(record);
+    });
+}
+
+// A purge killed once its record is gone leaves the kept bytes without one: the next call on
+// the volume, whichever it is, finishes the purge. Killed before, the record keeps its bytes.
+// Either way no record loses its bytes, and the calls after are reads again.
+TEST(BfsDirectoryPurgeKilled, theNextCallOnTheVolumeFinishesThePurge) {
+    // Each with a directory object of DATA:docs/alpha/deep and the record of its deleted c.txt,
+    // both made before the kill.
+    struct Next {
+        const char* what;
+        std::function<void(BFS::tvcDirectory&, const BFS::tvcDeletedInfo&)> call;
+    };
+    const std::vector<Next> nexts = {
+        {"a listing of the folder",
+         [](BFS::tvcDirectory& dir, const BFS::tvcDeletedInfo&) {
+             dir.AllocateTemporary("DATA:docs", 0);
+             dir.getDeletedFiles(false);
+         }},
+        {"a listing of another folder",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo&) {
+             EXPECT_EQ(namesOf(deep.getDeletedFiles(false)), (std::vector<std::string>{"c.txt"}));
+         }},
+        {"a purge of another file",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo& c) { deep.PurgeDeletedFile(c); }},
+        {"a salvage of another file",
+         [](BFS::tvcDirectory& deep, const BFS::tvcDeletedInfo& c) { deep.RecoverDeletedFile(c, ""); }},
+    };
+    struct Point {
+        const char* name;
+        bool recordGone;
+    };
+    for (const Point point : {Point{"purge-marked", false}, Point{"purge-committed", true}})
+        for (const Next& next : nexts) {
+            SCOPED_TRACE(std::string("killed at ") + point.name + ", then " + next.what);
+            tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+            ASSERT_EQ(record.getFileName(), "a.txt");
+            const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+            BFS::tvcDirectory deep(connection);
+            deep.AllocateTemporary("DATA:docs/alpha/deep", 0);
+            const BFS::tvcDeletedInfo c = deep.getDeletedFiles(false).front();
+
+            const pid_t child = purgeUntil(point.name, record);
+            ASSERT_GT(child, 0);
+            killStopped(child);
+            const std::vector<std::string> orphan = {"the bytes " + std::to_string(record.getSequence()) +
+                                                     " have no record"};
+            EXPECT_EQ(keptBytesAmiss(net), point.recordGone ? orphan : std::vector<std::string>{});
+
+            EXPECT_EQ(codeOf([&] { next.call(deep, c); }), 0);
+
+            EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+            // The killed purge's mark has done its work.
+            EXPECT_FALSE(exists(net.store().salvageRoot("FS1", "DATA") + "/purging/p" + std::to_string(child) + "-0"));
+            dir.AllocateTemporary("DATA:docs", 0);
+            const std::vector<std::string> listed = listedWithoutWaiting(net, dir);
+            if (point.recordGone) {
+                EXPECT_EQ(listed, (std::vector<std::string>{"empty.txt", "clash.txt"}));
+                EXPECT_FALSE(exists(kept));
+            } else {
+                EXPECT_EQ(listed, (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+                EXPECT_EQ(tvctest::readFile(kept), "first bytes");
+            }
+        }
+}
+
+// A purge that runs while another process lists the volume is its own to finish: the listing
+// waits for nothing, before or after the purge's commit, and the purge goes through.
+TEST(BfsDirectoryPurge, aListingWhileAPurgeRunsWaitsForNothingAndThePurgeGoesThrough) {
+    struct Case {
+        const char* point;
+        bool committed;
+    };
+    for (const Case& c : {Case{"purge-marked", false}, Case{"purge-committed", true}}) {
+        SCOPED_TRACE(c.point);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getFileName(), "a.txt");
+
+        const pid_t child = purgeUntil(c.point, record);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(listedWithoutWaiting(net, dir), c.committed
+                                                      ? (std::vector<std::string>{"empty.txt", "clash.txt"})
+                                                      : (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(resumeStopped(child), 0);
+
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    }
+}
+
+// Only the marks of ended processes' purges are acted on: anything else in the folder of the
+// marks, or beside the kept bytes, stays as it is, even where it says a deleted file whose
+// record is gone, and the listings stay reads; the purges go through beside it.
+TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
+    struct Case {
+        const char* what;
+        // Plants the thing (saying gone, the id of a record that is gone) and gives its path.
+        std::function<std::string(const std::string& purging, const std::string& area, const std::string& gone)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of a mark's name",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0/inside", gone);
+             return purging + "/p1-0";
+         }},
+        {"a link of a mark's name",
+         [](const std::string& purging, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/elsewhere", gone);
+             std::filesystem::create_symlink(area + "/elsewhere", purging + "/p1-0");
+             return purging + "/p1-0";
+         }},
+        {"a named pipe of a mark's name",
+         [](const std::string& purging, const std::string&, const std::string&) {
+             EXPECT_EQ(::mkfifo((purging + "/p1-0").c_str(), 0600), 0);
+             return purging + "/p1-0";
+         }},
+        {"a file of a mark's name that says no id",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0", "0" + gone);
+             return purging + "/p1-0";
+         }},
+        {"a file of no mark's name",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/" + gone, gone);
+             return purging + "/" + gone;
+         }},
+        {"the folder of the marks a link",
+         [](const std::string& purging, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/elsewhere/p1-0", gone);
+             std::filesystem::remove(purging);
+             std::filesystem::create_directory_symlink(area + "/elsewhere", purging);
+             return area + "/elsewhere/p1-0";
+         }},
+        {"the bytes of a copy without a record",
+         [](const std::string&, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/" + gone + ".copying", "copied");
+             return area + "/" + gone + ".copying";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        ASSERT_EQ(files.size(), 3u);
+        const std::string area = net.store().salvageRoot("FS1", "DATA");
+        const std::string purging = area + "/purging";
+        std::filesystem::create_directories(purging);
+        const std::string planted = c.plant(purging, area, std::to_string(files.back().getSequence() + 100));
+
+        EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        for (const BFS::tvcDeletedInfo& file : files)
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), 0) << file.getFileName();
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(listedWithoutWaiting(net, dir), std::vector<std::string>{});
+        EXPECT_TRUE(exists(planted));
+    }
 }
 
 } // namespace
