@@ -611,7 +611,6 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         FileIdentity identity;
     };
     std::vector<std::string> removed;
-    std::vector<std::string> putBack; // kept bytes that go back to their name
     std::vector<Copy> copies;
     std::vector<std::string> settled; // journals of ended processes, done with
     std::vector<std::string> aside;   // journals of ended processes, not acted on
@@ -619,7 +618,6 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     Descriptor journals;
     store.transaction([&] {
         removed.clear();
-        putBack.clear();
         copies.clear();
         settled.clear();
         aside.clear();
@@ -681,7 +679,10 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
                 removed.push_back(kept);
                 removed.push_back(copyingNameFor(kept));
             } else if (row) {
-                putBack.push_back(kept);
+                // The bytes never arrived: they go back to their name now, under the lock, as
+                // the record asks no change for it. Once the lock is let go, a salvage of the
+                // file may take them aside again for a copy of its own.
+                ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
             }
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
@@ -692,8 +693,6 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     });
     tvcStopPoint("settle-committed");
     // Done only once the change is committed: a kill before leaves them to settle again.
-    for (const std::string& kept : putBack)
-        ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
     for (const Copy& copy : copies) {
         const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
         if (hostFolder)

@@ -1170,6 +1170,55 @@ TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
     }
 }
 
+// A settling that undoes a salvage killed in the middle of its copy puts the kept bytes back
+// before anyone can see its change: a salvage of the file that comes between the settling's
+// commit and its end, and copies the bytes from their name aside, keeps them there, so the
+// restored file leaves no bytes behind without their record.
+TEST(BfsDirectorySalvageJournal, aSettlingPutsTheKeptBytesBackBeforeTheNextCallSeesIt) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+    const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+    tvctest::writeFile(kept, "the kept bytes");
+    TmpfsDir tmpfs;
+    if (!salvageAreaElsewhere(net, tmpfs))
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getSequence(), id);
+        killSalvageAt("salvage-copying", record);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // A listing settles the killed salvage and stops once that is committed.
+    ChildAtStops settling([] {
+        ::setenv("TVC_STOP_AT", "settle-committed", 1);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        dir.getDeletedFiles(false);
+    });
+    ASSERT_TRUE(settling.stopped()) << "the listing did not settle the volume";
+    // A salvage of the file copies its bytes and stops in the middle; the listing ends meanwhile.
+    ChildAtStops salvage([] { salvageFirstOf("DATA:docs", "salvage-copying"); });
+    ASSERT_TRUE(salvage.stopped());
+    settling.resume();
+    EXPECT_FALSE(settling.stopped());
+    EXPECT_EQ(settling.status(), 0);
+    salvage.resume();
+    EXPECT_FALSE(salvage.stopped());
+    EXPECT_EQ(salvage.status(), 0);
+
+    EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+    EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "the kept bytes");
+    EXPECT_FALSE(exists(kept)) << "the kept bytes stay without their record";
+    EXPECT_FALSE(exists(kept + ".copying"));
+}
+
 // A salvage whose commit fails once the bytes have moved settles its journal itself, in the
 // same call, when the store takes the record's change by then; when the settling fails too,
 // the journal stays said for the next call. Either way the file is restored whole.
