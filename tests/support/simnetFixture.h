@@ -1,10 +1,12 @@
 #pragma once
 
 #include "simnetStore.h"
+#include "tvcBusyWait.h"
 #include "tvcTestSupport.h"
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,17 @@ public:
 private:
     pid_t m_pid = -1;
     int m_input = -1;
+};
+
+// Installed for its life as the process's busy hook: a call that would wait for the network's
+// lock gives up at once (failing busy), and the wait is counted, so a test sees whether a call
+// that should only read waited for another process's write.
+struct GiveUpAtOnce : tvcBusyHook {
+    GiveUpAtOnce() { tvcSetBusyHook(this); }
+    ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
+    bool waiting(std::chrono::milliseconds) override { return ++told, false; }
+    void waited() override {}
+    int told = 0;
 };
 
 } // namespace tvctest

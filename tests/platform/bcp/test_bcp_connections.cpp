@@ -280,14 +280,6 @@ TEST(Connections, aLoginInOneProcessIsSeenByAnother) {
 // directory's listing, each owner's name by the connection's authentication) while another
 // process holds the network's write lock: every step is a read, so none waits for the lock.
 TEST(Connections, openingAnExistingConnectionAndListingDeletedFilesGoOnWhileAnotherProcessWrites) {
-    // Any wait for the lock is given up at once, and counted.
-    struct GiveUpAtOnce : tvcBusyHook {
-        GiveUpAtOnce() { tvcSetBusyHook(this); }
-        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
-        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
-        void waited() override {}
-        int told = 0;
-    };
     struct Case {
         const char* name;
         bool treeLogin;
@@ -305,7 +297,7 @@ TEST(Connections, openingAnExistingConnectionAndListingDeletedFilesGoOnWhileAnot
             treeLogin(kAlice, "alice-pw");
 
         tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
-        GiveUpAtOnce hook;
+        tvctest::GiveUpAtOnce hook;
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> listed;
         const int code = codeOf([&] {

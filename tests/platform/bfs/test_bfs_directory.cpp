@@ -195,20 +195,13 @@ TEST_F(BfsDirectory, salvageOntoATakenNameIsANameClashAndChangesNothing) {
 // listing that follows still only reads the network, so it goes on while another process
 // holds the network's write lock.
 TEST_F(BfsDirectory, aProcessThatHasSalvagedLeavesTheNextCallsReadOnly) {
-    struct GiveUpAtOnce : tvcBusyHook {
-        GiveUpAtOnce() { tvcSetBusyHook(this); }
-        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
-        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
-        void waited() override {}
-        int told = 0;
-    };
     const BFS::tvcDeletedInfo file = deleted("DATA:docs", "a.txt");
     BFS::tvcDirectory dir(m_connection);
     dir.AllocateTemporary("DATA:docs", 0);
     dir.RecoverDeletedFile(file, "");
 
     tvctest::LockHolder holder(m_net.databasePath(), tvctest::LockHolder::WriteLock);
-    GiveUpAtOnce hook;
+    tvctest::GiveUpAtOnce hook;
     std::vector<std::string> listed;
     EXPECT_EQ(codeOf([&] { listed = namesOf(dir.getDeletedFiles(false)); }), 0);
     EXPECT_EQ(hook.told, 0) << "the listing waited for the write lock";
@@ -1027,15 +1020,8 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         EXPECT_EQ(journalsIn(folder), journalBytes) << "a journal was removed or changed";
 
         // What was not acted on asks nothing of the next listing.
-        struct GiveUpAtOnce : tvcBusyHook {
-            GiveUpAtOnce() { tvcSetBusyHook(this); }
-            ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
-            bool waiting(std::chrono::milliseconds) override { return ++told, false; }
-            void waited() override {}
-            int told = 0;
-        };
         tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
-        GiveUpAtOnce hook;
+        tvctest::GiveUpAtOnce hook;
         EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
         EXPECT_EQ(hook.told, 0) << "the next listing waited for the write lock";
     }
@@ -1446,15 +1432,8 @@ std::vector<std::string> keptBytesAmiss(tvctest::SimNet& net) {
 // The names the listing of the folder gives while another process holds the network's write
 // lock; a failure if the listing waited for it.
 std::vector<std::string> listedWithoutWaiting(tvctest::SimNet& net, BFS::tvcDirectory& dir) {
-    struct GiveUpAtOnce : tvcBusyHook {
-        GiveUpAtOnce() { tvcSetBusyHook(this); }
-        ~GiveUpAtOnce() override { tvcSetBusyHook(nullptr); }
-        bool waiting(std::chrono::milliseconds) override { return ++told, false; }
-        void waited() override {}
-        int told = 0;
-    };
     tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
-    GiveUpAtOnce hook;
+    tvctest::GiveUpAtOnce hook;
     std::vector<std::string> names;
     EXPECT_EQ(codeOf([&] { names = namesOf(dir.getDeletedFiles(false)); }), 0);
     EXPECT_EQ(hook.told, 0) << "the listing waited for the write lock";
