@@ -112,9 +112,12 @@ public:
         throw E(description, code, file, line, origin);
     }
 
-    // An injected failure of this code is none of the network's: the call fails as one that
-    // runs out of memory does, for the callers that must come through a failure of any kind.
+    // Injected failures of these codes are none of the network's, for the callers that must come
+    // through a failure of any kind: the call fails as one that runs out of memory does, or with
+    // a thrown value that is no exception of the standard library's at all.
     static constexpr int OutOfMemoryFault = 0x7FFF0000;
+    static constexpr int ForeignFault = 0x7FFF0001;
+    struct ForeignFailure {};
 
     // Throws the failure injected for the operation as E. An injected remark comes
     // back instead, for the call to raise once its work is done; 0 when none is waiting.
@@ -124,6 +127,8 @@ public:
             return 0;
         if (*fault == OutOfMemoryFault)
             throw std::bad_alloc();
+        if (*fault == ForeignFault)
+            throw ForeignFailure{};
         if (!isRemark(*fault))
             raise<E>(origin, *fault, std::string(operation) + " failed (injected)", __FILE__, __LINE__);
         return *fault;

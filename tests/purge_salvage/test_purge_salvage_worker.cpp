@@ -245,9 +245,10 @@ TEST(PurgeSalvageWorker, aLeftoverInTheSalvageAreaEndsNoRunEarly) {
     }
 }
 
-// A failure that is none of the network's (here: a call that runs out of memory) ends the run
-// with the operation's failure message all the same, carrying what failed, so the dialog never
-// waits for an end that does not come; the network stays as it was and the next run works.
+// A failure that is none of the network's (a call that runs out of memory, or one that throws
+// what is no exception of the standard library's) ends the run with the operation's failure
+// message all the same, carrying what failed, so the dialog never waits for an end that does
+// not come; the network stays as it was and the next run works.
 TEST(PurgeSalvageWorker, aFailureOfAnyKindEndsTheRunWithItsEndMessage) {
     struct Case {
         const char* name;
@@ -277,21 +278,28 @@ TEST(PurgeSalvageWorker, aFailureOfAnyKindEndsTheRunWithItsEndMessage) {
          [](Workbench& b) { b.thread->SalvageAllFiles(); },
          {M(T::MessageListing, "Getting list of DATA:docs files"), M(T::MessageEnd, "SALVAGE Exception")}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Workbench bench;
-        const std::list<BFS::tvcDeletedInfo> before = bench.listed(false);
-        bench.net.store().addFault(c.failingCall, BCP::bcpNetwork::OutOfMemoryFault);
-        const std::vector<Message> messages = bench.run([&] { c.start(bench); });
-        EXPECT_EQ(messages, c.expected);
-        ASSERT_FALSE(messages.empty());
-        EXPECT_TRUE(messages.back().carriesException);
-        EXPECT_EQ(messages.back().exceptionDescription, std::bad_alloc().what());
-        EXPECT_EQ(namesOf(bench.listed(false)), namesOf(before));
-        EXPECT_FALSE(tvctest::pathExists(bench.volumeFile("docs/a.txt")));
-        EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles({record(bench, "a.txt")}); }).back(), kFinished);
-        EXPECT_EQ(bench.deletedCount("a.txt"), 0);
-    }
+    struct Failure {
+        int fault;
+        std::string description;
+    };
+    const Failure failures[] = {{BCP::bcpNetwork::OutOfMemoryFault, std::bad_alloc().what()},
+                                {BCP::bcpNetwork::ForeignFault, "An unknown exception"}};
+    for (const Failure& failure : failures)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + failure.description);
+            Workbench bench;
+            const std::list<BFS::tvcDeletedInfo> before = bench.listed(false);
+            bench.net.store().addFault(c.failingCall, failure.fault);
+            const std::vector<Message> messages = bench.run([&] { c.start(bench); });
+            EXPECT_EQ(messages, c.expected);
+            ASSERT_FALSE(messages.empty());
+            EXPECT_TRUE(messages.back().carriesException);
+            EXPECT_EQ(messages.back().exceptionDescription, failure.description);
+            EXPECT_EQ(namesOf(bench.listed(false)), namesOf(before));
+            EXPECT_FALSE(tvctest::pathExists(bench.volumeFile("docs/a.txt")));
+            EXPECT_EQ(bench.run([&] { bench.thread->PurgeFiles({record(bench, "a.txt")}); }).back(), kFinished);
+            EXPECT_EQ(bench.deletedCount("a.txt"), 0);
+        }
 }
 
 // The server refuses a user without the right: File Scan to list the deleted files,
