@@ -567,6 +567,21 @@ void killSalvageAt(const char* point, const BFS::tvcDeletedInfo& record) {
     killStopped(child);
 }
 
+// DATA:docs/a.txt restored whole: all its bytes, its time, and its entry with alice's ownership
+// and the same time.
+void expectRestoredWhole(tvctest::SimNet& net, const std::string& docs, const std::string& bytes, long long modified) {
+    EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
+    struct stat info {};
+    ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, modified);
+    EXPECT_EQ(net.store()
+                  .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
+                          "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
+                          {modified})
+                  .integer(),
+              1);
+}
+
 // What a salvage killed at one of its steps leaves: once the next call has looked, whether it
 // lists the folder, purges the same file or salvages it again, either the deleted file (its
 // record and its kept bytes) or the restored file (no record; its bytes, owner and times),
@@ -661,16 +676,7 @@ TEST(BfsDirectorySalvageKilled, leavesTheDeletedOrTheRestoredFileWholeForTheNext
             if (!restored && !listed.empty() && listed.front().getSequence() == id) {
                 EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(listed.front(), ""); }), 0);
             }
-            EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
-            struct stat info {};
-            ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mtime, modified);
-            EXPECT_EQ(net.store()
-                          .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
-                                  "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
-                                  {modified})
-                          .integer(),
-                      1);
+            expectRestoredWhole(net, docs, bytes, modified);
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
             EXPECT_FALSE(exists(kept));
             EXPECT_EQ(tvctest::readFile(docs + "/" + usersOwn), "the user's own");
@@ -1140,16 +1146,7 @@ TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
         BFS::tvcDirectory dir(connection);
         dir.AllocateTemporary("DATA:docs", 0);
         EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
-        EXPECT_TRUE(tvctest::readFile(docs + "/a.txt") == bytes) << "the restored file is not whole";
-        struct stat info {};
-        ASSERT_EQ(::stat((docs + "/a.txt").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mtime, modified);
-        EXPECT_EQ(net.store()
-                      .scalar("SELECT e.owner_id = o.id AND e.modified = ?1 FROM entries e, objects o WHERE "
-                              "o.full_name = 'alice.Acme' AND e.path = 'docs/a.txt'",
-                              {modified})
-                      .integer(),
-                  1);
+        expectRestoredWhole(net, docs, bytes, modified);
         EXPECT_FALSE(exists(kept));
         EXPECT_FALSE(exists(kept + ".copying"));
         EXPECT_EQ(tvctest::readFile(docs + "/alpha/b.txt"), "second");
