@@ -268,6 +268,20 @@ struct OrdinaryUser {
     }
 };
 
+// The ordinary user's desktop: an X server of its own with a tray host, and the user's
+// workstation with its daemon running.
+struct UsersDesktop {
+    const OrdinaryUser user;
+    tvctest::XServer server;
+    tvctest::TrayHost host{server};
+    TrayWorkstation station;
+
+    UsersDesktop() {
+        station.startDaemon();
+        user.own(station);
+    }
+};
+
 // The environment of the workstation's trays without a runtime folder: the settings folder alone
 // holds the instance's lock.
 ChildProcess::Environment withoutRuntimeFolder(ChildProcess::Environment environment) {
@@ -281,12 +295,8 @@ ChildProcess::Environment withoutRuntimeFolder(ChildProcess::Environment environ
 // also when the second one comes while the first one puts aside what was there. What was there
 // is never written through, and a link is never followed to make a file.
 TEST(TrayDocking, ofTwoTraysStartedAtOnceExactlyOneStaysWhateverIsAtTheLockPath) {
-    const OrdinaryUser user;
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    user.own(station);
+    UsersDesktop desktop;
+    auto& [user, server, host, station] = desktop;
     tvctest::TempDir elsewhere;
     const std::string victim = elsewhere.file("victim");
     // Where a link followed would make a file: a folder the user may write to.
@@ -367,12 +377,8 @@ TEST(TrayDocking, ofTwoTraysStartedAtOnceExactlyOneStaysWhateverIsAtTheLockPath)
 TEST(TrayDocking, aLockThatAnotherProcessHoldsKeepsTheTrayFromRunningWhoeverOwnsItsFile) {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to own the lock file";
-    const OrdinaryUser user;
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    user.own(station);
+    UsersDesktop desktop;
+    auto& [user, server, host, station] = desktop;
     for (const std::string& folder : {station.home() + "/.tarvex/tvc", station.home()}) {
         SCOPED_TRACE(folder);
         const std::string lock = folder + "/TVC_TRAY" + server.name() + ".lock";
@@ -402,12 +408,8 @@ TEST(TrayDocking, aLockThatAnotherProcessHoldsKeepsTheTrayFromRunningWhoeverOwns
 // sudo, or read-only), the user's runtime folder holds it: a tray started alone runs without a
 // word, and of two trays started at once exactly one stays.
 TEST(TrayDocking, aTrayWhoseSettingsFolderCannotHoldTheLockTakesItInTheRuntimeFolder) {
-    const OrdinaryUser user;
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    user.own(station);
+    UsersDesktop desktop;
+    auto& [user, server, host, station] = desktop;
     const std::string settings = station.home() + "/.tarvex/tvc";
     struct Case {
         const char* name;
@@ -448,12 +450,8 @@ TEST(TrayDocking, aTrayWhoseSettingsFolderCannotHoldTheLockTakesItInTheRuntimeFo
 TEST(TrayDocking, aTrayThatCanHaveTheInstanceLockNowhereSaysWhyAndRuns) {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to give the settings folder away";
-    const OrdinaryUser user;
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    user.own(station);
+    UsersDesktop desktop;
+    auto& [user, server, host, station] = desktop;
     const std::string settings = station.home() + "/.tarvex/tvc";
     ASSERT_EQ(::chown(settings.c_str(), 0, 0), 0);
     ASSERT_EQ(::chmod(settings.c_str(), 0755), 0);
@@ -537,12 +535,8 @@ private:
 // at once. A tray without a runtime folder says as well that it has no lock at all. Its own
 // settings writes give up waiting as well, so it docks while the writer stays stopped.
 TEST(TrayDocking, aSettingsWriterStoppedWhileItHoldsTheSettingsFolderHoldsNoTrayBack) {
-    const OrdinaryUser user;
-    tvctest::XServer server;
-    tvctest::TrayHost host(server);
-    TrayWorkstation station;
-    station.startDaemon();
-    user.own(station);
+    UsersDesktop desktop;
+    auto& [user, server, host, station] = desktop;
     const std::string settings = station.home() + "/.tarvex/tvc";
     StoppedSettingsWriter writer(settings);
     const std::string stoppedWaiting = "Another program keeps the folder " + settings +
