@@ -10,9 +10,11 @@ build_dir="${TVC_BUILD_DIR:-build}"
 
 # Some tests run this build's programs as the unprivileged user nobody, as a user's
 # own login would. A checkout in a private folder (mktemp -d) keeps nobody out: as
-# root, the folders on the way to it are opened for passing through (not listing).
+# root, the folders on the way to it are opened for passing through (not listing). The check
+# names the file by its whole path: a relative one is found from the working folder, which the
+# check inherits, without passing through the folders above it.
 if [ "$(id -u)" = 0 ] &&
-    ! setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups test -r data/sample-network.json; then
+    ! setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups test -r "$PWD/data/sample-network.json"; then
     dir="$PWD"
     while [ "$dir" != / ]; do
         if [ -z "$(find "$dir" -maxdepth 0 -perm -o=x)" ]; then
