@@ -1097,6 +1097,15 @@ void salvageFirstOf(const char* folder, const char* point) {
     dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
 }
 
+// Runs in a child: lists the deleted files of the folder, stopping where point says.
+void listDeletedFilesOf(const char* folder, const char* point) {
+    ::setenv("TVC_STOP_AT", point, 1);
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary(folder, 0);
+    dir.getDeletedFiles(false);
+}
+
 // A salvage's journal is its process's own: a listing that settles the volume while a live
 // process's journal still says its committed salvage leaves the journal to its owner. So the
 // owner's next salvage, killed once its bytes have moved, is settled by the next call like any
@@ -1126,13 +1135,7 @@ TEST(BfsDirectorySalvageJournal, aListingLeavesTheJournalOfALiveProcessToIt) {
         });
         ASSERT_TRUE(a.stopped());
         // B's listing settles the volume and stops once that is committed.
-        ChildAtStops b([] {
-            ::setenv("TVC_STOP_AT", "settle-committed", 1);
-            AliceOnFs1 connection;
-            BFS::tvcDirectory dir(connection);
-            dir.AllocateTemporary("DATA:docs", 0);
-            dir.getDeletedFiles(false);
-        });
+        ChildAtStops b([] { listDeletedFilesOf("DATA:docs", "settle-committed"); });
         ASSERT_TRUE(b.stopped()) << "the listing did not settle the volume";
         // A goes on: it salvages a.txt and stops once the bytes have moved; then B goes on.
         a.resume();
@@ -1178,13 +1181,7 @@ TEST(BfsDirectorySalvageJournal, aSettlingPutsTheKeptBytesBackBeforeTheNextCallS
     }
 
     // A listing settles the killed salvage and stops once that is committed.
-    ChildAtStops settling([] {
-        ::setenv("TVC_STOP_AT", "settle-committed", 1);
-        AliceOnFs1 connection;
-        BFS::tvcDirectory dir(connection);
-        dir.AllocateTemporary("DATA:docs", 0);
-        dir.getDeletedFiles(false);
-    });
+    ChildAtStops settling([] { listDeletedFilesOf("DATA:docs", "settle-committed"); });
     ASSERT_TRUE(settling.stopped()) << "the listing did not settle the volume";
     // A salvage of the file copies its bytes and stops in the middle; the listing ends meanwhile.
     ChildAtStops salvage([] { salvageFirstOf("DATA:docs", "salvage-copying"); });
