@@ -69,6 +69,12 @@ bool writeAllAtStart(int fd, const std::string& text);
 std::optional<std::string> readSmallFile(int fd, std::size_t limit);
 // Gives a file that must not get a taken name that name, in one step.
 bool renameNoReplace(const std::string& from, const std::string& to);
+// The same within the folder open as folder.
+bool renameNoReplaceAt(int folder, const std::string& from, const std::string& to);
+// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
+// the stand-in act as on a file system that refuses one (NFS, FUSE), so that what is made under a
+// name instead can be tried on any disk.
+bool unnamedFilesAllowed();
 
 // The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
 // anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".

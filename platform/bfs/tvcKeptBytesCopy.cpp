@@ -3,23 +3,11 @@
 #include "tvcStopPoint.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace BFS {
-
-namespace {
-
-// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
-// the stand-in act as on a file system that refuses one (NFS, FUSE), so that the copy under a
-// name can be tried on any disk.
-bool unnamedFilesAllowed() {
-    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr;
-}
-
-} // namespace
 
 std::string copyNameFor(std::int64_t deletedId) {
     return ".tvc-salvage-" + std::to_string(deletedId);

@@ -1,5 +1,7 @@
 #include "tvcProcessJournals.h"
 
+#include "tvcStopPoint.h"
+
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -60,15 +62,46 @@ ProcessJournal ProcessJournals::make(const std::string& folder) {
         journals = openJournalFolder(folder);
     if (!journals)
         return journal;
-    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    for (int tries = 0; tries < 100 && !journal.journal; ++tries) {
+    // The file is locked before it has its name: whoever finds it by its name finds it held, so
+    // no settling takes it for an ended process's and no look holds it when it is locked here.
+    const std::string unnamed = "p" + std::to_string(journal.owner) + ".new";
+    Descriptor made;
+    if (unnamedFilesAllowed())
+        made = Descriptor(::openat(journals.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    else
+        errno = EOPNOTSUPP;
+    const bool named = !made && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
+    if (named) {
+        // A file system that makes no file without one: a name no settling reads, which a
+        // killed process of the same id may have left.
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        made = Descriptor(::openat(journals.get(), unnamed.c_str(), flags, 0600));
+        if (!made && errno == EEXIST && ::unlinkat(journals.get(), unnamed.c_str(), 0) == 0)
+            made = Descriptor(::openat(journals.get(), unnamed.c_str(), flags, 0600));
+    }
+    tvcStopPoint("process-file-made");
+    if (!made || ::flock(made.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (made && named)
+            ::unlinkat(journals.get(), unnamed.c_str(), 0);
+        return journal;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(made.get());
+    for (int tries = 0; tries < 100; ++tries) {
         journal.name = "p" + std::to_string(journal.owner) + "-" + std::to_string(tries);
-        journal.journal = Descriptor(::openat(journals.get(), journal.name.c_str(), flags, 0600));
-        if (!journal.journal && errno != EEXIST)
+        const bool given =
+            named ? renameNoReplaceAt(journals.get(), unnamed, journal.name)
+                  : ::linkat(AT_FDCWD, self.c_str(), journals.get(), journal.name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (given) {
+            journal.journal = std::move(made);
+            return journal;
+        }
+        if (errno != EEXIST)
             break;
     }
-    if (journal.journal && ::flock(journal.journal.get(), LOCK_EX | LOCK_NB) != 0)
-        journal.journal.reset();
+    const int saved = errno;
+    if (named)
+        ::unlinkat(journals.get(), unnamed.c_str(), 0);
+    errno = saved;
     return journal;
 }
 

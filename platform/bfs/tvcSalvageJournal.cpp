@@ -69,7 +69,11 @@ bool nothingToSettle(const std::string& folder) {
         const Descriptor journal = openJournal(journals.get(), name);
         if (!journal)
             continue;
-        if (::flock(journal.get(), LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        if (::flock(journal.get(), LOCK_SH | LOCK_NB) == 0) {
+            tvcStopPoint("settle-look-locked");
+            return false;
+        }
+        if (errno != EWOULDBLOCK)
             return false;
         // Still said: a salvage between its commit and its clearing, or one whose commit
         // failed, which its process settles itself.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <pwd.h>
 #include <set>
 #include <string>
@@ -1537,6 +1538,77 @@ TEST(BfsDirectoryPurge, aListingWhileAPurgeRunsWaitsForNothingAndThePurgeGoesThr
 
         EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
         EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    }
+}
+
+// A purge's mark and a salvage's journal have their names only once their process holds them:
+// another process that looks at the volume while a purge or a salvage makes its file (a listing
+// that settles the volume, or one stopped while it holds a journal for a look) neither takes
+// the file nor makes the call fail. So the purge or the salvage, killed once its change is
+// committed, is finished by the next call like any other.
+TEST(BfsDirectoryKilled, aMarkOrJournalBeingMadeIsLeftToItsProcess) {
+    struct Case {
+        const char* what;
+        const char* killedAt;
+        bool salvage;
+    };
+    for (const Case& c : {Case{"a purge", "purge-committed", false}, Case{"a salvage", "salvage-moved", true}}) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getFileName(), "a.txt");
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+
+        // Logged in before the call below takes the write lock, and stopped until it is asked to list.
+        std::unique_ptr<ChildAtStops> looking;
+        if (c.salvage) {
+            looking = std::make_unique<ChildAtStops>([] {
+                ::setenv("TVC_STOP_AT", "settle-look-locked", 1);
+                AliceOnFs1 own;
+                BFS::tvcDirectory calls(own);
+                calls.AllocateTemporary("DATA:docs", 0);
+                ::raise(SIGSTOP);
+                calls.getDeletedFiles(false);
+            });
+            ASSERT_TRUE(looking->stopped());
+        }
+        ChildAtStops child([&] {
+            ::setenv("TVC_STOP_AT", (std::string("process-file-made,") + c.killedAt).c_str(), 1);
+            AliceOnFs1 own;
+            BFS::tvcDirectory calls(own);
+            calls.AllocateTemporary("DATA:docs", 0);
+            if (c.salvage)
+                calls.RecoverDeletedFile(record, "");
+            else
+                calls.PurgeDeletedFile(record);
+        });
+        ASSERT_TRUE(child.stopped());
+        if (c.salvage) {
+            // The salvage makes its journal under the network's write lock, which a settling
+            // (and a login) waits for: only a look at the journals meets it.
+            // It stops while it holds a journal for a look, should it find one by its name.
+            looking->resume();
+            if (!looking->stopped()) {
+                EXPECT_EQ(looking->status(), 0);
+            }
+        } else {
+            EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+        }
+        child.resume();
+        ASSERT_TRUE(child.stopped()) << "the call failed: status " << child.status();
+        child.kill();
+        if (looking && looking->stopped())
+            looking->resume();
+
+        const std::vector<std::string> listed = namesOf(dir.getDeletedFiles(false));
+        EXPECT_EQ(listed, (std::vector<std::string>{"empty.txt", "clash.txt"}));
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        if (c.salvage) {
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+        }
     }
 }
 
