@@ -6,6 +6,7 @@
 #include "tvcStopPoint.h"
 
 #include <fcntl.h>
+#include <map>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +85,53 @@ bool nothingToSettle(const std::string& folder) {
     return true;
 }
 
+// Whether two open regular files hold the same bytes.
+bool sameBytes(int one, int other) {
+    struct stat oneInfo {};
+    struct stat otherInfo {};
+    if (::fstat(one, &oneInfo) != 0 || ::fstat(other, &otherInfo) != 0 || !S_ISREG(oneInfo.st_mode) ||
+        !S_ISREG(otherInfo.st_mode) || oneInfo.st_size != otherInfo.st_size)
+        return false;
+    char oneBytes[65536];
+    char otherBytes[sizeof oneBytes];
+    for (off_t at = 0; at < oneInfo.st_size;) {
+        const ssize_t n = ::pread(one, oneBytes, sizeof oneBytes, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t got = 0; got < n;) {
+            const ssize_t m = ::pread(other, otherBytes + got, static_cast<std::size_t>(n - got), at + got);
+            if (m < 0 && errno == EINTR)
+                continue;
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(oneBytes, otherBytes, static_cast<std::size_t>(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Whether the file a journal names as arrived (name in the folder) holds its own salvage's
+// bytes, and not those of a file that only shares the record: after a copy, whose kept bytes
+// wait aside, it holds what they hold; after a rename, it lies on the kept bytes' file system,
+// where the kept file was moved.
+bool holdsItsOwnBytes(int folder, const std::string& name, const std::string& kept, const std::string& salvageRoot) {
+    const Descriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file)
+        return false;
+    const Descriptor copying(::open(copyingNameFor(kept).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (copying)
+        return sameBytes(file.get(), copying.get());
+    struct stat fileInfo {};
+    struct stat areaInfo {};
+    return errno == ENOENT && ::fstat(file.get(), &fileInfo) == 0 && ::stat(salvageRoot.c_str(), &areaInfo) == 0 &&
+           fileInfo.st_dev == areaInfo.st_dev;
+}
+
 // Puts a journal that is not acted on aside in its folder, under a name no settling looks at:
 // its bytes stay for whoever wants to know what it said.
 void setAside(int folder, const std::string& folderPath, const std::string& name) {
@@ -138,6 +186,7 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + SalvageJournal::kFolder;
     if (nothingToSettle(folder))
         return;
+    const std::string salvageRoot = store.salvageRoot(volume.getServerName(), volume.getVolumeName());
     const std::string volumeRoot = volume.getVolumeRoot();
     // A copy under a name of its own that may be half made: removed if it is the journal's.
     struct Copy {
@@ -160,8 +209,32 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         journals = openJournalFolder(folder);
         if (!journals)
             return;
+        // The journals that may be acted on, each with what it names.
+        struct Said {
+            std::string name;
+            Descriptor journal;
+            bool ended = false;
+            SalvageJournal::Entry entry;
+            std::optional<simnet::Row> row;
+            std::vector<std::string> names;
+            std::string kept;
+            Descriptor hostFolder;
+        };
+        std::vector<Said> said;
+        const auto done = [&](const std::string& name, Descriptor& journal, bool ended) {
+            if (ended) {
+                settled.push_back(name);
+                locked.push_back(std::move(journal));
+            }
+        };
+        const auto leave = [&](const std::string& name, Descriptor& journal, bool ended, const char* why) {
+            if (!ended)
+                return;
+            CTrace::Warning("tvcDirectory: the journal %s/%s %s; nothing done", folder.c_str(), name.c_str(), why);
+            aside.push_back(name);
+            locked.push_back(std::move(journal));
+        };
         for (const std::string& name : folderEntries(journals.get())) {
-            const std::string path = folder + "/" + name;
             Descriptor journal = openJournal(journals.get(), name);
             if (!journal)
                 continue;
@@ -171,59 +244,63 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             const bool cleared = text && (text->empty() || text->front() == '\0');
             const std::optional<SalvageJournal::Entry> entry =
                 text && !cleared ? SalvageJournal::parse(*text, name) : std::nullopt;
-            const auto done = [&] {
-                if (ended) {
-                    settled.push_back(name);
-                    locked.push_back(std::move(journal));
-                }
-            };
-            const auto leave = [&](const char* why) {
-                if (!ended)
-                    return;
-                CTrace::Warning("tvcDirectory: the journal %s %s; nothing done", path.c_str(), why);
-                aside.push_back(name);
-                locked.push_back(std::move(journal));
-            };
             if (cleared) {
-                done();
+                done(name, journal, ended);
                 continue;
             }
             if (!entry) {
-                leave("is no journal of a salvage");
+                leave(name, journal, ended, "is no journal of a salvage");
                 continue;
             }
-            const std::optional<simnet::Row> row =
-                store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {entry->id});
+            std::optional<simnet::Row> row = store.queryOne("SELECT * FROM deleted_files WHERE id = ?1", {entry->id});
             const std::optional<std::vector<std::string>> names = namesBelowVolume(entry->hostRelative);
             if (!names || !namesItsOwnSalvage(store, row, volume.getVolumeId(), *entry, *names)) {
-                leave("names what the salvage of its record cannot have made");
+                leave(name, journal, ended, "names what the salvage of its record cannot have made");
                 continue;
             }
-            const std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
+            std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
             if (identityOf(kept)) {
-                leave("names a salvage whose kept bytes are still at their name");
+                leave(name, journal, ended, "names a salvage whose kept bytes are still at their name");
                 continue;
             }
-            const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
-            if (hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity) {
+            Descriptor hostFolder = openHostFolder(volumeRoot, *names);
+            if (row && hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity &&
+                !holdsItsOwnBytes(hostFolder.get(), names->back(), kept, salvageRoot)) {
+                leave(name, journal, ended, "names a file that does not hold the bytes of its salvage");
+                continue;
+            }
+            said.push_back(Said{name, std::move(journal), ended, *entry, std::move(row), *names, std::move(kept),
+                                std::move(hostFolder)});
+        }
+        // Which of two journals that name one deleted file its salvage wrote cannot be told.
+        std::map<std::int64_t, int> naming;
+        for (const Said& one : said)
+            ++naming[one.entry.id];
+        for (Said& one : said) {
+            if (naming[one.entry.id] > 1) {
+                leave(one.name, one.journal, one.ended, "names the deleted file that another journal names");
+                continue;
+            }
+            const SalvageJournal::Entry& entry = one.entry;
+            if (one.hostFolder && regularFileAt(one.hostFolder.get(), one.names.back()) == entry.identity) {
                 // The bytes arrived: the record's change is made (again), and what stays of the
                 // kept bytes (the source of a copy) is no longer the record's.
-                if (row)
-                    commitSalvaged(store, *row, volume.getVolumeId(), entry->entryPath, hostFolder.get(),
-                                   names->back());
-                removed.push_back(kept);
-                removed.push_back(copyingNameFor(kept));
-            } else if (row) {
+                if (one.row)
+                    commitSalvaged(store, *one.row, volume.getVolumeId(), entry.entryPath, one.hostFolder.get(),
+                                   one.names.back());
+                removed.push_back(one.kept);
+                removed.push_back(copyingNameFor(one.kept));
+            } else if (one.row) {
                 // The bytes never arrived: they go back to their name now, under the lock, as
                 // the record asks no change for it. Once the lock is let go, a salvage of the
                 // file may take them aside again for a copy of its own.
-                ::renameat2(AT_FDCWD, copyingNameFor(kept).c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
+                ::renameat2(AT_FDCWD, copyingNameFor(one.kept).c_str(), AT_FDCWD, one.kept.c_str(), RENAME_NOREPLACE);
             }
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
-            if (hostFolder)
-                copies.push_back(Copy{*names, copyNameFor(entry->id), entry->identity});
-            done();
+            if (one.hostFolder)
+                copies.push_back(Copy{one.names, copyNameFor(entry.id), entry.identity});
+            done(one.name, one.journal, one.ended);
         }
     });
     tvcStopPoint("settle-committed");

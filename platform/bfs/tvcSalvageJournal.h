@@ -148,9 +148,11 @@ std::string copyingNameFor(const std::string& keptPath);
 // SalvageJournal), and removes the cleared journals of processes that have ended. Takes the
 // write lock only when there is any: one look at the folder otherwise. A journal is acted on
 // only with the proof a salvage leaves on disk: the kept bytes are no longer at their name (in
-// the directory, or aside while they are copied). One without it, or one that names anything
-// but what its salvage could have made, changes nothing and is set aside; the journal of a live
-// process is its own: it is settled again without change, never written or moved.
+// the directory, or aside while they are copied), and the file it names as arrived holds them
+// (after a copy, the same bytes as those aside; after a rename, on their file system). One
+// without it, one that names anything but what its salvage could have made, and two that name
+// one deleted file change nothing and are set aside; the journal of a live process is its own:
+// it is settled again without change, never written or moved.
 void settleInterruptedSalvages(const tvcEntryPath& volume);
 
 } // namespace BFS

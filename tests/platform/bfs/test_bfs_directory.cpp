@@ -1200,6 +1200,84 @@ TEST(BfsDirectorySalvageJournal, aSettlingPutsTheKeptBytesBackBeforeTheNextCallS
     EXPECT_FALSE(exists(kept + ".copying"));
 }
 
+// A journal's proof is its own. Beside a salvage killed once it has taken the kept bytes from
+// their name, a second journal names the same deleted file and a file of the user's that the
+// network has no entry of, with that file's identity, and is read first. After a copy (the kept
+// bytes wait aside) that file holds other bytes: the second journal is set aside and the next
+// listing puts the kept bytes back. After a rename it cannot be told which journal the salvage
+// wrote: both are set aside and nothing is done. Either way the deleted file stays, and the
+// user's file stays as it is, without an entry.
+TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRecord) {
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied ? "killed while it copies" : "killed once it has renamed");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+        TmpfsDir tmpfs;
+        if (copied && !salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getSequence(), id);
+        killSalvageAt(copied ? "salvage-copying" : "salvage-moved", record);
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(exists(kept));
+        ASSERT_EQ(exists(kept + ".copying"), copied);
+
+        const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+        const std::vector<std::string> killed = folderNames(folder);
+        ASSERT_EQ(killed.size(), 1u);
+        tvctest::writeFile(docs + "/mine.txt", "mine");
+        struct stat mine {};
+        ASSERT_EQ(::stat((docs + "/mine.txt").c_str(), &mine), 0);
+        const std::string planted = std::to_string(id) + '\0' + "docs/mine.txt" + '\0' + "docs/mine.txt" + '\0' +
+                                    std::to_string(mine.st_dev) + '\0' + std::to_string(mine.st_ino) + '\0';
+        // Read first: under a name the folder lists first, or with the killed salvage's journal
+        // made anew after it where the folder lists its files by age.
+        const auto firstListed = [&] {
+            return std::filesystem::directory_iterator(folder)->path().filename().string();
+        };
+        std::string name;
+        for (int n = 1; n < 100 && name.empty(); ++n) {
+            const std::string candidate = "p" + std::to_string(n) + "-0";
+            tvctest::writeFile(folder + "/" + candidate, planted);
+            ASSERT_EQ(::chmod((folder + "/" + candidate).c_str(), 0600), 0);
+            if (firstListed() != candidate) {
+                const std::string bytes = tvctest::readFile(folder + "/" + killed.front());
+                std::filesystem::remove(folder + "/" + killed.front());
+                tvctest::writeFile(folder + "/" + killed.front(), bytes);
+                ASSERT_EQ(::chmod((folder + "/" + killed.front()).c_str(), 0600), 0);
+            }
+            if (firstListed() == candidate)
+                name = candidate;
+            else
+                std::filesystem::remove(folder + "/" + candidate);
+        }
+        ASSERT_FALSE(name.empty());
+
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(tvctest::readFile(docs + "/mine.txt"), "mine");
+        EXPECT_EQ(
+            net.store().scalar("SELECT COUNT(*) FROM entries WHERE path IN ('docs/mine.txt', 'docs/a.txt')").integer(),
+            0);
+        if (copied) {
+            EXPECT_EQ(tvctest::readFile(kept), "first bytes");
+            EXPECT_FALSE(exists(kept + ".copying"));
+            EXPECT_FALSE(exists(docs + "/a.txt"));
+            EXPECT_EQ(folderNames(folder), (std::vector<std::string>{name + ".aside"}));
+        } else {
+            EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
+            std::vector<std::string> aside = {killed.front() + ".aside", name + ".aside"};
+            std::sort(aside.begin(), aside.end());
+            EXPECT_EQ(folderNames(folder), aside);
+        }
+    }
+}
+
 // A salvage whose commit fails once the bytes have moved settles its journal itself, in the
 // same call, when the store takes the record's change by then; when the settling fails too,
 // the journal stays said for the next call. Either way the file is restored whole.
