@@ -61,6 +61,11 @@ tvcDeletedInfo deletedFrom(const simnet::Row& row, int volumeNumber) {
     return info;
 }
 
+// What stops a salvage whose journal cannot be written: the journal's folder, not the file.
+std::string journalFailure(const SalvageJournal& journal, int error) {
+    return "Cannot write the salvage journal in " + journal.folder() + ": " + std::strerror(error);
+}
+
 } // namespace
 
 tvcDirectory::tvcDirectory() = default;
@@ -216,7 +221,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         const std::string hostRelative = hostFile.substr(volumeRoot.size() + 1);
 
         if (!journal.write(target.getPath(), hostRelative, *keptIdentity))
-            FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(errno));
+            FAIL(IO_FAILURE, journalFailure(journal, errno));
         tvcStopPoint("salvage-moving");
         // A rename is one step and never replaces a name taken meanwhile; across file systems
         // (or where the file system cannot rename so) the bytes are copied.
@@ -239,6 +244,8 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                 FAIL(IO_FAILURE, "The salvage area holds another copy of the bytes of " + file.getFileName());
             if (saved == EEXIST && !blocked.copyName.empty())
                 FAIL(IO_FAILURE, "[" + directory.child(blocked.copyName).toString() + "] exists already");
+            if (journal.failed())
+                FAIL(IO_FAILURE, journalFailure(journal, saved));
             if (saved == EEXIST)
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
             FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(saved));

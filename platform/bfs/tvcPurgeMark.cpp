@@ -22,7 +22,13 @@ void finishInterruptedPurges(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
     const std::string folderPath =
         store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + kPurgingFolder;
+    // Marks are the user's own, in a folder of the user's own, as journals are.
     const int opened = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat folderInfo {};
+    if (opened >= 0 && (::fstat(opened, &folderInfo) != 0 || folderInfo.st_uid != ::geteuid())) {
+        ::close(opened);
+        return;
+    }
     if (opened < 0)
         return;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened), &::closedir);
@@ -47,7 +53,7 @@ void finishInterruptedPurges(const tvcEntryPath& volume) {
         Descriptor mark(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (!mark || ::flock(mark.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(mark.get(), &info) != 0 ||
-            !S_ISREG(info.st_mode))
+            !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
             continue;
         const std::optional<std::string> text = readSmallFile(mark.get(), kPurgeMarkSize);
         const std::optional<std::optional<std::int64_t>> said = text ? PurgeMark::parse(*text) : std::nullopt;

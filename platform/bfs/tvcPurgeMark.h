@@ -2,7 +2,8 @@
 
 // To the owner of a network, whatever process is killed at whatever point of a purge: the kept
 // bytes of a deleted file do not outlive its record for longer than the next call on the volume,
-// and a mark removes no kept bytes that a record still has, nor anything when it is no mark.
+// and a mark removes no kept bytes that a record still has, nor anything when it is no mark or
+// not the user's own.
 
 #include "CTrace.h"
 #include "tvcEntryPath.h"
@@ -47,8 +48,8 @@ public:
         char text[kPurgeMarkSize] = {};
         std::to_string(deletedId).copy(text, sizeof text - 1);
         if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
-            CTrace::Warning("tvcDirectory: the purge of %lld is not marked: %s", static_cast<long long>(deletedId),
-                            std::strerror(errno));
+            CTrace::Warning("tvcDirectory: the purge of %lld is not marked in %s: %s",
+                            static_cast<long long>(deletedId), m_folder.c_str(), std::strerror(errno));
         else
             m_said = true;
     }

@@ -260,7 +260,12 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             }
             std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
             if (identityOf(kept)) {
-                leave(name, journal, ended, "names a salvage whose kept bytes are still at their name");
+                // A salvage killed before the bytes left their name: there is nothing to finish
+                // or undo but a copy begun under a name of its own.
+                const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
+                if (ended && hostFolder)
+                    copies.push_back(Copy{*names, copyNameFor(entry->id), entry->identity});
+                done(name, journal, ended);
                 continue;
             }
             Descriptor hostFolder = openHostFolder(volumeRoot, *names);

@@ -57,13 +57,15 @@ public:
     bool write(const std::string& entryPath, const std::string& hostRelative, const FileIdentity& identity) {
         if (!m_process.journal)
             m_process = ProcessJournals::take(m_folder);
-        if (!m_process.journal)
+        m_failed = !m_process.journal;
+        if (m_failed)
             return false;
         std::string text = std::to_string(m_id) + '\0' + entryPath + '\0' + hostRelative + '\0' +
                            std::to_string(identity.device) + '\0' + std::to_string(identity.inode) + '\0';
         if (text.size() < m_process.length)
             text.append(m_process.length - text.size(), '\0');
-        if (!writeAllAtStart(m_process.journal.get(), text))
+        m_failed = !writeAllAtStart(m_process.journal.get(), text);
+        if (m_failed)
             return false;
         m_process.length = text.size();
         m_written = true;
@@ -87,6 +89,9 @@ public:
             ProcessJournals::give(m_folder, std::move(m_process));
     }
     bool written() const { return m_written; }
+    // Whether the last write failed: the journal's folder (or the journal) is what stopped the salvage.
+    bool failed() const { return m_failed; }
+    const std::string& folder() const { return m_folder; }
 
     struct Entry {
         std::int64_t id = 0;
@@ -131,6 +136,7 @@ private:
     std::int64_t m_id;
     ProcessJournal m_process;
     bool m_written = false;
+    bool m_failed = false;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -110,6 +111,53 @@ void restrictToOwner(int fd, const std::string& name, mode_t allowed, bool folde
         raise("Cannot restrict the simulated network's " + std::string(folder ? "folder " : "file ") + name +
                   " to its owner: " + std::strerror(errno),
               Store::FileFailed);
+}
+
+// Puts what another user made at the name in the owner's folder parent aside there, under the
+// name followed by ".aside" (then "-1", "-2" and so on), and makes a folder of the owner's alone
+// in its place. Left as it is where it cannot be put aside: the calls that use it say so.
+void putAsideIfNotOwn(int parent, const char* name) {
+    struct stat folder {};
+    struct stat info {};
+    if (parent < 0 || ::fstat(parent, &folder) != 0 || folder.st_uid != ::geteuid() ||
+        ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == ::geteuid())
+        return;
+    bool moved = false;
+    for (int tries = 0; tries < 100 && !moved; ++tries) {
+        const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
+        moved = ::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0;
+        if (!moved && errno != EEXIST)
+            return;
+    }
+    if (!moved || (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST))
+        return;
+    const tvcFileDescriptor made(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat madeInfo {};
+    if (made.get() >= 0 && ::fstat(made.get(), &madeInfo) == 0 && madeInfo.st_uid == ::geteuid())
+        ::fchmod(made.get(), 0700); // whatever the umask took away
+}
+
+// Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
+// open as folder) from others' writes, as the folders are.
+void restrictKeptBytes(int folder, const std::string& path) {
+    const int listed = folder < 0 ? -1 : ::dup(folder);
+    if (listed < 0)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    ::rewinddir(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        struct stat info {};
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~0755) == 0)
+            continue;
+        const tvcFileDescriptor file(::openat(folder, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        restrictToOwner(file.get(), path + "/" + entry->d_name, 0755, false);
+    }
 }
 
 // A folder below parent, opened without following a link; -1 when there is none.
@@ -463,8 +511,9 @@ void Store::bringUpToDate() {
 void Store::keepToOwner() {
     // The network's folders as simnet create makes them: a user who could write in them could
     // move the database away, put one in its place or leave files among the kept bytes of
-    // deleted files. The journals' folders are the owner's alone, as the journals are. The
-    // folders come first, so no other user can put another file at a name checked below.
+    // deleted files. The journals' and the marks' folders are the owner's alone, as the journals
+    // and the marks are, and the kept bytes are the owner's alone to change. The folders come
+    // first, so no other user can put another file at a name checked below.
     const tvcFileDescriptor network(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     restrictToOwner(network.get(), m_directory, 0755, true);
     const tvcFileDescriptor volumes(openFolderAt(network.get(), "volumes"));
@@ -484,8 +533,14 @@ void Store::keepToOwner() {
             const std::string volumePath = m_directory + under + server + "/" + volume;
             restrictToOwner(volumeFolder.get(), volumePath, 0755, true);
             if (under == "/salvage/") {
-                const tvcFileDescriptor journals(openFolderAt(volumeFolder.get(), "salvaging"));
-                restrictToOwner(journals.get(), volumePath + "/salvaging", 0700, true);
+                // The folders of the journals and the marks: one another user made (where a
+                // umask let others write in the salvage area) is put aside for one of the owner's.
+                for (const char* name : {"salvaging", "purging"}) {
+                    putAsideIfNotOwn(volumeFolder.get(), name);
+                    const tvcFileDescriptor own(openFolderAt(volumeFolder.get(), name));
+                    restrictToOwner(own.get(), volumePath + "/" + name, 0700, true);
+                }
+                restrictKeptBytes(volumeFolder.get(), volumePath);
             }
         }
     }

@@ -855,7 +855,10 @@ std::multiset<std::string> journalsIn(const std::string& folder) {
 // volume and of the folder it names, and the journal and its folder are the user's own.
 // Anything else changes nothing: no record, kept bytes, entry or file inside or outside the
 // network, nor their times. A journal not acted on is kept, set aside where it asks nothing
-// of the next listing, which reads the network without waiting for its write lock.
+// of the next listing, which reads the network without waiting for its write lock; one whose
+// kept bytes are still at their name (its salvage was killed before it took them) is removed,
+// as acting on it changes nothing; a journal folder of another user's is put aside whole by the
+// owner's open, for a new one of the owner's.
 TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
     const char* const network = R"JSON({
       "crypt_cost": 1,
@@ -896,6 +899,7 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         const char* what;
         Journal journal;
         Also also = Also::Nothing;
+        bool removed = false; // the journal is removed: its salvage never took the kept bytes
     };
     const std::int64_t committed = 99; // the id of a record no longer there
     const std::string committedCopy = ".tvc-salvage-" + std::to_string(committed);
@@ -904,7 +908,7 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         {"a path out of the volume", {"docs/a.txt", "docs/a.txt", out + "a.txt", "~/a.txt"}},
         {"a path from the root", {"docs/a.txt", "docs/a.txt", "~/a.txt", "~/a.txt"}},
         {"an entry path out of the volume", {"docs/a.txt", "../a.txt", "docs/mine.txt", "docs/mine.txt"}},
-        {"a link to a file outside", {"docs/a.txt", "docs/a.txt", "docs/a.txt", "docs/a.txt"}},
+        {"a link to a file outside", {"docs/a.txt", "docs/a.txt", "docs/a.txt", "docs/a.txt"}, Also::Nothing, true},
         {"a link to a folder outside", {"docs/a.txt", "docs/out/a.txt", "docs/out/a.txt", "~/a.txt"}},
         {"another volume's deleted file", {"system/old.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
         {"another volume's deleted file of a folder of the same name",
@@ -914,7 +918,10 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
          {"public/gone.txt", "public/price-list.txt", "public/price-list.txt", "public/price-list.txt"}},
         {"a committed record's paths out of the volume",
          {"", out + committedCopy, out + committedCopy, "~/" + committedCopy}},
-        {"kept bytes still at their name", {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"}},
+        {"kept bytes still at their name",
+         {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"},
+         Also::Nothing,
+         true},
         {"journals of another user",
          {"docs/a.txt", "docs/mine.txt", "docs/mine.txt", "docs/mine.txt"},
          Also::JournalNotOwn},
@@ -1008,8 +1015,11 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         // The kept bytes of both volumes, the journal folder apart.
         const auto keptBytes = [&] {
             std::map<std::string, std::string> kept = treeOf(net.store().salvageRoot("FS1", ""));
+            const std::string folderMode = std::to_string(S_IFDIR) + " ";
             for (auto it = kept.begin(); it != kept.end();)
-                it = it->first.find("salvaging") != std::string::npos ? kept.erase(it) : std::next(it);
+                it = it->first.find("salvaging") != std::string::npos || it->second.rfind(folderMode, 0) == 0
+                         ? kept.erase(it)
+                         : std::next(it);
             return kept;
         };
         const auto keptBefore = keptBytes();
@@ -1024,7 +1034,17 @@ TEST(BfsDirectorySalvageJournal, aJournalNamingAnythingElseChangesNothing) {
         EXPECT_EQ(treeOf(data), files);
         EXPECT_EQ(treeOf(outside), outsideFiles);
         EXPECT_EQ(keptBytes(), keptBefore);
-        EXPECT_EQ(journalsIn(folder), journalBytes) << "a journal was removed or changed";
+        if (c.removed) {
+            EXPECT_EQ(journalsIn(folder), std::multiset<std::string>{});
+        } else if (c.also == Also::FolderNotOwn) {
+            EXPECT_EQ(journalsIn(folder + ".aside"), journalBytes) << "a journal was removed or changed";
+            struct stat made {};
+            ASSERT_EQ(::lstat(folder.c_str(), &made), 0);
+            EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == ::geteuid() && (made.st_mode & 0777) == 0700);
+            EXPECT_EQ(journalsIn(folder), std::multiset<std::string>{});
+        } else {
+            EXPECT_EQ(journalsIn(folder), journalBytes) << "a journal was removed or changed";
+        }
 
         // What was not acted on asks nothing of the next listing.
         tvctest::LockHolder holder(net.databasePath(), tvctest::LockHolder::WriteLock);
@@ -1365,6 +1385,77 @@ TEST(BfsDirectorySalvageJournal, theJournalFolderIsTheOwnersAloneWhateverTheUmas
     ASSERT_EQ(::lstat((net.store().salvageRoot("FS1", "DATA") + "/salvaging").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+// What another user made in the owner's salvage area, where a umask let others write there
+// (the folders of the journals and of the marks, kept bytes open to others' writes), is dealt
+// with by the owner's next open: the folders are put aside whole, with what is in them, for new
+// ones of the owner's alone, and the kept bytes are kept from others' writes as the folders are.
+// The owner's salvages then go through, and the other user's mark is not acted on.
+TEST(BfsDirectorySalvageArea, whatAnotherUserMadeThereIsPutAsideOnTheOwnersOpen) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    const struct passwd* const nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+    const std::int64_t other = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'clash.txt'").integer();
+    const std::string orphan = area + "/" + std::to_string(other + 100); // bytes no record has
+    tvctest::writeFile(orphan, "no record's");
+    for (const char* folder : {"salvaging", "purging"}) {
+        std::filesystem::create_directories(area + "/" + folder);
+        ASSERT_EQ(::chmod((area + "/" + folder).c_str(), 0777), 0);
+        ASSERT_EQ(::chown((area + "/" + folder).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    tvctest::writeFile(area + "/purging/p1-0", std::to_string(other + 100));
+    ASSERT_EQ(::chown((area + "/purging/p1-0").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    for (const std::int64_t kept : {id, other})
+        ASSERT_EQ(::chmod(net.store().salvagePath("FS1", "DATA", kept).c_str(), 0666), 0);
+
+    // The owner's open is the first of a process of the owner's.
+    ChildAtStops salvage([&] {
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        dir.RecoverDeletedFile(files.front(), "");
+    });
+    EXPECT_FALSE(salvage.stopped());
+    EXPECT_EQ(salvage.status(), 0) << "the salvage failed";
+    EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/a.txt"), "first bytes");
+
+    for (const char* folder : {"salvaging", "purging"}) {
+        SCOPED_TRACE(folder);
+        struct stat made {};
+        ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0);
+        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == ::geteuid() && (made.st_mode & 0777) == 0700);
+        struct stat aside {};
+        ASSERT_EQ(::lstat((area + "/" + folder + ".aside").c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_uid, nobody->pw_uid);
+    }
+    EXPECT_EQ(tvctest::readFile(area + "/purging.aside/p1-0"), std::to_string(other + 100));
+    EXPECT_EQ(tvctest::readFile(orphan), "no record's") << "another user's mark was acted on";
+    struct stat kept {};
+    ASSERT_EQ(::stat(net.store().salvagePath("FS1", "DATA", other).c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0644u);
+}
+
+// A salvage that cannot write its journal says which folder stopped it, not the file it salvages.
+TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailure) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+    std::filesystem::remove_all(folder);
+    tvctest::writeFile(folder, "no folder");
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    std::string failure;
+    try {
+        dir.RecoverDeletedFile(dir.getDeletedFiles(false).front(), "");
+    } catch (const BFS::tvcDirectory::Exception& e) {
+        failure = e.getDescription();
+    }
+    EXPECT_NE(failure.find(folder), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("a.txt"), std::string::npos) << failure;
 }
 
 // Effective rights: what the user, the user's groups and the containers above the user are
@@ -1732,6 +1823,20 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
              std::filesystem::remove(purging);
              std::filesystem::create_directory_symlink(area + "/elsewhere", purging);
              return area + "/elsewhere/p1-0";
+         }},
+        {"a mark of another user's",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0", gone);
+             const struct passwd* const nobody = ::getpwnam("nobody");
+             EXPECT_TRUE(nobody && ::chown((purging + "/p1-0").c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+             return purging + "/p1-0";
+         }},
+        {"a folder of the marks of another user's",
+         [](const std::string& purging, const std::string&, const std::string& gone) {
+             tvctest::writeFile(purging + "/p1-0", gone);
+             const struct passwd* const nobody = ::getpwnam("nobody");
+             EXPECT_TRUE(nobody && ::chown(purging.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+             return purging + "/p1-0";
          }},
         {"the bytes of a copy without a record",
          [](const std::string&, const std::string& area, const std::string& gone) {
