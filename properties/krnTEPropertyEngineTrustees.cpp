@@ -153,8 +153,12 @@ void krnTEPropertyEngine::setAboveTrustees(TrusteeList aTrustees) {
 
 void krnTEPropertyEngine::LevelsNotStored::add(const std::string& aLevel, const bcpException& e) {
     tvcTraceException(e);
+    // Named as the server names an entry: without the separator that ends a level (the level may
+    // be a file), the volume root as "VOL:".
+    const std::string::size_type end = aLevel.find_last_not_of("\\/");
+    const std::string level = end == std::string::npos ? aLevel : aLevel.substr(0, end + 1);
     names +=
-        (names.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + aLevel + "]: " + e.getDescription();
+        (names.empty() ? "" : "\n") + tvcTrUtf8("Trustees not stored at") + " [" + level + "]: " + e.getDescription();
     if (code == 0)
         code = e.getCode();
 }
@@ -190,6 +194,10 @@ krnTEPropertyEngine::TrusteeList krnTEPropertyEngine::getTrusteesForDirTree(cons
             const absDirectoryList subdirectories = directory.getDirectoryList();
             directory.Deallocate();
             for (const absDirectory& subdirectory : subdirectories) {
+                // A link leads to a folder elsewhere (perhaps above this one, or beside the
+                // subtree): each folder is read once, under its own path, and none outside.
+                if (subdirectory.isLink())
+                    continue;
                 try {
                     trustees.splice(trustees.end(),
                                     getTrusteesForDirTree(aPath + subdirectory.getDirectoryName() + "\\"));
@@ -236,6 +244,9 @@ void krnTEPropertyEngine::storeTrusteesForDirTree(const std::string& aPath, cons
     const absDirectoryList subdirectories = directory.getDirectoryList();
     directory.Deallocate();
     for (const absDirectory& subdirectory : subdirectories) {
+        // Only the subtree's own folders: a folder made a link since the read is not written through.
+        if (subdirectory.isLink())
+            continue;
         const std::string path = aPath + subdirectory.getDirectoryName() + "\\";
         try {
             storeTrusteesForDirTree(path, aTrustees, aNotStored);

@@ -317,6 +317,10 @@ bool krnPurgeSalvageThread::threadPurgeFolder(const std::string& directory) {
     for (const absDirectory& subdirectory : subdirectories) {
         if (isCanceled())
             return postCanceled();
+        // A link leads to a folder elsewhere, perhaps above this one: it is no part of the
+        // subtree, and purging through it would reach folders outside it or loop.
+        if (subdirectory.isLink())
+            continue;
         const std::string path = joined(directory, subdirectory.getDirectoryName());
         CTrace::Debug("PURGING : [%s] ", path.c_str());
         if (threadPurgeFolder(path))

@@ -105,7 +105,7 @@ void tvcDirectory::AllocateTemporary(const std::string& entryPath, int /*mode*/)
     injectedFault("AllocateTemporary");
     tvcEntryPath path = resolve(entryPath);
     if (!path.isDirectory())
-        FAIL(INVALID_PATH, "[" + entryPath + "] is no directory of " + path.getServerName());
+        FAIL(INVALID_PATH, "[" + tvcEntryPath::named(entryPath) + "] is no directory of " + path.getServerName());
     m_allocated = std::move(path);
 }
 
@@ -325,23 +325,26 @@ absDirectoryList tvcDirectory::getDirectoryList() {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder->c_str()), &::closedir);
     if (!dir)
         FAIL(IO_FAILURE, "Cannot list [" + directory.toString() + "]: " + std::strerror(errno));
-    std::vector<std::string> names;
+    std::vector<absDirectory> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        const std::string host = *folder + "/" + name;
         struct stat info {};
-        // A link of the host that leads out of the volume is no directory of it.
-        if (::stat((*folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-            (entry->d_type == DT_DIR || directory.child(name).whereItLeads()))
-            names.push_back(name);
+        bool link = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN)
+            link = ::lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+        // A link of the host that leads out of the volume is no directory of it; one that stays
+        // inside is listed as the folder it leads to, marked so that walks do not descend it.
+        if (::stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            (!link || directory.child(name).whereItLeads()))
+            found.emplace_back(name, link);
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
-    absDirectoryList list;
-    for (const std::string& name : names)
-        list.push_back(absDirectory(name));
-    return list;
+    std::sort(found.begin(), found.end(), [](const absDirectory& a, const absDirectory& b) {
+        return ::strcasecmp(a.getDirectoryName().c_str(), b.getDirectoryName().c_str()) < 0;
+    });
+    return absDirectoryList(found.begin(), found.end());
 }
 
 bool tvcDirectory::GetPathEntry(const std::string& entryPath) {

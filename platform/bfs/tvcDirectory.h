@@ -59,7 +59,8 @@ public:
     // not a plain name, INVALID_PATH when the deleted file is no longer there. Needs Create
     // at the directory.
     void RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName);
-    // The subdirectories of the bound directory, sorted by name.
+    // The subdirectories of the bound directory, sorted by name; a link of the host that leads to
+    // a folder of the volume is listed as that folder and marked as a link (absDirectory::isLink).
     absDirectoryList getDirectoryList();
 
     // True when the entry (file, directory or volume root) exists; needs no binding.

@@ -93,7 +93,7 @@ tvcNSEntryInfo tvcDirectory::getNSEntryInfo(const std::string& entryPath) {
     const tvcEntryPath entry = resolve(entryPath);
     const std::optional<std::string> host = entry.findHostPath();
     if (!host)
-        FAIL(INVALID_PATH, "[" + entryPath + "] does not exist on " + entry.getServerName());
+        FAIL(INVALID_PATH, "[" + tvcEntryPath::named(entryPath) + "] does not exist on " + entry.getServerName());
     requireVisible(entry, "see the attributes of");
     return entryInfo(entry, *host, entry.isRoot() ? entry.getVolumeName() : entry.getName());
 }

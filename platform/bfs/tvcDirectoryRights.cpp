@@ -117,7 +117,7 @@ std::int64_t connectionUser(const BCP::bcpConnection2& connection) {
 // The entry must exist on the volume.
 void requireEntry(const tvcEntryPath& entry, const std::string& text) {
     if (!entry.isRoot() && !entry.exists())
-        FAIL(INVALID_PATH, "[" + text + "] does not exist on " + entry.getServerName());
+        FAIL(INVALID_PATH, "[" + tvcEntryPath::named(text) + "] does not exist on " + entry.getServerName());
 }
 
 } // namespace
@@ -193,12 +193,13 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
             if (!object || (server && object->treeId != server->treeId))
                 object = server ? bcpNetwork::findObject(server->treeId, trustee.getUserName()) : std::nullopt;
             if (!object)
-                FAIL(BCP::NO_SUCH_OBJECT, "No object " + trustee.getUserName() + " for a trustee of [" + text + "]");
+                FAIL(BCP::NO_SUCH_OBJECT,
+                     "No object " + trustee.getUserName() + " for a trustee of [" + tvcEntryPath::named(text) + "]");
             target.rights[object->id] = trustee.getRightsMask();
         }
         const std::uint16_t rights = effectiveRights(target.entry, user);
         if ((rights & absRights::AccessControl) == 0)
-            FAIL(NO_RIGHTS, "No right to change the trustees of [" + text + "]");
+            FAIL(NO_RIGHTS, "No right to change the trustees of [" + tvcEntryPath::named(text) + "]");
         // Granting or taking Supervisor takes Supervisor.
         std::set<std::int64_t> supervisorsBefore;
         std::set<std::int64_t> supervisorsAfter;
@@ -211,7 +212,7 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
             if (mask & absRights::Supervisor)
                 supervisorsAfter.insert(id);
         if (supervisorsBefore != supervisorsAfter && (rights & absRights::Supervisor) == 0)
-            FAIL(NO_RIGHTS, "No right to change the Supervisor trustees of [" + text + "]");
+            FAIL(NO_RIGHTS, "No right to change the Supervisor trustees of [" + tvcEntryPath::named(text) + "]");
         targets.push_back(std::move(target));
     }
     store.transaction([&] {
@@ -231,7 +232,7 @@ void tvcDirectory::modifyInheritedRightsMask(const std::string& entryPath, std::
     const tvcEntryPath entry = resolve(entryPath);
     requireEntry(entry, entryPath);
     if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-        FAIL(NO_RIGHTS, "No right to change the inherited rights filter of [" + entryPath + "]");
+        FAIL(NO_RIGHTS, "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
     bcpNetwork::store().exec("INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
                              "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
                              {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
@@ -243,7 +244,7 @@ void tvcDirectory::modifyMaximumRightsMask(const std::string& entryPath, std::ui
     const tvcEntryPath entry = resolve(entryPath);
     requireEntry(entry, entryPath);
     if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-        FAIL(NO_RIGHTS, "No right to change the maximum rights of [" + entryPath + "]");
+        FAIL(NO_RIGHTS, "No right to change the maximum rights of [" + tvcEntryPath::named(entryPath) + "]");
     bcpNetwork::store().exec(
         "INSERT INTO entries(volume_id, path, maximum_rights_mask) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(volume_id, path) DO UPDATE SET maximum_rights_mask = excluded.maximum_rights_mask",
@@ -256,7 +257,7 @@ void tvcDirectory::modifyNSEntryAttributes(const std::string& entryPath, std::ui
     const tvcEntryPath entry = resolve(entryPath);
     requireEntry(entry, entryPath);
     if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::Modify) == 0)
-        FAIL(NO_RIGHTS, "No right to change the attributes of [" + entryPath + "]");
+        FAIL(NO_RIGHTS, "No right to change the attributes of [" + tvcEntryPath::named(entryPath) + "]");
     bcpNetwork::store().exec("INSERT INTO entries(volume_id, path, attributes) VALUES(?1, ?2, ?3) "
                              "ON CONFLICT(volume_id, path) DO UPDATE SET attributes = excluded.attributes",
                              {entry.getVolumeId(), entry.getPath(), static_cast<long long>(attributes)});

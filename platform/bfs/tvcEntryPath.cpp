@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -315,9 +316,9 @@ std::optional<std::string> realRootOf(const std::string& volumeRoot) {
 // Walks the path from the real folder at (the names of a path without links) name by name,
 // following every link as the kernel does; names within the folder caseless (if any) are
 // found ignoring case. Where the walk ends, as names; none when the links loop, or when a ".."
-// follows a name that is not there (the kernel goes no further).
-std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::string& path,
-                                             const std::string* caseless) {
+// follows a name that is not there (the kernel goes no further); looped, when given, tells which.
+std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::string& path, const std::string* caseless,
+                                             bool* looped = nullptr) {
     struct Name {
         std::string text;
         bool given; // a name of the path itself, not of a link's text
@@ -371,8 +372,11 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
             at.push_back(step);
             continue;
         }
-        if (++links > kMostLinks)
+        if (++links > kMostLinks) {
+            if (looped)
+                *looped = true;
             return std::nullopt;
+        }
         std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1, '\0');
         const ssize_t length = ::readlink(found->c_str(), target.data(), target.size() - 1);
         if (length <= 0) {
@@ -392,7 +396,7 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(const std::string& volumeRoot,
-                                                                                const std::string& path) {
+                                                                                const std::string& path, bool* looped) {
     // The volume's folder itself: nothing on the way to follow.
     if (path.empty())
         return std::make_pair(volumeRoot, path);
@@ -404,7 +408,7 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
     for (const std::string& name : namesOf(*root))
         at.push_back(Step{name, name});
     const std::size_t depth = at.size();
-    const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, &*root);
+    const std::optional<std::vector<Step>> steps = followLinks(std::move(at), path, &*root, looped);
     if (!steps || !tvcEntryPath::liesWithin(hostPathOf(*steps), *root))
         return std::nullopt;
     std::string host = volumeRoot;
@@ -418,6 +422,13 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
 
 bool tvcEntryPath::liesWithin(const std::string& path, const std::string& folder) {
     return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+std::string tvcEntryPath::named(const std::string& text) {
+    std::string::size_type end = text.find_last_not_of("\\/");
+    if (end == std::string::npos)
+        return std::string();
+    return text.substr(0, end + 1);
 }
 
 std::optional<std::string> tvcEntryPath::followHostPath(const std::string& path) {
@@ -474,7 +485,7 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
         return refuse(NO_RIGHTS, "The connection to " + serverName + " is not authenticated");
 
     if (!namesVolume)
-        return refuse(INVALID_PATH, "The path [" + text + "] names no volume");
+        return refuse(INVALID_PATH, "The path [" + named(text) + "] names no volume");
     if (found->isNull(4))
         return refuse(INVALID_PATH, "The server " + serverName + " has no volume " + volumeName);
 
@@ -482,7 +493,7 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     try {
         path.m_path = simnet::Store::normalizePath(text.substr(colon + 1));
     } catch (const bcpException&) {
-        return refuse(INVALID_PATH, "The path [" + text + "] leaves its volume");
+        return refuse(INVALID_PATH, "The path [" + named(text) + "] leaves its volume");
     }
     path.m_serverId = found->integer(0);
     path.m_serverName = serverName;
@@ -491,8 +502,14 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     path.m_volumeName = found->text(6);
     // The rights, the records and the changes of a path are those of the place it leads to.
     const std::optional<tvcEntryPath> leads = path.whereItLeads();
-    if (!leads)
-        return refuse(INVALID_PATH, "The path [" + text + "] leads out of its volume");
+    if (!leads) {
+        // Said as the system says it of a path whose links loop.
+        bool looped = false;
+        followInVolume(path.getVolumeRoot(), path.m_path, &looped);
+        if (looped)
+            return refuse(INVALID_PATH, "Cannot reach [" + named(text) + "]: " + std::strerror(ELOOP));
+        return refuse(INVALID_PATH, "The path [" + named(text) + "] leads out of its volume");
+    }
     return leads;
 }
 

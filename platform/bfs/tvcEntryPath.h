@@ -73,15 +73,18 @@ public:
     // inside the volume found ignoring case. The real entry (below volumeRoot as given) and its
     // path as the volume names it ("" for the root; a name of the given path keeps its spelling,
     // a tail that does not exist stays as written); none when it leads out of the volume's
-    // folder or its links loop.
-    static std::optional<std::pair<std::string, std::string>> followInVolume(const std::string& volumeRoot,
-                                                                             const std::string& path);
+    // folder or its links loop (then looped, when given, is set).
+    static std::optional<std::pair<std::string, std::string>>
+    followInVolume(const std::string& volumeRoot, const std::string& path, bool* looped = nullptr);
     // Where an absolute path of the host leads, every link followed; a tail that does not exist
     // stays as written. None when its links loop.
     static std::optional<std::string> followHostPath(const std::string& path);
     // Whether a path of the host is the folder itself or lies below it; a folder beside it whose
     // name begins with the folder's name does not.
     static bool liesWithin(const std::string& path, const std::string& folder);
+    // An entry path as given, the way a message names it: without the separators that end it,
+    // which a file's name never has ("VOL:dir\file\" is "VOL:dir\file", "VOL:\" is "VOL:").
+    static std::string named(const std::string& text);
 
 private:
     static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,

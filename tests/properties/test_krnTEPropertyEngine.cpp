@@ -11,8 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +106,43 @@ TEST(krnTEPropertyEngine, pathWithoutVolumeIsRejectedAndChangesNothing) {
     EXPECT_EQ(engine.getEntryPath(), "SYS:a*SYS:b");
     EXPECT_EQ(engine.makeFullEntryPath(), "SYS:a\\");
     EXPECT_TRUE(engine.getCombMultTrusttesStatus());
+}
+
+// The server names the entry in its refusals as a name, without the separator the engine ends
+// its path with, and a path whose links loop is refused as the system refuses one.
+TEST(krnTEPropertyEngine, refusalsNameTheEntryWithoutATrailingSeparatorAndSayWhyThePathFails) {
+    PropertiesNetwork net;
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    for (const auto& [path, target] : {std::pair<const char*, const char*>{"apps/loop", "loop"},
+                                       {"apps/out", "../../outside.txt"},
+                                       {"apps/readme.txt", "../public/readme.txt"}})
+        ASSERT_EQ(::symlink(target, (volume + "/" + path).c_str()), 0) << path;
+    struct Case {
+        const char* entry;
+        std::function<void(krnTEPropertyEngine&)> call;
+        int code;
+        std::string description;
+    };
+    const auto read = [](krnTEPropertyEngine& e) { e.getEntryInfo(); };
+    const auto attributes = [](krnTEPropertyEngine& e) { e.setAttributes(0x1); };
+    const Case cases[] = {
+        {"DATA:apps/loop", read, 0x899C, std::string("Cannot reach [DATA:apps\\loop]: ") + std::strerror(ELOOP)},
+        {"DATA:apps/out", read, 0x899C, "The path [DATA:apps\\out] leads out of its volume"},
+        {"DATA:apps/missing.txt", read, 0x899C, "[DATA:apps\\missing.txt] does not exist on FS1"},
+        {"DATA:apps/readme.txt", attributes, 0x89A8, "No right to change the attributes of [DATA:apps\\readme.txt]"},
+    };
+    auto engine = engineFor(net, kBob, "DATA:apps");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        engine->setEntryPath(c.entry);
+        try {
+            c.call(*engine);
+            ADD_FAILURE() << "not refused";
+        } catch (const bcpException& e) {
+            EXPECT_EQ(e.getCode() & 0xFFFF, c.code);
+            EXPECT_EQ(e.getDescription(), c.description);
+        }
+    }
 }
 
 TEST(krnTEPropertyEngine, loginCallbackMustBeSet) {
@@ -267,6 +310,51 @@ TEST(krnTEPropertyEngine, belowTrusteesComeDepthFirst) {
     // A file has its own trustees and no subdirectories.
     engine->setEntryPath("DATA:apps/mail/inbox/a.txt");
     EXPECT_TRUE(engine->getBelowTrustees().empty());
+}
+
+// Links of the host below the entry: two that loop back up the subtree, one to a folder of the
+// subtree and one to a folder beside it. Both walks go through the real folders only, as find
+// does: each assignment is listed once under its own path, and the walk back writes nothing
+// twice and nothing outside the subtree, even where a folder became a link after the read.
+TEST(krnTEPropertyEngine, belowTrusteesWalkTheRealFoldersOfTheSubtreeOnceAndNeverThroughALink) {
+    PropertiesNetwork net;
+    const std::string volume = net.volumeRoot("FS1", "DATA");
+    for (const auto& [path, target] : {std::pair<const char*, const char*>{"apps/mail/up", ".."},
+                                       {"apps/mail/self", "."},
+                                       {"apps/toInbox", "mail/inbox"},
+                                       {"apps/mail/outbox/public", "../../../public"}})
+        ASSERT_EQ(::symlink(target, (volume + "/" + path).c_str()), 0) << path;
+    auto engine = engineFor(net, kAdmin, "DATA:apps");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto trustees = engine->getBelowTrustees();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    const std::vector<std::string> expected = {
+        "alice.Sales.Acme@DATA:apps\\=FB/11111111",
+        "bob.Sales.Acme@DATA:apps\\mail\\=41/11111111",
+        "Team.Sales.Acme@DATA:apps\\mail\\inbox\\=43/11111111",
+        "alice.Sales.Acme@DATA:apps\\mail\\inbox\\=1/11111111",
+        "admin.Acme@DATA:apps\\mail\\outbox\\=43/11111111",
+        "Sales.Acme@DATA:apps\\tools\\=41/11111111",
+    };
+    EXPECT_EQ(describe(trustees), expected);
+
+    // A row removed under its own path stays removed: no alias path writes it back.
+    trustees.remove_if([](const absTrusteeEntry& t) {
+        return t.getUserName() == "alice.Sales.Acme" && t.getVolumePath() == "DATA:apps\\mail\\inbox\\";
+    });
+    engine->setBelowTrustees(trustees);
+    EXPECT_EQ(net.storedTrustees("apps/mail/inbox"), "Team.Sales.Acme=RWF");
+    EXPECT_EQ(net.storedTrustees("apps/mail"), "bob.Sales.Acme=RF");
+
+    // tools is put aside for a link beside the subtree after the read: what was read there is
+    // not written to where the link leads.
+    trustees = engine->getBelowTrustees();
+    ASSERT_EQ(::rename((volume + "/apps/tools").c_str(), (volume + "/apps/tools.old").c_str()), 0);
+    ASSERT_EQ(::symlink("../public", (volume + "/apps/tools").c_str()), 0);
+    find(trustees, "Sales.Acme", "DATA:apps\\tools\\")->checkFlag(absTrusteeEntry::Write, true);
+    engine->setBelowTrustees(trustees);
+    EXPECT_EQ(net.storedTrustees("public"), "Team.Sales.Acme=RF");
 }
 
 TEST(krnTEPropertyEngine, unreadableSubtreeIsSkippedOnReadAndLeftAloneOnWrite) {

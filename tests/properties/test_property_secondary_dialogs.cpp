@@ -262,8 +262,8 @@ TEST_F(RightsFiltersTest, aPartlyFailedApplyStoresTheOtherLevelsNamesTheFailedOn
         shown = errors.shown();
     }
     EXPECT_EQ(shown.count, 1);
-    EXPECT_NE(shown.description.find("[DATA:home\\alice\\]"), std::string::npos) << shown.description;
-    EXPECT_EQ(shown.description.find("[DATA:home\\]"), std::string::npos) << shown.description;
+    EXPECT_NE(shown.description.find("[DATA:home\\alice]"), std::string::npos) << shown.description;
+    EXPECT_EQ(shown.description.find("[DATA:home]"), std::string::npos) << shown.description;
     EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home'").integer(), 0) << "stored";
     EXPECT_EQ(store.scalar("SELECT count(*) FROM trustees WHERE path = 'home/alice'").integer(), 1) << "refused";
     // What the server holds now is shown, and nothing is left to repeat.
@@ -316,7 +316,7 @@ TEST_F(RightsFiltersTest, aLevelBelowTheEntryThatRefusesTheStoreIsNamedAndTheOth
     }
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(shown.code, 0x89A8);
-    EXPECT_NE(shown.description.find("Trustees not stored at [DATA:home\\alice\\docs\\]"), std::string::npos)
+    EXPECT_NE(shown.description.find("Trustees not stored at [DATA:home\\alice\\docs]: "), std::string::npos)
         << shown.description;
     EXPECT_EQ(shown.description.find("drafts"), std::string::npos) << shown.description;
     EXPECT_EQ(shown.description.find("mail"), std::string::npos) << shown.description;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <new>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -91,6 +93,72 @@ TEST(PurgeSalvageWorker, purgeSubdirectoriesWalksDepthFirstAndIncludesEmptyFiles
     EXPECT_EQ(bench.net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer(), 0);
     // The live files are untouched.
     EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/alpha/keep.txt")), "k");
+}
+
+// Deleted files in the chosen folder docs, in its subtree, beside it and above it.
+const char* const kLinkedFoldersNetwork = R"JSON({
+  "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [
+      { "name": "Acme", "class": "Organization" },
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+      { "name": "SYS", "number": 0 },
+      { "name": "DATA", "number": 1,
+        "files": [
+          { "path": "docs/alpha/deep", "directory": true },
+          { "path": "docs/Beta", "directory": true },
+          { "path": "other", "directory": true } ],
+        "deleted": [
+          { "path": "top.txt", "content": "above" },
+          { "path": "other/beside.txt", "content": "beside" },
+          { "path": "docs/a.txt", "content": "a" },
+          { "path": "docs/alpha/b.txt", "content": "b" },
+          { "path": "docs/alpha/deep/c.txt", "content": "c" },
+          { "path": "docs/Beta/d.txt", "content": "d" } ],
+        "trustees": [ { "path": "", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ]
+})JSON";
+
+// Links of the host inside docs: two that loop back up the subtree, one to a folder of the
+// subtree, one beside it and one to the volume's root. The walk goes through real folders only,
+// as rm -r does: each folder of the subtree once, nothing outside it, and it ends at once.
+TEST(PurgeSalvageWorker, purgeSubdirectoriesWalksTheRealFoldersOfTheSubtreeOnceAndNeverThroughALink) {
+    Workbench bench("DATA:docs", kLinkedFoldersNetwork);
+    const std::pair<const char*, const char*> links[] = {
+        {"docs/alpha/up", ".."},
+        {"docs/alpha/self", "."},
+        {"docs/toBeta", "Beta"},
+        {"docs/Beta/other", "../../other"},
+        {"docs/alpha/deep/root", "../../.."},
+    };
+    for (const auto& [path, target] : links)
+        ASSERT_EQ(::symlink(target, bench.volumeFile(path).c_str()), 0) << path;
+
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<Message> messages = bench.run([&] { bench.thread->PurgeSubdirectories(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    std::vector<std::string> listings;
+    for (const Message& message : messages)
+        if (message.type == T::MessageListing)
+            listings.push_back(message.text);
+    EXPECT_EQ(listings, (std::vector<std::string>{
+                            "Getting list of DATA:docs files",
+                            "Getting list of folders in DATA:docs",
+                            "Getting list of DATA:docs\\alpha files",
+                            "Getting list of folders in DATA:docs\\alpha",
+                            "Getting list of DATA:docs\\alpha\\deep files",
+                            "Getting list of folders in DATA:docs\\alpha\\deep",
+                            "Getting list of DATA:docs\\Beta files",
+                            "Getting list of folders in DATA:docs\\Beta",
+                        }));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), kFinished);
+    for (const char* purged : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        EXPECT_EQ(bench.deletedCount(purged), 0) << purged;
+    EXPECT_EQ(bench.deletedCount("top.txt"), 1) << "above the chosen folder";
+    EXPECT_EQ(bench.deletedCount("beside.txt"), 1) << "beside the chosen folder";
+    // The links themselves stay as they were.
+    for (const auto& [path, target] : links)
+        EXPECT_EQ(std::filesystem::read_symlink(bench.volumeFile(path)), target) << path;
 }
 
 TEST(PurgeSalvageWorker, anEmptyListOrAnUnknownOperationPostsOnlyTheEndMessage) {

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,13 +275,20 @@ TEST_F(BfsDirectory, aNewNameMustBeAPlainNameOfTheDirectory) {
     EXPECT_FALSE(exists(volumeFile("docs/alpha/x.txt")));
 }
 
-TEST_F(BfsDirectory, listsSubdirectoriesByName) {
+// A link of the host to a folder of the volume is listed as that folder, marked as a link so that
+// walks over the subtree pass it by; one that leads out of the volume, or to a file, is not listed.
+TEST_F(BfsDirectory, listsSubdirectoriesByNameAndMarksLinks) {
+    for (const auto& [path, target] : {std::pair<const char*, const char*>{"docs/up", ".."},
+                                       {"docs/toDeep", "alpha/deep"},
+                                       {"docs/out", "../.."},
+                                       {"docs/toKeep", "alpha/keep.txt"}})
+        ASSERT_EQ(::symlink(target, volumeFile(path).c_str()), 0) << path;
     BFS::tvcDirectory dir(m_connection);
     dir.AllocateTemporary("DATA:docs", 0);
     std::vector<std::string> names;
     for (const auto& sub : dir.getDirectoryList())
-        names.push_back(sub.getDirectoryName());
-    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta"}));
+        names.push_back(sub.getDirectoryName() + (sub.isLink() ? " (link)" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "Beta", "toDeep (link)", "up (link)"}));
     dir.AllocateTemporary("DATA:docs/alpha/deep", 0);
     EXPECT_TRUE(dir.getDirectoryList().empty());
     EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"c.txt"}));
