@@ -12,18 +12,22 @@
 #include "frmPurge.h"
 #include "frmRightsFiltersImpl.h"
 #include "frmSalvage.h"
+#include "frmSelectDirectoryImpl.h"
+#include "frmSelectSendToConsoleConnection.h"
+#include "frmSelectSendToUserConnection.h"
+#include "frmSelectTreeToChangePassword.h"
 #include "frmUnmountImpl.h"
 #include "krnConnectionEngine.h"
+#include "loginTestSupport.h"
 #include "mappingTestSupport.h"
 #include "trayEngineFixture.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
-#include <QPushButton>
-#include <cstdio>
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,8 @@ struct Case {
     std::function<bool()> done;
     // Keys that make the default's action possible on the second showing (a selection).
     std::vector<Qt::Key> before = {};
+    // The key that leaves the first showing once Tab has moved the focus.
+    Qt::Key leave = Qt::Key_Escape;
 };
 
 void hideAll() {
@@ -95,7 +101,7 @@ void hideAll() {
         window->hide();
 }
 
-// Each dialog is opened, left with the focus moved by Tab and closed with Escape;
+// Each dialog is opened, left with the focus moved by Tab and closed (Escape);
 // opened again the same way, it starts where its first showing did, and Return
 // does what it does there.
 void showTwice(const Case& c) {
@@ -107,8 +113,8 @@ void showTwice(const Case& c) {
 
     press(Qt::Key_Tab);
     EXPECT_NE(focusName(), c.focus) << "Tab moves the focus";
-    press(Qt::Key_Escape);
-    ASSERT_FALSE(dialog->isVisible()) << "Escape closes the dialog";
+    press(c.leave);
+    ASSERT_FALSE(dialog->isVisible()) << "the first showing is left";
 
     ASSERT_EQ(c.open(), dialog) << "the same dialog again";
     ASSERT_TRUE(activate(dialog));
@@ -162,8 +168,7 @@ TEST_F(Tray, eachShowingOfAKeptDialogStartsWithTheFocusOfTheFirst) {
          "PushButton_Ok", nullptr},
         {"connections", entry(&tvcTrayMenu::m_pConnectionsAction, [&] { return logins.getfrmAllConnections(); }),
          "TarvexConnection", nullptr, nullptr},
-        {"change password",
-         entry(&tvcTrayMenu::m_pChangePasswordAction, [&] { return logins.getfrmChangePassImpl(); }),
+        {"change password", entry(&tvcTrayMenu::m_pChangePasswordAction, [&] { return logins.getfrmChangePassImpl(); }),
          "KPasswordEdit_OP", "PushButton_Ok", nullptr},
         {"map", entry(&tvcTrayMenu::m_pMapDirectoryAction, [&] { return mounts.getMountForm(); }), "LineEdit_Local",
          "PushButton_Mount", nullptr},
@@ -177,21 +182,21 @@ TEST_F(Tray, eachShowingOfAKeptDialogStartsWithTheFocusOfTheFirst) {
          "qt_tabwidget_tabbar", "pushButton_OK", closed(&tray.getConfigurationForm())},
         {"about", entry(&tvcTrayMenu::m_pAboutAction, [&] { return &tray.getAboutForm(); }), "qt_tabwidget_tabbar",
          "PushButton_Ok", closed(&tray.getAboutForm())},
-        {"purge chooser", entry(&tvcTrayMenu::m_pPurgeAction, [&] { return &tray.getPurgePathForm(); }),
-         "textBrowser3", "PushButton_Ok", nullptr},
+        {"purge chooser", entry(&tvcTrayMenu::m_pPurgeAction, [&] { return &tray.getPurgePathForm(); }), "textBrowser3",
+         "PushButton_Ok", nullptr},
         {"salvage chooser", entry(&tvcTrayMenu::m_pSalvageAction, [&] { return &tray.getSalvagePathForm(); }),
          "textBrowser3", "PushButton_Ok", nullptr},
         {"trustee rights chooser",
-         entry(&tvcTrayMenu::m_pTrusteeRightsAction, [&] { return &tray.getTrusteeRightsPathForm(); }),
-         "textBrowser3", "PushButton_Ok", nullptr},
+         entry(&tvcTrayMenu::m_pTrusteeRightsAction, [&] { return &tray.getTrusteeRightsPathForm(); }), "textBrowser3",
+         "PushButton_Ok", nullptr},
         {"inherited rights chooser",
          entry(&tvcTrayMenu::m_pInheritedRightsAction, [&] { return &tray.getInheritedRightsPathForm(); }),
          "textBrowser3", "PushButton_Ok", nullptr},
         {"object properties chooser",
          entry(&tvcTrayMenu::m_pObjectPropertiesAction, [&] { return &tray.getObjectPropertiesPathForm(); }),
          "textBrowser3", "PushButton_Ok", nullptr},
-        {"purge", chosen(tray.getPurgePathForm(), "DATA:sales", [&] { return tray.getPurgeForm(); }),
-         "ItemslistView", nullptr, nullptr},
+        {"purge", chosen(tray.getPurgePathForm(), "DATA:sales", [&] { return tray.getPurgeForm(); }), "ItemslistView",
+         nullptr, nullptr},
         {"salvage", chosen(tray.getSalvagePathForm(), "DATA:sales", [&] { return tray.getSalvageForm(); }),
          "ItemslistView", nullptr, nullptr},
         {"object properties",
@@ -203,15 +208,81 @@ TEST_F(Tray, eachShowingOfAKeptDialogStartsWithTheFocusOfTheFirst) {
          chosen(tray.getInheritedRightsPathForm(), "DATA:public",
                 [&] { return tray.getInheritedRightsEngine().getRightsFiltersForm(); }),
          "vkTrusteeListView_Trustees", "PushButton_View", nullptr},
-        {"disconnect", entry(&tvcTrayMenu::m_pDisconnectMappedAction, [&] { return mounts.getUnmountForm(); }),
-         "ListView_Mounts", "PushButton_Unmount",
-         [&] { return station.mappedLinks().empty() && !std::filesystem::is_symlink(mapped); }, {Qt::Key_Space}},
-        // Last: its default ends the connection the others need.
-        {"logout", entry(&tvcTrayMenu::m_pLogoutAction, [&] { return logins.getfrmLogoutImpl(); }),
-         "PushButton_Logout", "PushButton_Logout", [] { return krnConnectionEngine().getConnectionList().empty(); }},
+        {"disconnect",
+         entry(&tvcTrayMenu::m_pDisconnectMappedAction, [&] { return mounts.getUnmountForm(); }),
+         "ListView_Mounts",
+         "PushButton_Unmount",
+         [&] { return station.mappedLinks().empty() && !std::filesystem::is_symlink(mapped); },
+         {Qt::Key_Space}},
+        // Last: its default ends the connection the others need. Left as a user
+        // leaves it: Tab to Cancel, Return.
+        {"logout",
+         entry(&tvcTrayMenu::m_pLogoutAction, [&] { return logins.getfrmLogoutImpl(); }),
+         "PushButton_Logout",
+         "PushButton_Logout",
+         [] { return krnConnectionEngine().getConnectionList().empty(); },
+         {},
+         Qt::Key_Return},
     };
     for (const Case& c : cases)
         showTwice(c);
+}
+
+// The folder choosers of the map dialog, opened with a click on its buttons.
+TEST_F(Tray, eachShowingOfAChooserTheMapDialogKeepsStartsWithTheFocusOfTheFirst) {
+    station.loginAlice();
+    frmMountImpl* map = engine().getMountEngine().getMountForm();
+    const auto click = [this, map](const char* button, std::function<QWidget*()> dialog) {
+        return [this, map, button, dialog] {
+            if (!map->isVisible()) {
+                openMenu();
+                menu().m_pMapDirectoryAction->trigger();
+            }
+            QTest::mouseClick(map->findChild<QPushButton*>(button), Qt::LeftButton);
+            return dialog();
+        };
+    };
+    const Case cases[] = {
+        {"local folder", click("PushButton_MoreLocal", [map] { return map->getSelectDirectory(); }),
+         "LocalDirectoryView", "PushButton_Ok", nullptr},
+        {"remote folder", click("PushButton_MoreBrannic", [map] { return map->getSelectBRDirectory(); }),
+         "textBrowser3", "PushButton_Ok", nullptr},
+    };
+    for (const Case& c : cases)
+        showTwice(c);
+}
+
+using TwoTrees = traytest::TrayEngineFixture<tvctest::LoginWorkstation>;
+
+// With two trees or connections the tray first asks which one.
+TEST_F(TwoTrees, eachShowingOfAKeptPickerStartsWithTheFocusOfTheFirst) {
+    traytest::login({"alice", "Sales.Acme", "alice-pw", "ACME"});
+    traytest::login({"olga", "Other", "olga-pw", "OTHER"});
+    tvcTrayEngine& tray = engine();
+    const auto entry = [&](QAction* tvcTrayMenu::*action, std::function<QWidget*()> dialog) {
+        return [this, action, dialog] {
+            openMenu();
+            (menu().*action)->trigger();
+            return dialog();
+        };
+    };
+    guiMessangerEngine& messages = tray.getMessangerEngine();
+    const Case cases[] = {
+        {"tree to change the password of",
+         entry(&tvcTrayMenu::m_pChangePasswordAction,
+               [&] { return tray.getLoginEngine().getfrmSelectTreeToChangePassword(); }),
+         "TarvexConnection", nullptr, nullptr},
+        {"connection to message a user through",
+         entry(&tvcTrayMenu::m_pMessageToUserAction, [&] { return messages.getfrmSelectSendToUserConnection(); }),
+         "TarvexConnection", nullptr, nullptr},
+        {"connection to message a console through",
+         entry(&tvcTrayMenu::m_pMessageToConsoleAction, [&] { return messages.getfrmSelectSendToConsoleConnection(); }),
+         "TarvexConnection", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        showTwice(c);
+    traytest::logout("ACME");
+    traytest::logout("OTHER");
 }
 
 } // namespace
