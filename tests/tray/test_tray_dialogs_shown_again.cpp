@@ -4,6 +4,7 @@
 #include "frmAllConnections.h"
 #include "frmBREPropertyImpl.h"
 #include "frmChangePassImpl.h"
+#include "frmContextImpl.h"
 #include "frmLoginImpl.h"
 #include "frmLogoutImpl.h"
 #include "frmMountImpl.h"
@@ -11,12 +12,16 @@
 #include "frmMsgSysConSendImpl.h"
 #include "frmPurge.h"
 #include "frmRightsFiltersImpl.h"
+#include "frmSLPWarningImpl.h"
 #include "frmSalvage.h"
 #include "frmSelectDirectoryImpl.h"
 #include "frmSelectSendToConsoleConnection.h"
 #include "frmSelectSendToUserConnection.h"
 #include "frmSelectTreeToChangePassword.h"
+#include "frmServersImpl.h"
+#include "frmTreesImpl.h"
 #include "frmUnmountImpl.h"
+#include "frmVariablesImpl.h"
 #include "krnConnectionEngine.h"
 #include "loginTestSupport.h"
 #include "mappingTestSupport.h"
@@ -24,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +253,48 @@ TEST_F(Tray, eachShowingOfAChooserTheMapDialogKeepsStartsWithTheFocusOfTheFirst)
          "LocalDirectoryView", "PushButton_Ok", nullptr},
         {"remote folder", click("PushButton_MoreBrannic", [map] { return map->getSelectBRDirectory(); }),
          "textBrowser3", "PushButton_Ok", nullptr},
+    };
+    for (const Case& c : cases)
+        showTwice(c);
+}
+
+// The pickers of the login dialog and the warning it shows in their place while
+// service location is off, opened with a click on its buttons.
+TEST_F(Tray, eachShowingOfAPickerTheLoginDialogKeepsStartsWithTheFocusOfTheFirst) {
+    frmLoginImpl* login = engine().getLoginEngine().getfrmLoginImpl();
+    guiLoginEngine& logins = engine().getLoginEngine();
+    // The context picker lists the contexts of the tree in the dialog: ACME when none is typed.
+    const auto click = [this, login](const char* button, std::function<QWidget*()> dialog) {
+        return [this, login, button, dialog] {
+            if (!login->isVisible()) {
+                openMenu();
+                menu().m_pLoginAction->trigger();
+                auto* advanced = login->findChild<QPushButton*>("PushButton_Advanced");
+                if (!login->findChild<QWidget*>("TabWidget_Options")->isVisible())
+                    QTest::mouseClick(advanced, Qt::LeftButton);
+            }
+            auto* treeName = login->findChild<QComboBox*>("ComboBox_Tree");
+            if (treeName->currentText().isEmpty())
+                QTest::keyClicks(treeName, "ACME");
+            QTest::mouseClick(login->findChild<QPushButton*>(button), Qt::LeftButton);
+            return dialog();
+        };
+    };
+    const auto slp = [this](const char* on) { ASSERT_EQ(station.net().runTool({"set", "slp", on}).status, 0); };
+    slp("no");
+    showTwice({"service location warning",
+               click("PushButton_Trees", [login] { return login->findChild<frmSLPWarningImpl*>(); }),
+               "PushButton_Close", "PushButton_Close", nullptr});
+    slp("yes");
+    const Case cases[] = {
+        {"trees", click("PushButton_Trees", [&] { return logins.getfrmTreesImpl(); }), "ListView_Trees",
+         "PushButton_Select", nullptr},
+        {"servers", click("PushButton_Servers", [&] { return logins.getfrmServersImpl(); }), "BDAPTreeView", nullptr,
+         nullptr},
+        {"contexts", click("PushButton_Contexts", [&] { return logins.getfrmContextImpl(); }), "BDAPTreeView", nullptr,
+         nullptr},
+        {"variables", click("PushButton_Variables", [&] { return logins.getfrmVariablesImpl(); }), "LineEdit_variable2",
+         "PushButton_Ok", nullptr},
     };
     for (const Case& c : cases)
         showTwice(c);
