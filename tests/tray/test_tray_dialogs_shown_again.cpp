@@ -8,8 +8,10 @@
 #include "frmLoginImpl.h"
 #include "frmLogoutImpl.h"
 #include "frmMountImpl.h"
+#include "frmMsgPopupImpl.h"
 #include "frmMsgSendImpl.h"
 #include "frmMsgSysConSendImpl.h"
+#include "frmProcessListImpl.h"
 #include "frmPurge.h"
 #include "frmRightsFiltersImpl.h"
 #include "frmSLPWarningImpl.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -256,6 +259,55 @@ TEST_F(Tray, eachShowingOfAChooserTheMapDialogKeepsStartsWithTheFocusOfTheFirst)
     };
     for (const Case& c : cases)
         showTwice(c);
+}
+
+// The list of the processes that keep a mapping busy, opened by Disconnect on it:
+// Return kills them all.
+TEST_F(Tray, eachShowingOfTheListOfBusyProcessesStartsWithTheFocusOfTheFirst) {
+    station.loginAlice();
+    const std::string busy = station.home() + "/busy";
+    station.mapDirectly(busy, "DATA:sales");
+    tvctest::BusyChild child(busy);
+    guiMountEngine& mounts = engine().getMountEngine();
+    frmUnmountImpl* disconnect = mounts.getUnmountForm();
+    const auto open = [&] {
+        if (!disconnect->isVisible()) {
+            openMenu();
+            menu().m_pDisconnectMappedAction->trigger();
+        }
+        auto* list = disconnect->findChild<QTreeWidget*>("ListView_Mounts");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+        QTest::mouseClick(disconnect->findChild<QPushButton*>("PushButton_Unmount"), Qt::LeftButton);
+        return static_cast<QWidget*>(mounts.getProcessListForm());
+    };
+    showTwice({"busy processes", open, "ListView_Processes", "PushButton_KillAll", [&] { return child.waitKilled(); }});
+}
+
+// The popup of received messages is shown by the arrival of a message. One that
+// comes while the popup is open only brings it to the front: the user goes on
+// where they were.
+TEST_F(Tray, eachShowingOfTheMessagePopupStartsWithTheFocusOfTheFirst) {
+    station.loginAlice();
+    guiMessangerEngine& messages = engine().getMessangerEngine();
+    QWidget* popup = messages.getfrmMsgPopupImpl();
+    const auto arrives = [&] {
+        ASSERT_EQ(station.net().runTool({"broadcast", "--to", "alice", "--from", "bob", "Lunch?"}).status, 0);
+        messages.onTimeToSpy();
+    };
+    showTwice({"message popup",
+               [&] {
+                   arrives();
+                   return popup;
+               },
+               "ListView_Messages", nullptr, nullptr});
+
+    arrives();
+    ASSERT_TRUE(activate(popup));
+    press(Qt::Key_Tab);
+    const std::string moved = focusName();
+    arrives();
+    ASSERT_TRUE(activate(popup));
+    EXPECT_EQ(focusName(), moved);
 }
 
 // The pickers of the login dialog and the warning it shows in their place while
