@@ -94,8 +94,8 @@ struct Case {
     std::function<QWidget*()> open;
     // Where the first showing puts the focus.
     const char* focus;
-    // The button Return presses from there; null where the dialog has no default
-    // button and Return presses none.
+    // The button Return presses from there; null where it presses none (the dialog
+    // has no default button, or the focused list keeps Return).
     const char* returnPresses;
     // What the default's action leaves behind, checked after Return.
     std::function<bool()> done;
