@@ -1,6 +1,7 @@
 #include "vkBusyWait.h"
 
 #include "tvcTr.h"
+#include "vkFreshFocus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,6 +36,7 @@ QDialog& vkBusyWait::box() {
         return *m_box;
     m_box = std::make_unique<QDialog>();
     m_box->setObjectName(QStringLiteral("vkBusyWait"));
+    vkFreshFocus(*m_box);
     m_box->setWindowTitle(tvcTr("Tarvex Client"));
     m_box->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(m_box.get());

@@ -1,12 +1,14 @@
 #include "frmMsgSendResult.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmMsgSendResult.h"
 
 frmMsgSendResult::frmMsgSendResult(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSendResult>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSendResult"));
     setModal(modal);
     languageChange();

@@ -1,12 +1,14 @@
 #include "frmMsgSysConSend.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmMsgSysConSend.h"
 
 frmMsgSysConSend::frmMsgSysConSend(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSysConSend>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSysConSend"));
     setModal(modal);
     languageChange();

@@ -11,6 +11,7 @@
 #include "msgReader.h"
 #include "vkBusyWait.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -107,8 +108,13 @@ void guiMessangerEngine::onTimeToSpy() {
             getfrmMsgPopupImpl()->addMsg(text, message.getConnection());
         }
         if (!messages.empty()) {
-            getfrmMsgPopupImpl()->hide();
-            getfrmMsgPopupImpl()->show();
+            frmMsgPopupImpl* popup = getfrmMsgPopupImpl();
+            // An open popup only comes to the front: the user goes on where they were in it.
+            const QPointer<QWidget> focus = popup->isVisible() ? popup->focusWidget() : nullptr;
+            popup->hide();
+            popup->show();
+            if (focus)
+                focus->setFocus();
         }
     } catch (const bcpException& e) {
         if (e.getCode() == tvcNetworkBusyCode)

@@ -1,6 +1,7 @@
 #include "frmBREProperty.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmBREProperty.h"
 
@@ -10,6 +11,7 @@
 frmBREProperty::frmBREProperty(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmBREProperty>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

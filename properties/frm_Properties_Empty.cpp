@@ -1,12 +1,14 @@
 #include "frm_Properties_Empty.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frm_Properties_Empty.h"
 
 frm_Properties_Empty::frm_Properties_Empty(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frm_Properties_Empty>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

@@ -1,6 +1,7 @@
 #include "frmConfiguration.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmConfiguration.h"
 
@@ -8,6 +9,7 @@
 
 frmConfiguration::frmConfiguration(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmConfiguration>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     connect(ui->pushButton_OK, &QPushButton::clicked, this, &frmConfiguration::pushButton_OK_clicked);
     connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->lineEdit_Tree, &QLineEdit::textChanged, this, &frmConfiguration::lineEdit_Tree_changedText);

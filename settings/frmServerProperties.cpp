@@ -1,6 +1,7 @@
 #include "frmServerProperties.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmServerProperties.h"
 
@@ -9,6 +10,7 @@
 frmServerProperties::frmServerProperties(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmServerProperties>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     connect(ui->radioButton_UnecryptedData, &QRadioButton::toggled, this,
             &frmServerProperties::radioButton_UnecryptedData_toggled);
     connect(ui->radioButton_EcryptedData, &QRadioButton::toggled, this,

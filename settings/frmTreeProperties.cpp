@@ -1,6 +1,7 @@
 #include "frmTreeProperties.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmTreeProperties.h"
 
@@ -8,6 +9,7 @@
 
 frmTreeProperties::frmTreeProperties(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmTreeProperties>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     connect(ui->lineEdit_Context, &QLineEdit::textChanged, this, &frmTreeProperties::lineEdit_Context_textChanged);
     connect(ui->pushButton_AddContext, &QPushButton::clicked, this, &frmTreeProperties::pushButton_AddContext_clicked);
     connect(ui->pushButton_DeleteContext, &QPushButton::clicked, this,

@@ -1,11 +1,13 @@
 #include "frmAbout.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmAbout.h"
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &QWidget::close);
 }
 

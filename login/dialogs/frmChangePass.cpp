@@ -1,6 +1,7 @@
 #include "frmChangePass.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "tvcLoginPictures.h"
 #include "tvcPictures.h"
@@ -8,6 +9,7 @@
 
 frmChangePass::frmChangePass(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmChangePass>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     ui->tvc_logo->setPixmap(tvcPictures::banner(QStringLiteral("en_US")));
     ui->PixmapLabel1->setPixmap(tvcLoginPictures::password());
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &frmChangePass::PushButton_Ok_Clicked);

@@ -70,8 +70,6 @@ void frmChangePassImpl::fillForTree() {
     ui->TextLabel_TreeValue->setText(QString::fromStdString(m_Tree.getTreeName()));
     ui->TextLabel_UserValue->setText(QString::fromStdString(ParseUserName(canonical)));
     ui->TextLabel_ContextValue->setText(QString::fromStdString(ParseContext(canonical)));
-    // A hidden dialog remembers where its focus was; each showing starts a new change, in the first field.
-    ui->KPasswordEdit_OP->setFocus();
 }
 
 void frmChangePassImpl::showSecurityMessage(const QString& text) {

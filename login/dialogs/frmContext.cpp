@@ -1,12 +1,14 @@
 #include "frmContext.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmContext.h"
 
 frmContext::frmContext(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmContext>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

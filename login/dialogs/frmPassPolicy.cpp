@@ -1,11 +1,13 @@
 #include "frmPassPolicy.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmPassPolicy.h"
 
 frmPassPolicy::frmPassPolicy(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmPassPolicy>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     connect(ui->PushButton_Ok, &QPushButton::clicked, this, &frmPassPolicy::PushButton_Ok_Clicked);
 }
 

@@ -1,6 +1,7 @@
 #include "frmSelectContext.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmSelectContext.h"
 
@@ -9,6 +10,7 @@
 frmSelectContext::frmSelectContext(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmSelectContext>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmSelectContext"));
     setModal(modal);
     // The one column spans the list; the user does not resize it.

@@ -1,12 +1,14 @@
 #include "frmTrees.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFreshFocus.h"
 
 #include "ui_frmTrees.h"
 
 frmTrees::frmTrees(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmTrees>()) {
     ui->setupUi(this);
+    vkFreshFocus(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);
