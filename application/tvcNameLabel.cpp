@@ -56,8 +56,11 @@ QString tvcNameLabel::shownText() const {
     const QFontMetrics metrics = fontMetrics();
     const int room = textRect().width();
     QStringList lines = text().split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = metrics.elidedText(line, Qt::ElideMiddle, room, Qt::TextExpandTabs);
+    for (QString& line : lines) {
+        // Measured as QLabel lays it out, tabs expanded; elidedText would take a tab for one glyph.
+        if (metrics.size(Qt::TextExpandTabs, line).width() > room)
+            line = metrics.elidedText(line, Qt::ElideMiddle, room);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -65,15 +65,22 @@ std::string networkDescription() {
   "crypt_cost": 1,
   "trees": [ { "name": "ACME", "objects": [
       { "name": "Acme", "class": "Organization" },
-      { "name": ")JSON" + kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" } ] } ],
-  "servers": [ { "name": ")JSON" + kServer + R"JSON(", "tree": "ACME", "context": "Acme", "volumes": [
+      { "name": ")JSON" +
+           kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" } ] } ],
+  "servers": [ { "name": ")JSON" +
+           kServer + R"JSON(", "tree": "ACME", "context": "Acme", "volumes": [
       { "name": "SYS", "number": 0 },
       { "name": "DATA", "number": 1,
-        "files": [ { "path": ")JSON" + kFolder + R"JSON(", "directory": true, "owner": ")JSON" + kUser + R"JSON(.Acme" },
-                   { "path": ")JSON" + kFolder + "/" + kFile + R"JSON(", "content": "x" } ],
-        "deleted": [ { "path": ")JSON" + kFolder + "/" + kFile + R"JSON(", "content": "x",
-                       "deleted_by": ")JSON" + kUser + R"JSON(.Acme" } ],
-        "trustees": [ { "path": "", "object": ")JSON" + kUser + R"JSON(.Acme", "rights": "S" } ] } ] } ]
+        "files": [ { "path": ")JSON" +
+           kFolder + R"JSON(", "directory": true, "owner": ")JSON" + kUser + R"JSON(.Acme" },
+                   { "path": ")JSON" +
+           kFolder + "/" + kFile + R"JSON(", "content": "x" } ],
+        "deleted": [ { "path": ")JSON" +
+           kFolder + "/" + kFile + R"JSON(", "content": "x",
+                       "deleted_by": ")JSON" +
+           kUser + R"JSON(.Acme" } ],
+        "trustees": [ { "path": "", "object": ")JSON" +
+           kUser + R"JSON(.Acme", "rights": "S" } ] } ] } ]
 })JSON";
 }
 
@@ -145,7 +152,8 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     QTest::mouseMove(label, label->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
     EXPECT_EQ(toolTipText().toStdString(), text.toStdString());
-    // The screen with the tool tip over the window, to be looked at.
+    // The screen with the tool tip over the window, to be looked at, once the server has painted it.
+    QTest::qWait(300);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SCREENSHOT_DIR "/%1-tool-tip.png").arg(shot));
     for (const QWidget* tip : QApplication::topLevelWidgets()) {
         if (tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()) {
@@ -203,7 +211,9 @@ const std::string kDeepPath = [] {
 
 const Place kPlaces[] = {
     {"property-folder-long-name",
-     [](LongNameStation&) { properties(kPath, "TextLabel_SelectedDirectory_Value", kFolder, "property-folder-long-name"); }},
+     [](LongNameStation&) {
+         properties(kPath, "TextLabel_SelectedDirectory_Value", kFolder, "property-folder-long-name");
+     }},
     {"property-file-long-name",
      [](LongNameStation&) {
          properties(kPath + "/" + kFile, "TextLabel_SelectedFile_Value", kFile, "property-file-long-name");
@@ -272,8 +282,7 @@ const Place kPlaces[] = {
      [](LongNameStation& station) {
          guiMessangerEngine engine;
          engine.ShowSendToConsoleForm(station.connection());
-         checkWindow(*engine.getfrmMsgSysConSendImpl(), "TextLabel_Connection", kServer,
-                     "send-to-console-long-names");
+         checkWindow(*engine.getfrmMsgSysConSendImpl(), "TextLabel_Connection", kServer, "send-to-console-long-names");
          engine.getfrmMsgSysConSendImpl()->hide();
      }},
     {"change-password-long-user",
