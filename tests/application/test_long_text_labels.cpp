@@ -109,7 +109,8 @@ TEST(WrapLabel, aMessageWhoseWordsFitIsSizedAsQLabelDoesIt) {
 
 TEST(WrapLabel, aPathLongerThanALineIsBrokenInsideItsWordsAndKeptWhole) {
     const QString path = QStringLiteral("USERS:home\\alice\\") + repeated(QStringLiteral("letters\\up\\"), 40);
-    for (const QString& text : {path, QStringLiteral("The path [") + path + QStringLiteral("] leads out of its volume")}) {
+    for (const QString& text :
+         {path, QStringLiteral("The path [") + path + QStringLiteral("] leads out of its volume")}) {
         SCOPED_TRACE(text.toStdString());
         tvcWrapLabel label(text);
         const int line = label.fontMetrics().lineSpacing();
