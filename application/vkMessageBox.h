@@ -5,6 +5,7 @@
 #include <map>
 
 class QAbstractButton;
+class tvcWrapLabel;
 
 // The one message box of the system. Its buttons carry the answers the caller
 // wants back; a box closed without a button (Escape, the window's close button)
@@ -12,7 +13,8 @@ class QAbstractButton;
 // user behind their back. A box with a single button makes it the default, so
 // Return and Enter press it; with more, the caller chooses the default, if any.
 // It runs through vkModal, so tests can answer it.
-// Its text is plain text, never markup: it so often carries a name from the network.
+// Its text is plain text, never markup: it so often carries a name from the network;
+// and it wraps inside a path too long for a line, so the box stays on the screen.
 class vkMessageBox : public QMessageBox {
     Q_OBJECT
 public:
@@ -30,7 +32,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Sizes the box as QMessageBox does, with the label that wraps anywhere.
+    void fitText();
+
+    tvcWrapLabel* m_text = nullptr;
     std::map<const QAbstractButton*, int> m_answers;
 };
