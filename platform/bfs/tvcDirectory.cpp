@@ -88,6 +88,12 @@ tvcEntryPath tvcDirectory::resolve(const std::string& entryPath) const {
     return tvcEntryPath::resolve<Exception>(*getbcpConnection2(), entryPath, kOrigin);
 }
 
+void tvcDirectory::recheck(const tvcEntryPath& directory) const {
+    if (!isbcpConnection2Attached())
+        FAIL(INVALID_CONNECTION, "The directory handle has no connection");
+    tvcEntryPath::recheck<Exception>(*getbcpConnection2(), directory, kOrigin);
+}
+
 const tvcEntryPath& tvcDirectory::allocated() const {
     if (!m_allocated)
         FAIL(INVALID_DIRECTORY_HANDLE, "The directory handle is not allocated");
@@ -121,7 +127,7 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("getDeletedFiles");
     // The connection is checked again: it may have been closed since the allocation.
-    resolve(directory.toString());
+    recheck(directory);
     requireRights(directory, absRights::FileScan, "list the deleted files of");
     std::list<tvcDeletedInfo> files;
     for (const simnet::Row& row :
@@ -135,7 +141,7 @@ std::list<tvcDeletedInfo> tvcDirectory::getDeletedFiles(bool leaveOutZeroSize) {
 void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
-    finishInterruptedPurges(directory);
+    const FolderChanges::Stamp marks = finishInterruptedPurges(directory);
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(
@@ -144,12 +150,12 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     // The checks share one read; the removal below ends it.
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("PurgeDeletedFile");
-    resolve(directory.toString());
+    recheck(directory);
     requireRights(directory, absRights::Erase, "purge the deleted files of");
     simnet::Store& store = bcpNetwork::store();
     // The mark says which kept bytes a kill after the commit would leave without a record. It
     // needs no lock of the network's: no other call acts on the mark of a process that lives.
-    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()));
+    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()), marks);
     mark.say(file.getSequence());
     tvcStopPoint("purge-marked");
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
@@ -191,7 +197,7 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
     // questions a salvage asks share one lock instead of taking it each. The bytes move under
     // the same lock, with the journal written before: a kill anywhere leaves it to settle.
     const auto salvage = [&] {
-        resolve(directory.toString());
+        recheck(directory);
         requireRights(directory, absRights::Create, "salvage the deleted files of");
         const std::string name = newName.empty() ? file.getFileName() : newName;
         if (!isPlainName(name))
@@ -318,7 +324,7 @@ absDirectoryList tvcDirectory::getDirectoryList() {
     simnet::Store::ReadScope reads(bcpNetwork::store());
     const tvcEntryPath& directory = allocated();
     injectedFault("getDirectoryList");
-    resolve(directory.toString());
+    recheck(directory);
     const std::optional<std::string> folder = directory.findHostPath();
     if (!folder)
         FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");

@@ -115,8 +115,11 @@ public:
 protected:
     // The entry path resolved on this handle's connection (throws Exception).
     tvcEntryPath resolve(const std::string& entryPath) const;
-    // The bound directory (throws INVALID_DIRECTORY_HANDLE when unbound).
+    // The bound directory (throws INVALID_DIRECTORY_HANDLE when unbound), its links followed.
     const tvcEntryPath& allocated() const;
+    // The connection, its server and the bound directory's volume checked again (throws
+    // Exception), for the directory allocated() gave on this call: its links are not followed twice.
+    void recheck(const tvcEntryPath& directory) const;
     // The injected failure of the operation, if any, raised as an Exception.
     static void injectedFault(const char* operation);
     // NO_RIGHTS unless the connection user holds every one of the rights at the entry.

@@ -102,7 +102,7 @@ std::list<tvcNSEntryInfo> tvcDirectory::getDirEntryList(bool directories, bool f
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("getDirEntryList");
-    resolve(directory.toString());
+    recheck(directory);
     const std::optional<std::string> folder = directory.findHostPath();
     if (!folder)
         FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");

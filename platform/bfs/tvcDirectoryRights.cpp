@@ -267,7 +267,7 @@ absSpaceRestriction tvcDirectory::getDirSpaceLimit() {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("getDirSpaceLimit");
-    resolve(directory.toString());
+    recheck(directory);
     requireVisible(directory, "see the space restriction of");
     const double freeKb = tvcVolumeUsage::freeKb(directory);
     const std::optional<simnet::Row> limit =
@@ -291,7 +291,7 @@ void tvcDirectory::setDirSpaceLimit(absSpaceRestriction restriction) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("setDirSpaceLimit");
-    resolve(directory.toString());
+    recheck(directory);
     if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
         FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
     simnet::Store& store = bcpNetwork::store();
@@ -312,7 +312,7 @@ void tvcDirectory::removeDirSpaceLimit() {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("removeDirSpaceLimit");
-    resolve(directory.toString());
+    recheck(directory);
     if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
         FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
     bcpNetwork::store().exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",

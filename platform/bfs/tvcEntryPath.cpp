@@ -455,7 +455,7 @@ bool tvcEntryPath::leadsToItself() const {
 }
 
 std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& connection, const std::string& text,
-                                                 int* code, std::string* description) {
+                                                 int* code, std::string* description, bool follow) {
     auto refuse = [&](int c, const std::string& d) -> std::optional<tvcEntryPath> {
         *code = c;
         *description = d;
@@ -500,6 +500,8 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     path.m_volumeId = found->integer(4);
     path.m_volumeNumber = static_cast<int>(found->integer(5));
     path.m_volumeName = found->text(6);
+    if (!follow)
+        return path;
     // The rights, the records and the changes of a path are those of the place it leads to.
     const std::optional<tvcEntryPath> leads = path.whereItLeads();
     if (!leads) {

@@ -34,6 +34,16 @@ public:
             BCP::bcpNetwork::raise<E>(origin, code, description, __FILE__, __LINE__);
         return *path;
     }
+    // The same checks of the connection, the server and the volume for a path this call has just
+    // followed (a directory handle's, whose links were followed on the same call): its links are
+    // not followed again, so a call follows them once.
+    template <class E>
+    static void recheck(const BCP::bcpConnection2& connection, const tvcEntryPath& followed, const char* origin) {
+        int code = 0;
+        std::string description;
+        if (!lookup(connection, followed.toString(), &code, &description, false))
+            BCP::bcpNetwork::raise<E>(origin, code, description, __FILE__, __LINE__);
+    }
 
     std::int64_t getServerId() const { return m_serverId; }
     const std::string& getServerName() const { return m_serverName; }
@@ -88,7 +98,7 @@ public:
 
 private:
     static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,
-                                              std::string* description);
+                                              std::string* description, bool follow = true);
 
     std::int64_t m_serverId = 0;
     std::string m_serverName;

@@ -1,5 +1,6 @@
 #include "tvcProcessJournals.h"
 
+#include "tvcProcessId.h"
 #include "tvcStopPoint.h"
 
 #include <cerrno>
@@ -12,7 +13,7 @@
 
 namespace BFS {
 
-ProcessJournal ProcessJournals::take(const std::string& folder) {
+ProcessJournal ProcessJournals::take(const std::string& folder, const FolderChanges::Stamp* seen) {
     ProcessJournals& journals = instance();
     {
         const std::lock_guard<std::mutex> lock(journals.m_mutex);
@@ -20,13 +21,21 @@ ProcessJournal ProcessJournals::take(const std::string& folder) {
         if (found != journals.m_journals.end()) {
             ProcessJournal journal = std::move(found->second);
             journals.m_journals.erase(found);
-            struct stat info {};
             // A settling removes the journal of a process that ended; the network may even
             // have been made anew, its folders with it, or the folder moved away: the
-            // journal is written only where the next settling looks for it.
-            if (journal.owner == ::getpid() && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1 &&
-                stillAt(folder, journal.name, info))
-                return journal;
+            // journal is written only where the next settling looks for it. Looked for only
+            // when a name in the folder changed since it was last found there.
+            if (journal.owner == tvcCurrentProcessId()) {
+                const FolderChanges::Stamp now = seen ? *seen : FolderChanges::of(folder);
+                if (now.value != 0 && now.value == journal.checked)
+                    return journal;
+                struct stat info {};
+                if (!now.missing && ::fstat(journal.journal.get(), &info) == 0 && info.st_nlink == 1 &&
+                    stillAt(folder, journal.name, info)) {
+                    journal.checked = now.value;
+                    return journal;
+                }
+            }
         }
     }
     return make(folder);
@@ -38,9 +47,17 @@ void ProcessJournals::give(const std::string& folder, ProcessJournal journal) {
     journals.m_journals.try_emplace(folder, std::move(journal));
 }
 
+bool ProcessJournals::isOwn(const std::string& folder, const std::string& name) {
+    ProcessJournals& journals = instance();
+    const std::lock_guard<std::mutex> lock(journals.m_mutex);
+    const auto found = journals.m_journals.find(folder);
+    return found != journals.m_journals.end() && found->second.owner == tvcCurrentProcessId() &&
+           found->second.name == name;
+}
+
 ProcessJournals::~ProcessJournals() {
     for (const auto& [folder, journal] : m_journals)
-        if (journal.owner == ::getpid())
+        if (journal.owner == tvcCurrentProcessId())
             ::unlink((folder + "/" + journal.name).c_str());
 }
 
@@ -56,7 +73,7 @@ bool ProcessJournals::stillAt(const std::string& folder, const std::string& name
 
 ProcessJournal ProcessJournals::make(const std::string& folder) {
     ProcessJournal journal;
-    journal.owner = ::getpid();
+    journal.owner = tvcCurrentProcessId();
     Descriptor journals = openJournalFolder(folder);
     if (!journals && errno == ENOENT && makeFolder(folder))
         journals = openJournalFolder(folder);

@@ -7,6 +7,7 @@
 // and only the user's own folder is written in, so what another user made there is never taken
 // for the user's own.
 
+#include "tvcFolderChanges.h"
 #include "tvcHostFiles.h"
 
 #include <cstdint>
@@ -31,13 +32,19 @@ struct ProcessJournal {
     std::string name;
     std::size_t length = 0; // what was written last; a shorter text is padded to it
     pid_t owner = 0;        // a child made by fork has its parent's, which is not its own
+    // The folder's stamp (FolderChanges) when the file was last found at its name there: while
+    // the folder keeps it, no name in it changed, and the file is still where a settling looks.
+    std::uint64_t checked = 0;
 };
 
 class ProcessJournals {
 public:
-    // The process's journal in folder: kept from its last salvage there, or made now.
-    static ProcessJournal take(const std::string& folder);
+    // The process's journal in folder: kept from its last salvage there, or made now. seen, when
+    // given, is the folder's stamp as this call has just found it (FolderChanges), not asked again.
+    static ProcessJournal take(const std::string& folder, const FolderChanges::Stamp* seen = nullptr);
     static void give(const std::string& folder, ProcessJournal journal);
+    // Whether name in folder is this process's own file, kept for its next salvage or purge there.
+    static bool isOwn(const std::string& folder, const std::string& name);
 
 private:
     ~ProcessJournals();

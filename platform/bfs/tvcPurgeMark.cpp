@@ -3,12 +3,16 @@
 #include "CTrace.h"
 #include "bcpNetwork.h"
 #include "simnetStore.h"
+#include "tvcFolderChanges.h"
+#include "tvcProcessId.h"
 
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,23 +22,63 @@ namespace BFS {
 
 using BCP::bcpNetwork;
 
-void finishInterruptedPurges(const tvcEntryPath& volume) {
+namespace {
+
+// The folders of marks whose last look found no file of a mark's name but this process's own,
+// with their stamp then (FolderChanges): a process's mark is made, and its name taken, before it
+// says anything, so until a name in the folder changes there is nothing new in it to act on. A
+// folder that holds another process's mark, live or not, or anything else of a mark's name, is
+// looked at on every call.
+class CleanFolders {
+public:
+    static bool holds(const std::string& folder, std::uint64_t stamp) {
+        CleanFolders& clean = instance();
+        const std::lock_guard<std::mutex> lock(clean.m_mutex);
+        const auto found = clean.m_folders.find(folder);
+        return found != clean.m_folders.end() && found->second.first == tvcCurrentProcessId() &&
+               found->second.second == stamp;
+    }
+    static void set(const std::string& folder, std::uint64_t stamp, bool clean) {
+        CleanFolders& folders = instance();
+        const std::lock_guard<std::mutex> lock(folders.m_mutex);
+        if (clean && stamp != 0)
+            folders.m_folders[folder] = {tvcCurrentProcessId(), stamp};
+        else
+            folders.m_folders.erase(folder);
+    }
+
+private:
+    static CleanFolders& instance() {
+        static CleanFolders folders;
+        return folders;
+    }
+    std::mutex m_mutex;
+    std::map<std::string, std::pair<pid_t, std::uint64_t>> m_folders;
+};
+
+} // namespace
+
+FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume) {
     simnet::Store& store = bcpNetwork::store();
     const std::string folderPath =
         store.salvageRoot(volume.getServerName(), volume.getVolumeName()) + "/" + kPurgingFolder;
+    // Taken before the look: a change while it reads the folder makes the next call look again.
+    const FolderChanges::Stamp stamp = FolderChanges::of(folderPath);
+    if (stamp.missing || (stamp.value != 0 && CleanFolders::holds(folderPath, stamp.value)))
+        return stamp;
     // Marks are the user's own, in a folder of the user's own, as journals are.
     const int opened = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat folderInfo {};
     if (opened >= 0 && (::fstat(opened, &folderInfo) != 0 || folderInfo.st_uid != ::geteuid())) {
         ::close(opened);
-        return;
+        return stamp;
     }
     if (opened < 0)
-        return;
+        return stamp;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened), &::closedir);
     if (!dir) {
         ::close(opened);
-        return;
+        return stamp;
     }
     const int folder = ::dirfd(dir.get());
     struct Ended {
@@ -45,10 +89,13 @@ void finishInterruptedPurges(const tvcEntryPath& volume) {
     };
     std::vector<Ended> ended;
     bool anySaid = false;
-    // Each look costs a few calls of the system only: a purge looks before every file.
+    bool othersSeen = false;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !isProcessFileName(name))
+        if (!isProcessFileName(name) || ProcessJournals::isOwn(folderPath, name))
+            continue;
+        othersSeen = true;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
         Descriptor mark(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
@@ -66,11 +113,12 @@ void finishInterruptedPurges(const tvcEntryPath& volume) {
         if (regularFileAt(folder, mark.name) == mark.identity)
             ::unlinkat(folder, mark.name.c_str(), 0);
     };
+    CleanFolders::set(folderPath, stamp.value, !othersSeen);
     // A cleared mark asks nothing of the network.
     if (!anySaid) {
         for (const Ended& mark : ended)
             remove(mark);
-        return;
+        return stamp;
     }
     store.transaction([&] {
         for (const Ended& mark : ended) {
@@ -85,6 +133,7 @@ void finishInterruptedPurges(const tvcEntryPath& volume) {
             remove(mark);
         }
     });
+    return stamp;
 }
 
 } // namespace BFS

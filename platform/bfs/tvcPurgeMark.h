@@ -7,6 +7,7 @@
 
 #include "CTrace.h"
 #include "tvcEntryPath.h"
+#include "tvcFolderChanges.h"
 #include "tvcProcessJournals.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ constexpr std::size_t kPurgeMarkSize = 24;
 
 class PurgeMark {
 public:
-    explicit PurgeMark(const std::string& salvageRoot) : m_folder(salvageRoot + "/" + kPurgingFolder) {}
+    // seen: the folder's stamp as finishInterruptedPurges found it on the same call.
+    PurgeMark(const std::string& salvageRoot, const FolderChanges::Stamp& seen)
+        : m_folder(salvageRoot + "/" + kPurgingFolder), m_seen(seen) {}
     ~PurgeMark() {
         if (m_process.journal)
             ProcessJournals::give(m_folder, std::move(m_process));
@@ -44,7 +47,7 @@ public:
     // Says the purge of deletedId. Where it cannot (traced), the purge goes on as it would without.
     void say(std::int64_t deletedId) {
         if (!m_process.journal)
-            m_process = ProcessJournals::take(m_folder);
+            m_process = ProcessJournals::take(m_folder, &m_seen);
         char text[kPurgeMarkSize] = {};
         std::to_string(deletedId).copy(text, sizeof text - 1);
         if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
@@ -74,6 +77,7 @@ public:
 
 private:
     std::string m_folder;
+    FolderChanges::Stamp m_seen;
     ProcessJournal m_process;
     bool m_said = false;
 };
@@ -82,7 +86,9 @@ private:
 // kept bytes whose record is gone are removed, then the mark; a mark whose record is still
 // there (its purge never committed) is removed alone. The mark of a live process is that
 // process's to finish, and anything that is no mark is none of this. Takes the write lock only
-// when an ended process's mark says a file: one look at the folder otherwise.
-void finishInterruptedPurges(const tvcEntryPath& volume);
+// when an ended process's mark says a file: one look at the folder otherwise, and none while no
+// name in the folder changed since a look found nothing but this process's own mark there. The
+// folder's stamp as the call found it (FolderChanges), for the purge's own mark.
+FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume);
 
 } // namespace BFS

@@ -1690,6 +1690,58 @@ TEST(BfsDirectoryPurgeKilled, theNextCallOnTheVolumeFinishesThePurge) {
         }
 }
 
+// A process that has looked at the folder of the marks and found only its own looks again only
+// once a name there changed: what another process leaves between two purges of one run, or moves
+// there, is still finished by the next purge of the run.
+TEST(BfsDirectoryPurgeKilled, whatIsLeftBetweenTwoPurgesOfARunIsFinishedByTheNext) {
+    struct Case {
+        const char* what;
+        bool recordGone;
+        // Leaves the purge of the record half done, in another process or by hand.
+        std::function<void(tvctest::SimNet&, const BFS::tvcDeletedInfo&)> leave;
+    };
+    const auto killedAt = [](const char* point) {
+        return [point](tvctest::SimNet&, const BFS::tvcDeletedInfo& record) {
+            const pid_t child = purgeUntil(point, record);
+            ASSERT_GT(child, 0);
+            killStopped(child);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a purge killed once committed", true, killedAt("purge-committed")},
+        {"a purge killed once marked", false, killedAt("purge-marked")},
+        {"an ended process's mark moved in", true,
+         [](tvctest::SimNet& net, const BFS::tvcDeletedInfo& record) {
+             const std::string area = net.store().salvageRoot("FS1", "DATA");
+             net.store().exec("DELETE FROM deleted_files WHERE id = ?1", {record.getSequence()});
+             tvctest::writeFile(area + "/p1-0", std::to_string(record.getSequence()));
+             std::filesystem::rename(area + "/p1-0", area + "/purging/p1-0");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        ASSERT_EQ(namesOf(files), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        const std::string kept = net.store().salvagePath("FS1", "DATA", files.front().getSequence());
+        // The run has purged before and looked at the folder since: it holds this process's mark only.
+        EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(*std::next(files.begin())); }), 0);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "clash.txt"}));
+
+        c.leave(net, files.front());
+        EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(files.back()); }), 0);
+
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(exists(kept), !c.recordGone);
+        // Only this process's own mark is left.
+        EXPECT_EQ(folderNames(net.store().salvageRoot("FS1", "DATA") + "/purging"),
+                  std::vector<std::string>{"p" + std::to_string(::getpid()) + "-0"});
+    }
+}
+
 // A purge that runs while another process lists the volume is its own to finish: the listing
 // waits for nothing, before or after the purge's commit, and the purge goes through.
 TEST(BfsDirectoryPurge, aListingWhileAPurgeRunsWaitsForNothingAndThePurgeGoesThrough) {
