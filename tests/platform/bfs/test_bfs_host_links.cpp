@@ -117,6 +117,7 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         self.setUserName("alice.Acme");
         self.setRightsMask(absRights::AllRights);
         std::vector<std::string> listed;
+        std::vector<std::string> folders;
         std::uint16_t rights = 0xFFFF;
         const auto bound = [&](const std::function<void(BFS::tvcDirectory&)>& call) {
             return [&, call] {
@@ -140,7 +141,10 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
                  for (const BFS::tvcNSEntryInfo& entry : d.getDirEntryList(true, true))
                      listed.push_back(entry.getEntryName());
              })},
-            {"getDirectoryList", false, bound([&](BFS::tvcDirectory& d) { d.getDirectoryList(); })},
+            {"getDirectoryList", false, bound([&](BFS::tvcDirectory& d) {
+                 for (const absDirectory& folder : d.getDirectoryList())
+                     folders.push_back(folder.getDirectoryName());
+             })},
             {"getDeletedFiles", true,
              bound([&](BFS::tvcDirectory& d) { EXPECT_EQ(d.getDeletedFiles(false).size(), 2u); })},
             {"getDirSpaceLimit", true, bound([&](BFS::tvcDirectory& d) { d.getDirSpaceLimit(); })},
@@ -181,8 +185,12 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         const std::vector<std::string> expectedListing =
             leadsTo == "home/bob" ? std::vector<std::string>{"projects", "secret.txt"}
                                   : std::vector<std::string>{"hop", "mine.txt", "own", "tobob"};
-        // (Alice's own folder holds links that lead out too: they are not listed.)
+        // (Alice's own folder holds links that lead out too: they are not listed, as files or folders.)
         EXPECT_EQ(listed, expectedListing);
+        const std::vector<std::string> expectedFolders = leadsTo == "home/bob"
+                                                             ? std::vector<std::string>{"projects"}
+                                                             : std::vector<std::string>{"hop", "own", "tobob"};
+        EXPECT_EQ(folders, expectedFolders);
         simnet::Store& store = net.store();
         const auto rows = [&](const char* table, const std::string& at) {
             return store.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE path = ?1", {at}).integer();
