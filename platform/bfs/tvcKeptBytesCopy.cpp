@@ -1,0 +1,119 @@
+#include "tvcKeptBytesCopy.h"
+
+#include "tvcStopPoint.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BFS {
+
+namespace {
+
+// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
+// the stand-in act as on a file system that refuses one (NFS, FUSE), so that the copy under a
+// name can be tried on any disk.
+bool unnamedFilesAllowed() {
+    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr;
+}
+
+} // namespace
+
+std::string copyNameFor(std::int64_t deletedId) {
+    return ".tvc-salvage-" + std::to_string(deletedId);
+}
+
+std::string copyNameFor(const std::string& first, int attempt) {
+    return attempt == 0 ? first : first + "-" + std::to_string(attempt);
+}
+
+void removeCopy(int folder, const std::string& first, const FileIdentity& identity) {
+    for (int attempt = 0; attempt < kCopyNames; ++attempt) {
+        const std::string name = copyNameFor(first, attempt);
+        if (regularFileAt(folder, name) == identity) {
+            ::unlinkat(folder, name.c_str(), 0);
+            return;
+        }
+    }
+}
+
+KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
+                        std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
+                        const std::string& hostRelative, CopyBlocked& blocked) {
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in)
+        return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    Descriptor out;
+    if (unnamedFilesAllowed())
+        out = Descriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    else
+        errno = EOPNOTSUPP;
+    std::string named;
+    if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        const std::string first = copyNameFor(deletedId);
+        std::string name;
+        for (int attempt = 0; attempt < kCopyNames && !out; ++attempt) {
+            name = copyNameFor(first, attempt);
+            named = folder + "/" + name;
+            out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (!out && errno != EEXIST)
+                break;
+        }
+        if (!out && errno == EEXIST)
+            blocked.copyName = name;
+    }
+    struct stat info {};
+    if (!out || ::fstat(out.get(), &info) != 0)
+        return KeptBytes::Untouched;
+    const FileIdentity copy = identityOf(info);
+    if (!journal.write(entryPath, hostRelative, copy))
+        return KeptBytes::Untouched;
+    const std::string aside = copyingNameFor(from);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+        const int saved = errno;
+        // The copy, still empty, was made for nothing.
+        if (!named.empty() && identityOf(named) == copy)
+            ::unlink(named.c_str());
+        blocked.keptCopyLeft = saved == EEXIST;
+        errno = saved;
+        return saved == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
+    }
+    bool whole = true;
+    bool first = true;
+    char buffer[65536];
+    while (whole) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        if (!writeAll(out.get(), buffer, static_cast<std::size_t>(n))) {
+            whole = false;
+            break;
+        }
+        if (first)
+            tvcStopPoint("salvage-copying");
+        first = false;
+    }
+    whole = whole && ::fsync(out.get()) == 0;
+    if (whole && named.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        whole = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (whole) {
+        whole = renameNoReplace(named, to);
+    }
+    if (whole)
+        return KeptBytes::Copied;
+    const int saved = errno;
+    if (!named.empty() && identityOf(named) == copy)
+        ::unlink(named.c_str());
+    ::rename(aside.c_str(), from.c_str());
+    errno = saved;
+    return KeptBytes::Untouched;
+}
+
+} // namespace BFS

@@ -1,0 +1,87 @@
+#pragma once
+
+// To the owner of a network, whatever process is killed at whatever point of a purge: the kept
+// bytes of a deleted file do not outlive its record for longer than the next call on the volume,
+// and a mark removes no kept bytes that a record still has, nor anything when it is no mark.
+
+#include "CTrace.h"
+#include "tvcEntryPath.h"
+#include "tvcProcessJournals.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace BFS {
+
+// A purge in flight says which deleted file it purges in a mark of its process in this folder of
+// the volume's salvage area, one file per process, made, locked (flock) and removed at the
+// process's end as its salvage journals are (ProcessJournals): the file's id, written before the
+// record goes and cleared once the kept bytes are gone, in place, so a purge makes and removes no
+// file for its mark. A purge killed after its commit leaves the kept bytes without a record; the
+// mark of a process that has ended then says which bytes are no record's, to the next call on
+// the volume (finishInterruptedPurges).
+constexpr const char* kPurgingFolder = "purging";
+// The id in decimal, then NULs; a cleared mark's first byte is NUL.
+constexpr std::size_t kPurgeMarkSize = 24;
+
+class PurgeMark {
+public:
+    explicit PurgeMark(const std::string& salvageRoot) : m_folder(salvageRoot + "/" + kPurgingFolder) {}
+    ~PurgeMark() {
+        if (m_process.journal)
+            ProcessJournals::give(m_folder, std::move(m_process));
+    }
+    PurgeMark(const PurgeMark&) = delete;
+    PurgeMark& operator=(const PurgeMark&) = delete;
+
+    // Says the purge of deletedId. Where it cannot (traced), the purge goes on as it would without.
+    void say(std::int64_t deletedId) {
+        if (!m_process.journal)
+            m_process = ProcessJournals::take(m_folder);
+        char text[kPurgeMarkSize] = {};
+        std::to_string(deletedId).copy(text, sizeof text - 1);
+        if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
+            CTrace::Warning("tvcDirectory: the purge of %lld is not marked: %s", static_cast<long long>(deletedId),
+                            std::strerror(errno));
+        else
+            m_said = true;
+    }
+    // The kept bytes are gone: the mark says nothing any more.
+    void clear() {
+        if (m_said && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
+            m_said = false;
+    }
+
+    // What a mark says: a deleted file's id, or nothing (cleared); none for what is no mark.
+    static std::optional<std::optional<std::int64_t>> parse(const std::string& text) {
+        const std::string::size_type end = std::min(text.find('\0'), text.size());
+        if (text.size() > kPurgeMarkSize || text.find_first_not_of('\0', end) != std::string::npos)
+            return std::nullopt;
+        if (end == 0)
+            return std::optional<std::int64_t>();
+        const std::optional<std::int64_t> id = parseId(text.substr(0, end));
+        if (!id)
+            return std::nullopt;
+        return id;
+    }
+
+private:
+    std::string m_folder;
+    ProcessJournal m_process;
+    bool m_said = false;
+};
+
+// Finishes the purges of the volume that a killed process left half done (see PurgeMark): the
+// kept bytes whose record is gone are removed, then the mark; a mark whose record is still
+// there (its purge never committed) is removed alone. The mark of a live process is that
+// process's to finish, and anything that is no mark is none of this. Takes the write lock only
+// when an ended process's mark says a file: one look at the folder otherwise.
+void finishInterruptedPurges(const tvcEntryPath& volume);
+
+} // namespace BFS
