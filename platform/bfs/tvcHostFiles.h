@@ -67,8 +67,8 @@ bool writeAllAtStart(int fd, const std::string& text);
 // The bytes of the regular file open as fd, of at most limit bytes; none for anything else: a
 // folder, a pipe, a larger file.
 std::optional<std::string> readSmallFile(int fd, std::size_t limit);
-// Gives a file that must not get a taken name that name, in one step.
-bool renameNoReplace(const std::string& from, const std::string& to);
+// Gives a file of the folder that must not get a taken name that name, in one step.
+bool renameNoReplace(int folder, const std::string& from, const std::string& to);
 
 // The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
 // anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".
