@@ -398,19 +398,24 @@ TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
     }
 }
 
-// The same at each step between the check and the changes: the folder is exchanged for a link
-// to bob's folder after the salvage has checked it and said in its journal what it makes, before
-// the bytes move, while they are copied, or before their times are set. The file lands in the
-// folder that was checked, with the record's times (at its name again once the folder is back),
-// and nothing lands in bob's.
+// The same at each step between the check and the changes: the folder (or one on its way) is
+// exchanged for a link to another folder after the salvage has checked it and said in its
+// journal what it makes, before the bytes move, while they are copied, or before their times are
+// set. The file lands in the folder that was checked, with the record's times (at its name again
+// once the folder is back), and nothing lands where the path leads meanwhile.
 TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
     struct Case {
         const char* point;
         bool otherFileSystem;
+        const char* swapped = "home/alice"; // exchanged for a link beside it,
+        const char* linkText = "bob";       // which says this
+        const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
     };
     for (const Case& c : {Case{"salvage-moving", false}, Case{"salvage-moved", false}, Case{"salvage-moving", true},
-                          Case{"salvage-copying", true}, Case{"salvage-moved", true}}) {
-        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : ""));
+                          Case{"salvage-copying", true}, Case{"salvage-moved", true},
+                          Case{"salvage-moving", false, "home", "other", "other/alice"}}) {
+        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
+                     c.swapped + " swapped");
         tvctest::SimNet net(kHomesNetwork);
         const SalvageAreaElsewhere elsewhere(net);
         if (c.otherFileSystem && !elsewhere.made()) {
@@ -419,9 +424,11 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         }
         const std::string volume = net.volumeRoot("FS1", "DATA");
         const std::string home = volume + "/home/alice";
-        const std::string link = volume + "/home/alink";
-        ASSERT_EQ(::symlink("bob", link.c_str()), 0);
-        const std::set<std::string> bobsNames = namesIn(volume + "/home/bob");
+        const std::string swapped = volume + "/" + c.swapped;
+        const std::string link = swapped + "-link";
+        std::filesystem::create_directories(volume + "/other/alice");
+        ASSERT_EQ(::symlink(c.linkText, link.c_str()), 0);
+        const std::set<std::string> theirNames = namesIn(volume + "/" + c.leadsTo);
         const long long modified = 1600000000;
         net.store().exec("UPDATE deleted_files SET modified = ?1 WHERE directory = 'home/alice' AND name = 'gone.txt'",
                          {modified});
@@ -448,13 +455,13 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
         ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended before the step, status " << status;
-        ASSERT_EQ(::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
         ASSERT_EQ(::kill(child, SIGCONT), 0);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
 
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(namesIn(volume + "/home/bob"), bobsNames) << "the salvage landed in bob's folder";
+        EXPECT_EQ(namesIn(volume + "/" + c.leadsTo), theirNames) << "the salvage landed in " << c.leadsTo;
         EXPECT_EQ(tvctest::readFile(home + "/gone.txt"), "alice's old");
         struct stat info {};
         EXPECT_EQ(::lstat((home + "/gone.txt").c_str(), &info), 0);
