@@ -4,6 +4,7 @@
 #include "absRights.h"
 #include "bfsErrorCodes.h"
 #include "simnetFixture.h"
+#include "tvcBusyWait.h"
 #include "tvcDirectory.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,71 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         EXPECT_EQ(net.store().scalar("SELECT count(*) FROM entries WHERE path = 'home/alice/gone.txt'").integer(), 1);
         EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'gone.txt'").integer(), 1)
             << "bob's own deleted gone.txt stays";
+    }
+}
+
+// A right taken from alice while one of her changes of rights, attributes or limits stands
+// between its check and its change is never used: either the change is made before the right
+// is taken, or the call fails. (Without that, she could give herself back the trustee just
+// taken from her.)
+TEST(HostLinks, aRightTakenBetweenAChangesCheckAndTheChangeIsNotUsed) {
+    absTrusteeEntry self;
+    self.setUserName("alice.Acme");
+    self.setRightsMask(absRights::AllRights);
+    const std::string path = "DATA:home/alice";
+    const std::pair<const char*, std::function<void(BFS::tvcDirectory&)>> calls[] = {
+        {"setTrusteeEntryList", [&](BFS::tvcDirectory& d) { d.setTrusteeEntryList(path, {self}); }},
+        {"modifyInheritedRightsMask",
+         [&](BFS::tvcDirectory& d) { d.modifyInheritedRightsMask(path, absRights::Read); }},
+        {"modifyMaximumRightsMask", [&](BFS::tvcDirectory& d) { d.modifyMaximumRightsMask(path, absRights::Read); }},
+        {"modifyNSEntryAttributes", [&](BFS::tvcDirectory& d) { d.modifyNSEntryAttributes(path, 0x20); }},
+        {"setDirSpaceLimit",
+         [&](BFS::tvcDirectory& d) {
+             d.AllocateTemporary(path);
+             d.setDirSpaceLimit(absSpaceRestriction::limitedTo(1000));
+         }},
+        {"removeDirSpaceLimit",
+         [&](BFS::tvcDirectory& d) {
+             d.AllocateTemporary(path);
+             d.removeDirSpaceLimit();
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        tvctest::SimNet net(kHomesNetwork);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 3;
+            try {
+                BCP::bcpConnection2 alice(0, 0);
+                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+                ::setenv("TVC_STOP_AT", "rights-checked", 1);
+                status = codeOf([&] { call(directory); }) == 0 ? 0 : 1;
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the call ended before its check was done, status " << status;
+        // The supervisor takes alice's trustee of her folder, or finds the network busy with her change.
+        bool taken = false;
+        {
+            tvctest::GiveUpAtOnce hook;
+            simnet::Store& store = net.store();
+            taken = codeOf([&] {
+                        store.exec("DELETE FROM trustees WHERE path = 'home/alice' AND object_id = ?1",
+                                   {bcptest::objectId(store, "alice.Acme")});
+                    }) == 0;
+        }
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_FALSE(taken && WEXITSTATUS(status) == 0)
+            << "the change was made after the right it was checked for was taken";
+        EXPECT_NE(WEXITSTATUS(status), 2);
     }
 }
 
