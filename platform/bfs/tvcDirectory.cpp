@@ -66,6 +66,34 @@ std::string journalFailure(const SalvageJournal& journal, int error) {
     return "Cannot write the salvage journal in " + journal.folder() + ": " + std::strerror(error);
 }
 
+// The real folder a salvage changes, open, reached from the volume's folder one name at a time
+// without following a link (hostFile names the new file below the volume's folder): a link of
+// the host put on the directory's way after its rights were judged cannot send the bytes, or
+// the times set on them, anywhere else. A run of salvages into one folder opens it once: the
+// open folder is still the directory's while the look-up of its path (seen, which follows no
+// link) finds that very folder. Not open when the folder is no longer there.
+struct SalvageFolder {
+    std::string path;
+    struct stat info {};
+    Descriptor folder;
+};
+
+const SalvageFolder& openSalvageFolder(const std::string& volumeRoot, const std::string& hostFolder,
+                                       const struct stat& seen, const std::string& hostFile) {
+    thread_local SalvageFolder open;
+    if (open.folder && open.path == hostFolder && S_ISDIR(seen.st_mode) && identityOf(seen) == identityOf(open.info))
+        return open;
+    open = SalvageFolder{};
+    const std::optional<std::vector<std::string>> names = namesBelowVolume(hostFile.substr(volumeRoot.size() + 1));
+    if (names)
+        open.folder = openHostFolder(volumeRoot, *names);
+    if (open.folder && ::fstat(open.folder.get(), &open.info) != 0)
+        open.folder.reset();
+    if (open.folder)
+        open.path = hostFolder;
+    return open;
+}
+
 } // namespace
 
 tvcDirectory::tvcDirectory() = default;
@@ -219,12 +247,17 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         if (!keptIdentity)
             FAIL(IO_FAILURE, "The salvage area has lost the bytes of " + file.getFileName());
         const tvcEntryPath target = directory.child(name);
-        // Looked for in the folder just found, not again from the volume root.
-        if (tvcEntryPath::findHostChild(*folder, folderSeen, name))
-            FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
         const std::string hostFile = *folder + "/" + name;
         const std::string volumeRoot = directory.getVolumeRoot();
         const std::string hostRelative = hostFile.substr(volumeRoot.size() + 1);
+        // Every change below is made in this folder, by name, whatever its path leads to meanwhile.
+        const SalvageFolder& opened = openSalvageFolder(volumeRoot, *folder, folderSeen, hostFile);
+        if (!opened.folder)
+            FAIL(INVALID_PATH, "The directory [" + directory.toString() + "] is gone");
+        const int into = opened.folder.get();
+        // Looked for in the folder just opened, not again from the volume root.
+        if (tvcEntryPath::findHostChild(*folder, opened.info, name))
+            FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
 
         if (!journal.write(target.getPath(), hostRelative, *keptIdentity))
             FAIL(IO_FAILURE, journalFailure(journal, errno));
@@ -233,11 +266,11 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         // (or where the file system cannot rename so) the bytes are copied.
         KeptBytes kept = KeptBytes::Untouched;
         CopyBlocked blocked;
-        if (::renameat2(AT_FDCWD, salvaged.c_str(), AT_FDCWD, hostFile.c_str(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, salvaged.c_str(), into, name.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
-            kept = copyKeptBytes(salvaged, *folder, hostFile, file.getSequence(), journal, target.getPath(),
-                                 hostRelative, blocked);
+            kept = copyKeptBytes(salvaged, into, name, file.getSequence(), journal, target.getPath(), hostRelative,
+                                 blocked);
         else if (errno == ENOENT && !identityOf(salvaged))
             kept = KeptBytes::Lost;
         if (kept == KeptBytes::Lost || kept == KeptBytes::Untouched) {
@@ -258,18 +291,18 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
         }
         tvcStopPoint("salvage-moved");
         try {
-            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), AT_FDCWD, hostFile);
+            commitSalvaged(store, *row, directory.getVolumeId(), target.getPath(), into, name);
         } catch (...) {
             // Nothing was salvaged: the bytes go back where the record expects them, still
             // under the lock, and only then is the journal dropped.
             if (kept == KeptBytes::Moved) {
-                if (::rename(hostFile.c_str(), salvaged.c_str()) != 0) {
+                if (::renameat(into, name.c_str(), AT_FDCWD, salvaged.c_str()) != 0) {
                     CTrace::Warning("tvcDirectory: the bytes of %s stay at %s: %s", file.getFileName().c_str(),
                                     hostFile.c_str(), std::strerror(errno));
                     throw;
                 }
             } else {
-                ::unlink(hostFile.c_str());
+                ::unlinkat(into, name.c_str(), 0);
                 ::rename(copyingNameFor(salvaged).c_str(), salvaged.c_str());
             }
             journal.clear();

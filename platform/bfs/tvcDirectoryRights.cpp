@@ -7,6 +7,7 @@
 #include "bcpNetwork.h"
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
+#include "tvcStopPoint.h"
 #include "tvcStringUtils.h"
 #include "tvcVolumeUsage.h"
 
@@ -174,48 +175,50 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
     bcpNetwork::Session session;
     injectedFault("setTrusteeEntryList");
     simnet::Store& store = bcpNetwork::store();
-    const std::int64_t user = connectionUser(*getbcpConnection2());
 
     struct Target {
         tvcEntryPath entry;
         std::map<std::int64_t, std::uint16_t> rights; // object -> rights, what is stored afterwards
     };
     std::vector<Target> targets;
-    // Every entry is checked, and every trustee found, before anything is stored.
-    for (const std::string& text : SplitCommaDelimitedString(entryPaths, '*')) {
-        Target target{resolve(text), {}};
-        requireEntry(target.entry, text);
-        const std::optional<bcpNetwork::Server> server = bcpNetwork::serverById(target.entry.getServerId());
-        for (const absTrusteeEntry& trustee : trustees) {
-            std::optional<bcpNetwork::Object> object;
-            if (trustee.getObjectID() != 0)
-                object = bcpNetwork::objectById(trustee.getObjectID());
-            if (!object || (server && object->treeId != server->treeId))
-                object = server ? bcpNetwork::findObject(server->treeId, trustee.getUserName()) : std::nullopt;
-            if (!object)
-                FAIL(BCP::NO_SUCH_OBJECT,
-                     "No object " + trustee.getUserName() + " for a trustee of [" + tvcEntryPath::named(text) + "]");
-            target.rights[object->id] = trustee.getRightsMask();
-        }
-        const std::uint16_t rights = effectiveRights(target.entry, user);
-        if ((rights & absRights::AccessControl) == 0)
-            FAIL(NO_RIGHTS, "No right to change the trustees of [" + tvcEntryPath::named(text) + "]");
-        // Granting or taking Supervisor takes Supervisor.
-        std::set<std::int64_t> supervisorsBefore;
-        std::set<std::int64_t> supervisorsAfter;
-        for (const simnet::Row& row : store.query("SELECT object_id, rights FROM trustees WHERE volume_id = ?1 AND "
-                                                  "path = ?2",
-                                                  {target.entry.getVolumeId(), target.entry.getPath()}))
-            if (row.integer(1) & absRights::Supervisor)
-                supervisorsBefore.insert(row.integer(0));
-        for (const auto& [id, mask] : target.rights)
-            if (mask & absRights::Supervisor)
-                supervisorsAfter.insert(id);
-        if (supervisorsBefore != supervisorsAfter && (rights & absRights::Supervisor) == 0)
-            FAIL(NO_RIGHTS, "No right to change the Supervisor trustees of [" + tvcEntryPath::named(text) + "]");
-        targets.push_back(std::move(target));
-    }
+    // Every entry is checked, and every trustee found, before anything is stored, under the lock
+    // the change is made under: no right taken meanwhile is used.
     store.transaction([&] {
+        const std::int64_t user = connectionUser(*getbcpConnection2());
+        for (const std::string& text : SplitCommaDelimitedString(entryPaths, '*')) {
+            Target target{resolve(text), {}};
+            requireEntry(target.entry, text);
+            const std::optional<bcpNetwork::Server> server = bcpNetwork::serverById(target.entry.getServerId());
+            for (const absTrusteeEntry& trustee : trustees) {
+                std::optional<bcpNetwork::Object> object;
+                if (trustee.getObjectID() != 0)
+                    object = bcpNetwork::objectById(trustee.getObjectID());
+                if (!object || (server && object->treeId != server->treeId))
+                    object = server ? bcpNetwork::findObject(server->treeId, trustee.getUserName()) : std::nullopt;
+                if (!object)
+                    FAIL(BCP::NO_SUCH_OBJECT,
+                         "No object " + trustee.getUserName() + " for a trustee of [" + tvcEntryPath::named(text) + "]");
+                target.rights[object->id] = trustee.getRightsMask();
+            }
+            const std::uint16_t rights = effectiveRights(target.entry, user);
+            if ((rights & absRights::AccessControl) == 0)
+                FAIL(NO_RIGHTS, "No right to change the trustees of [" + tvcEntryPath::named(text) + "]");
+            // Granting or taking Supervisor takes Supervisor.
+            std::set<std::int64_t> supervisorsBefore;
+            std::set<std::int64_t> supervisorsAfter;
+            for (const simnet::Row& row : store.query("SELECT object_id, rights FROM trustees WHERE volume_id = ?1 AND "
+                                                      "path = ?2",
+                                                      {target.entry.getVolumeId(), target.entry.getPath()}))
+                if (row.integer(1) & absRights::Supervisor)
+                    supervisorsBefore.insert(row.integer(0));
+            for (const auto& [id, mask] : target.rights)
+                if (mask & absRights::Supervisor)
+                    supervisorsAfter.insert(id);
+            if (supervisorsBefore != supervisorsAfter && (rights & absRights::Supervisor) == 0)
+                FAIL(NO_RIGHTS, "No right to change the Supervisor trustees of [" + tvcEntryPath::named(text) + "]");
+            targets.push_back(std::move(target));
+        }
+        tvcStopPoint("rights-checked");
         for (const Target& target : targets) {
             store.exec("DELETE FROM trustees WHERE volume_id = ?1 AND path = ?2",
                        {target.entry.getVolumeId(), target.entry.getPath()});
@@ -229,38 +232,49 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
 void tvcDirectory::modifyInheritedRightsMask(const std::string& entryPath, std::uint16_t mask) {
     bcpNetwork::Session session;
     injectedFault("modifyInheritedRightsMask");
-    const tvcEntryPath entry = resolve(entryPath);
-    requireEntry(entry, entryPath);
-    if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-        FAIL(NO_RIGHTS, "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
-    bcpNetwork::store().exec("INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
-                             "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
-                             {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        const tvcEntryPath entry = resolve(entryPath);
+        requireEntry(entry, entryPath);
+        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
+            FAIL(NO_RIGHTS, "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
+        tvcStopPoint("rights-checked");
+        store.exec("INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
+                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
+    });
 }
 
 void tvcDirectory::modifyMaximumRightsMask(const std::string& entryPath, std::uint16_t mask) {
     bcpNetwork::Session session;
     injectedFault("modifyMaximumRightsMask");
-    const tvcEntryPath entry = resolve(entryPath);
-    requireEntry(entry, entryPath);
-    if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-        FAIL(NO_RIGHTS, "No right to change the maximum rights of [" + tvcEntryPath::named(entryPath) + "]");
-    bcpNetwork::store().exec(
-        "INSERT INTO entries(volume_id, path, maximum_rights_mask) VALUES(?1, ?2, ?3) "
-        "ON CONFLICT(volume_id, path) DO UPDATE SET maximum_rights_mask = excluded.maximum_rights_mask",
-        {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        const tvcEntryPath entry = resolve(entryPath);
+        requireEntry(entry, entryPath);
+        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
+            FAIL(NO_RIGHTS, "No right to change the maximum rights of [" + tvcEntryPath::named(entryPath) + "]");
+        tvcStopPoint("rights-checked");
+        store.exec("INSERT INTO entries(volume_id, path, maximum_rights_mask) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(volume_id, path) DO UPDATE SET maximum_rights_mask = excluded.maximum_rights_mask",
+                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
+    });
 }
 
 void tvcDirectory::modifyNSEntryAttributes(const std::string& entryPath, std::uint32_t attributes) {
     bcpNetwork::Session session;
     injectedFault("modifyNSEntryAttributes");
-    const tvcEntryPath entry = resolve(entryPath);
-    requireEntry(entry, entryPath);
-    if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::Modify) == 0)
-        FAIL(NO_RIGHTS, "No right to change the attributes of [" + tvcEntryPath::named(entryPath) + "]");
-    bcpNetwork::store().exec("INSERT INTO entries(volume_id, path, attributes) VALUES(?1, ?2, ?3) "
-                             "ON CONFLICT(volume_id, path) DO UPDATE SET attributes = excluded.attributes",
-                             {entry.getVolumeId(), entry.getPath(), static_cast<long long>(attributes)});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        const tvcEntryPath entry = resolve(entryPath);
+        requireEntry(entry, entryPath);
+        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::Modify) == 0)
+            FAIL(NO_RIGHTS, "No right to change the attributes of [" + tvcEntryPath::named(entryPath) + "]");
+        tvcStopPoint("rights-checked");
+        store.exec("INSERT INTO entries(volume_id, path, attributes) VALUES(?1, ?2, ?3) "
+                   "ON CONFLICT(volume_id, path) DO UPDATE SET attributes = excluded.attributes",
+                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(attributes)});
+    });
 }
 
 absSpaceRestriction tvcDirectory::getDirSpaceLimit() {
@@ -291,32 +305,38 @@ void tvcDirectory::setDirSpaceLimit(absSpaceRestriction restriction) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("setDirSpaceLimit");
-    recheck(directory);
-    if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
-        FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
-    simnet::Store& store = bcpNetwork::store();
-    if (restriction.isUnlimited()) {
-        store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                   {directory.getVolumeId(), directory.getPath()});
-        return;
-    }
     const double maxKb = restriction.isFullyLimited() ? 0.0 : restriction.getMaxInKb();
-    if (!std::isfinite(maxKb) || maxKb < 0)
+    if (!restriction.isUnlimited() && (!std::isfinite(maxKb) || maxKb < 0))
         FAIL(INVALID_PARAMETER, "A space limit must be a number of kilobytes of 0 or more");
-    store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
-               "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
-               {directory.getVolumeId(), directory.getPath(), maxKb});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        recheck(directory);
+        if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
+            FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
+        tvcStopPoint("rights-checked");
+        if (restriction.isUnlimited())
+            store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
+                       {directory.getVolumeId(), directory.getPath()});
+        else
+            store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
+                       "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
+                       {directory.getVolumeId(), directory.getPath(), maxKb});
+    });
 }
 
 void tvcDirectory::removeDirSpaceLimit() {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("removeDirSpaceLimit");
-    recheck(directory);
-    if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
-        FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
-    bcpNetwork::store().exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                             {directory.getVolumeId(), directory.getPath()});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        recheck(directory);
+        if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
+            FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
+        tvcStopPoint("rights-checked");
+        store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
+                   {directory.getVolumeId(), directory.getPath()});
+    });
 }
 
 absSpaceRestriction tvcDirectory::getUserSpaceRestriction(std::uint16_t volumeNumber, std::uint32_t userID) {

@@ -82,11 +82,7 @@ std::optional<FileIdentity> regularFileAt(int folder, const std::string& name) {
     return identityOf(info);
 }
 
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    return renameNoReplaceAt(AT_FDCWD, from, to);
-}
-
-bool renameNoReplaceAt(int folder, const std::string& from, const std::string& to) {
+bool renameNoReplace(int folder, const std::string& from, const std::string& to) {
     if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)

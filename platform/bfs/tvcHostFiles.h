@@ -67,10 +67,8 @@ bool writeAllAtStart(int fd, const std::string& text);
 // The bytes of the regular file open as fd, of at most limit bytes; none for anything else: a
 // folder, a pipe, a larger file.
 std::optional<std::string> readSmallFile(int fd, std::size_t limit);
-// Gives a file that must not get a taken name that name, in one step.
-bool renameNoReplace(const std::string& from, const std::string& to);
-// The same within the folder open as folder.
-bool renameNoReplaceAt(int folder, const std::string& from, const std::string& to);
+// Gives a file of the folder that must not get a taken name that name, in one step.
+bool renameNoReplace(int folder, const std::string& from, const std::string& to);
 // Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
 // the stand-in act as on a file system that refuses one (NFS, FUSE), so that what is made under a
 // name instead can be tried on any disk.

@@ -27,15 +27,15 @@ void removeCopy(int folder, const std::string& first, const FileIdentity& identi
     }
 }
 
-KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
-                        std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
-                        const std::string& hostRelative, CopyBlocked& blocked) {
+KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& to, std::int64_t deletedId,
+                        SalvageJournal& journal, const std::string& entryPath, const std::string& hostRelative,
+                        CopyBlocked& blocked) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
     Descriptor out;
     if (unnamedFilesAllowed())
-        out = Descriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+        out = Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
     else
         errno = EOPNOTSUPP;
     std::string named;
@@ -44,8 +44,9 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
         std::string name;
         for (int attempt = 0; attempt < kCopyNames && !out; ++attempt) {
             name = copyNameFor(first, attempt);
-            named = folder + "/" + name;
-            out = Descriptor(::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+            named = name;
+            out =
+                Descriptor(::openat(folder, named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
             if (!out && errno != EEXIST)
                 break;
         }
@@ -62,8 +63,8 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
         const int saved = errno;
         // The copy, still empty, was made for nothing.
-        if (!named.empty() && identityOf(named) == copy)
-            ::unlink(named.c_str());
+        if (!named.empty() && regularFileAt(folder, named) == copy)
+            ::unlinkat(folder, named.c_str(), 0);
         blocked.keptCopyLeft = saved == EEXIST;
         errno = saved;
         return saved == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
@@ -90,15 +91,15 @@ KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, cons
     whole = whole && ::fsync(out.get()) == 0;
     if (whole && named.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-        whole = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        whole = ::linkat(AT_FDCWD, self.c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
     } else if (whole) {
-        whole = renameNoReplace(named, to);
+        whole = renameNoReplace(folder, named, to);
     }
     if (whole)
         return KeptBytes::Copied;
     const int saved = errno;
-    if (!named.empty() && identityOf(named) == copy)
-        ::unlink(named.c_str());
+    if (!named.empty() && regularFileAt(folder, named) == copy)
+        ::unlinkat(folder, named.c_str(), 0);
     ::rename(aside.c_str(), from.c_str());
     errno = saved;
     return KeptBytes::Untouched;

@@ -42,15 +42,14 @@ struct CopyBlocked {
 };
 
 // Copies the kept bytes (another file system) in bounded chunks to a file of their own in the
-// directory (folder), flushes them to the disk and only then gives them the new name, so the
-// new name never shows a part of the file. The copy has no name until then where the file
-// system can make such a file, so a kill leaves nothing behind; elsewhere it is made under a
-// name of its own that must not exist yet, so no file of the user's is ever taken for it. The
-// journal names the copy before it can take the name, and the kept bytes leave their name
-// (for their name aside) before the copy can take the new one. When something else than the
-// new name stops the copy, blocked says what.
-KeptBytes copyKeptBytes(const std::string& from, const std::string& folder, const std::string& to,
-                        std::int64_t deletedId, SalvageJournal& journal, const std::string& entryPath,
-                        const std::string& hostRelative, CopyBlocked& blocked);
+// directory (open as folder; every name below is one of it), flushes them to the disk and only then gives them the new
+// name, so the new name never shows a part of the file. The copy has no name until then where the file system can make
+// such a file, so a kill leaves nothing behind; elsewhere it is made under a name of its own that must not exist yet,
+// so no file of the user's is ever taken for it. The journal names the copy before it can take the name, and the kept
+// bytes leave their name (for their name aside) before the copy can take the new one. When something else than the new
+// name stops the copy, blocked says what.
+KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& to, std::int64_t deletedId,
+                        SalvageJournal& journal, const std::string& entryPath, const std::string& hostRelative,
+                        CopyBlocked& blocked);
 
 } // namespace BFS

@@ -106,7 +106,7 @@ ProcessJournal ProcessJournals::make(const std::string& folder) {
     for (int tries = 0; tries < 100; ++tries) {
         journal.name = "p" + std::to_string(journal.owner) + "-" + std::to_string(tries);
         const bool given =
-            named ? renameNoReplaceAt(journals.get(), unnamed, journal.name)
+            named ? renameNoReplace(journals.get(), unnamed, journal.name)
                   : ::linkat(AT_FDCWD, self.c_str(), journals.get(), journal.name.c_str(), AT_SYMLINK_FOLLOW) == 0;
         if (given) {
             journal.journal = std::move(made);

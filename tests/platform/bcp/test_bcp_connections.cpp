@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <functional>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +92,70 @@ TEST(Connections, anUnusedConnectionGoesWithItsObjectAnAuthenticatedOneStays) {
     byRef.OpenConnByRef(reference, 2);
     EXPECT_EQ(byRef.getServerName(), "FS1");
     EXPECT_EQ(codeOf([&] { bcpConnection2(0, 0).OpenConnByRef(reference + 100, 2); }), BCP::INVALID_CONNECTION);
+}
+
+// A program that opens the server while another one logs in to it, and finds the network's
+// write lock taken by that login, attaches to the login's connection once the lock is free:
+// it makes no second, unauthenticated connection of the user's.
+TEST(Connections, openingWhileAnotherProcessLogsInAttachesToItsConnection) {
+    tvctest::SimNet net;
+    int go[2];
+    int waiting[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(waiting), 0);
+    // Tells the test once the open waits for the lock, and goes on waiting.
+    struct TellOnce : tvcBusyHook {
+        int fd = -1;
+        bool waiting(std::chrono::milliseconds) override {
+            if (fd >= 0 && ::write(fd, "w", 1) == 1)
+                fd = -1;
+            return true;
+        }
+        void waited() override {}
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 1;
+        try {
+            char byte = 0;
+            TellOnce hook;
+            hook.fd = waiting[1];
+            if (::read(go[0], &byte, 1) == 1) {
+                tvcSetBusyHook(&hook);
+                bcpConnection2 connection(0, 0);
+                connection.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+                status = connection.getAuthenticationState() == BCP::AUTHENTICATED_TO_SERVER ? 0 : 3;
+                tvcSetBusyHook(nullptr);
+            }
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    bool childWaited = false;
+    {
+        BCP::bcpNetwork::Session session;
+        bcpConnection2 login(0, 0);
+        BCP::bcpNetwork::store().transaction([&] {
+            login.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+            login.LoginToFileServer(kAlice, "alice-pw");
+            ASSERT_EQ(::write(go[1], "g", 1), 1);
+            pollfd told{waiting[0], POLLIN, 0};
+            childWaited = ::poll(&told, 1, 10000) == 1;
+        });
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(childWaited) << "the other open never waited for the login's lock";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the other open got no authenticated connection, status " << status;
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM connections WHERE local = 1").integer(), 1);
+        const BCP::bcpConnectionRefList refs = BCP::getConnectedReferences();
+        ASSERT_EQ(refs.size(), 1u);
+        EXPECT_EQ(refs.front().getReference(), login.getConnRef());
+    }
+    for (const int fd : {go[0], go[1], waiting[0], waiting[1]})
+        ::close(fd);
 }
 
 // Every way a server login can end, each from a state of the network.

@@ -4,16 +4,27 @@
 #include "absRights.h"
 #include "bfsErrorCodes.h"
 #include "simnetFixture.h"
+#include "tvcBusyWait.h"
 #include "tvcDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <list>
+#include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +128,7 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         self.setUserName("alice.Acme");
         self.setRightsMask(absRights::AllRights);
         std::vector<std::string> listed;
+        std::vector<std::string> folders;
         std::uint16_t rights = 0xFFFF;
         const auto bound = [&](const std::function<void(BFS::tvcDirectory&)>& call) {
             return [&, call] {
@@ -140,7 +152,10 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
                  for (const BFS::tvcNSEntryInfo& entry : d.getDirEntryList(true, true))
                      listed.push_back(entry.getEntryName());
              })},
-            {"getDirectoryList", false, bound([&](BFS::tvcDirectory& d) { d.getDirectoryList(); })},
+            {"getDirectoryList", false, bound([&](BFS::tvcDirectory& d) {
+                 for (const absDirectory& folder : d.getDirectoryList())
+                     folders.push_back(folder.getDirectoryName());
+             })},
             {"getDeletedFiles", true,
              bound([&](BFS::tvcDirectory& d) { EXPECT_EQ(d.getDeletedFiles(false).size(), 2u); })},
             {"getDirSpaceLimit", true, bound([&](BFS::tvcDirectory& d) { d.getDirSpaceLimit(); })},
@@ -181,8 +196,12 @@ TEST(HostLinks, everyCallThatTakesAPathAnswersForWhereItLeads) {
         const std::vector<std::string> expectedListing =
             leadsTo == "home/bob" ? std::vector<std::string>{"projects", "secret.txt"}
                                   : std::vector<std::string>{"hop", "mine.txt", "own", "tobob"};
-        // (Alice's own folder holds links that lead out too: they are not listed.)
+        // (Alice's own folder holds links that lead out too: they are not listed, as files or folders.)
         EXPECT_EQ(listed, expectedListing);
+        const std::vector<std::string> expectedFolders = leadsTo == "home/bob"
+                                                             ? std::vector<std::string>{"projects"}
+                                                             : std::vector<std::string>{"hop", "own", "tobob"};
+        EXPECT_EQ(folders, expectedFolders);
         simnet::Store& store = net.store();
         const auto rows = [&](const char* table, const std::string& at) {
             return store.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE path = ?1", {at}).integer();
@@ -241,6 +260,282 @@ TEST(HostLinks, aUsersFilesAreCountedWhereTheyAre) {
     ASSERT_EQ(::rename((volume + "/home/alice/own").c_str(), (volume + "/home/alice/aside").c_str()), 0);
     ASSERT_EQ(::symlink("../bob", (volume + "/home/alice/own").c_str()), 0);
     EXPECT_EQ(directory.getUserSpaceRestriction(1, aliceId).getCurrInKb(), 0.0) << "bob's secret.txt is not hers";
+}
+
+// The homes network with count more deleted files of alice's in home/alice: d0.txt holding
+// "kept 0" and so on.
+std::string homesWithDeleted(int count) {
+    std::string files;
+    for (int i = 0; i < count; ++i)
+        files += R"({ "path": "home/alice/d)" + std::to_string(i) + R"(.txt", "content": "kept )" + std::to_string(i) +
+                 R"(" }, )";
+    std::string network = kHomesNetwork;
+    const std::string list = R"("deleted": [)";
+    network.insert(network.find(list) + list.size(), files);
+    return network;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool isLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Puts the salvage area of FS1/DATA on /dev/shm (tmpfs), another file system than the volume's,
+// so that a salvage copies the bytes; empty when /dev/shm is none of its own here. The folder
+// goes with the object.
+class SalvageAreaElsewhere {
+public:
+    explicit SalvageAreaElsewhere(tvctest::SimNet& net) {
+        char pattern[] = "/dev/shm/tvc-XXXXXX";
+        if (!::mkdtemp(pattern))
+            return;
+        m_path = pattern;
+        struct stat shm {};
+        struct stat volume {};
+        if (::stat(m_path.c_str(), &shm) != 0 || ::stat(net.volumeRoot("FS1", "DATA").c_str(), &volume) != 0 ||
+            shm.st_dev == volume.st_dev) {
+            tvctest::removeTree(m_path);
+            m_path.clear();
+            return;
+        }
+        const std::string area = net.store().salvageRoot("FS1", "DATA");
+        std::filesystem::copy(area, m_path + "/DATA", std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(area);
+        std::filesystem::create_directory_symlink(m_path + "/DATA", area);
+    }
+    ~SalvageAreaElsewhere() {
+        if (!m_path.empty())
+            tvctest::removeTree(m_path);
+    }
+    bool made() const { return !m_path.empty(); }
+
+private:
+    std::string m_path;
+};
+
+// Each salvage of alice's either lands in the folder whose rights it judged, or fails: a host
+// folder exchanged for a link to another user's folder (RENAME_EXCHANGE) over and over while
+// she salvages never gets her files, and every file the network enters is where its entry
+// says. Also where the salvage area lies on another file system, so the bytes are copied.
+TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
+    constexpr int kFiles = 150;
+    for (const bool otherFileSystem : {false, true}) {
+        SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
+        tvctest::SimNet net(homesWithDeleted(kFiles));
+        const SalvageAreaElsewhere elsewhere(net);
+        if (otherFileSystem && !elsewhere.made()) {
+            std::cout << "/dev/shm is no file system of its own here: the copy is not raced\n";
+            continue;
+        }
+        const std::string volume = net.volumeRoot("FS1", "DATA");
+        const std::string home = volume + "/home/alice";
+        const std::string link = volume + "/home/alink";
+        ASSERT_EQ(::symlink("bob", link.c_str()), 0);
+        const std::set<std::string> bobsNames = namesIn(volume + "/home/bob");
+        const long long bobsEntries =
+            net.store().scalar("SELECT count(*) FROM entries WHERE path LIKE 'home/bob/%'").integer();
+        BCP::bcpConnection2 alice(0, 0);
+        BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+        directory.AllocateTemporary("DATA:home/alice");
+        const std::list<BFS::tvcDeletedInfo> deleted = directory.getDeletedFiles(false);
+        ASSERT_EQ(deleted.size(), kFiles + 2u);
+        std::map<std::string, std::string> bytes = {{"gone.txt", "alice's old"}, {"gone2.txt", "alice's older"}};
+        for (int i = 0; i < kFiles; ++i)
+            bytes["d" + std::to_string(i) + ".txt"] = "kept " + std::to_string(i);
+
+        const pid_t swapper = ::fork();
+        ASSERT_GE(swapper, 0);
+        if (swapper == 0) {
+            for (int i = 0; i < 5000000; ++i)
+                ::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+            ::_exit(0);
+        }
+        int salvaged = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // A salvage refused while the link is in the way is tried again, a few times.
+        for (const BFS::tvcDeletedInfo& file : deleted)
+            for (int attempt = 0; attempt < 8 && std::chrono::steady_clock::now() < deadline; ++attempt)
+                if (codeOf([&] { directory.RecoverDeletedFile(file, ""); }) == 0) {
+                    ++salvaged;
+                    break;
+                }
+        ::kill(swapper, SIGKILL);
+        ASSERT_EQ(::waitpid(swapper, nullptr, 0), swapper);
+        if (isLink(home)) {
+            ASSERT_EQ(::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        }
+        ASSERT_FALSE(isLink(home));
+        std::cout << salvaged << " of " << deleted.size() << " salvages went through while the folder was swapped\n";
+        EXPECT_GT(salvaged, 0);
+
+        EXPECT_EQ(namesIn(volume + "/home/bob"), bobsNames) << "a salvage of alice's landed in bob's folder";
+        simnet::Store& store = net.store();
+        for (const BFS::tvcDeletedInfo& file : deleted) {
+            SCOPED_TRACE(file.getFileName());
+            const std::string restored = home + "/" + file.getFileName();
+            const bool stillDeleted =
+                store.scalar("SELECT count(*) FROM deleted_files WHERE id = ?1", {file.getSequence()}).integer() == 1;
+            const long long entries =
+                store.scalar("SELECT count(*) FROM entries WHERE path = ?1", {"home/alice/" + file.getFileName()})
+                    .integer();
+            if (stillDeleted) {
+                EXPECT_FALSE(tvctest::pathExists(restored));
+                EXPECT_EQ(entries, 0);
+                EXPECT_EQ(tvctest::readFile(store.salvagePath("FS1", "DATA", file.getSequence())),
+                          bytes[file.getFileName()]);
+            } else {
+                EXPECT_EQ(entries, 1);
+                EXPECT_EQ(tvctest::readFile(restored), bytes[file.getFileName()]) << "an entry without its file";
+            }
+        }
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM entries WHERE path LIKE 'home/bob/%'").integer(), bobsEntries);
+    }
+}
+
+// The same at each step between the check and the changes: the folder (or one on its way) is
+// exchanged for a link to another folder after the salvage has checked it and said in its
+// journal what it makes, before the bytes move, while they are copied, or before their times are
+// set. The file lands in the folder that was checked, with the record's times (at its name again
+// once the folder is back), and nothing lands where the path leads meanwhile.
+TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
+    struct Case {
+        const char* point;
+        bool otherFileSystem;
+        const char* swapped = "home/alice"; // exchanged for a link beside it,
+        const char* linkText = "bob";       // which says this
+        const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
+    };
+    for (const Case& c : {Case{"salvage-moving", false}, Case{"salvage-moved", false}, Case{"salvage-moving", true},
+                          Case{"salvage-copying", true}, Case{"salvage-moved", true},
+                          Case{"salvage-moving", false, "home", "other", "other/alice"}}) {
+        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
+                     c.swapped + " swapped");
+        tvctest::SimNet net(kHomesNetwork);
+        const SalvageAreaElsewhere elsewhere(net);
+        if (c.otherFileSystem && !elsewhere.made()) {
+            std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
+            continue;
+        }
+        const std::string volume = net.volumeRoot("FS1", "DATA");
+        const std::string home = volume + "/home/alice";
+        const std::string swapped = volume + "/" + c.swapped;
+        const std::string link = swapped + "-link";
+        std::filesystem::create_directories(volume + "/other/alice");
+        ASSERT_EQ(::symlink(c.linkText, link.c_str()), 0);
+        const std::set<std::string> theirNames = namesIn(volume + "/" + c.leadsTo);
+        const long long modified = 1600000000;
+        net.store().exec("UPDATE deleted_files SET modified = ?1 WHERE directory = 'home/alice' AND name = 'gone.txt'",
+                         {modified});
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 3;
+            try {
+                BCP::bcpConnection2 alice(0, 0);
+                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+                directory.AllocateTemporary("DATA:home/alice");
+                for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+                    if (file.getFileName() == "gone.txt") {
+                        ::setenv("TVC_STOP_AT", c.point, 1);
+                        directory.RecoverDeletedFile(file, "");
+                        status = 0;
+                    }
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended before the step, status " << status;
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(namesIn(volume + "/" + c.leadsTo), theirNames) << "the salvage landed in " << c.leadsTo;
+        EXPECT_EQ(tvctest::readFile(home + "/gone.txt"), "alice's old");
+        struct stat info {};
+        EXPECT_EQ(::lstat((home + "/gone.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime, modified) << "the record's times went elsewhere";
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM entries WHERE path = 'home/alice/gone.txt'").integer(), 1);
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'gone.txt'").integer(), 1)
+            << "bob's own deleted gone.txt stays";
+    }
+}
+
+// A right taken from alice while one of her changes of rights, attributes or limits stands
+// between its check and its change is never used: either the change is made before the right
+// is taken, or the call fails. (Without that, she could give herself back the trustee just
+// taken from her.)
+TEST(HostLinks, aRightTakenBetweenAChangesCheckAndTheChangeIsNotUsed) {
+    absTrusteeEntry self;
+    self.setUserName("alice.Acme");
+    self.setRightsMask(absRights::AllRights);
+    const std::string path = "DATA:home/alice";
+    const std::pair<const char*, std::function<void(BFS::tvcDirectory&)>> calls[] = {
+        {"setTrusteeEntryList", [&](BFS::tvcDirectory& d) { d.setTrusteeEntryList(path, {self}); }},
+        {"modifyInheritedRightsMask",
+         [&](BFS::tvcDirectory& d) { d.modifyInheritedRightsMask(path, absRights::Read); }},
+        {"modifyMaximumRightsMask", [&](BFS::tvcDirectory& d) { d.modifyMaximumRightsMask(path, absRights::Read); }},
+        {"modifyNSEntryAttributes", [&](BFS::tvcDirectory& d) { d.modifyNSEntryAttributes(path, 0x20); }},
+        {"setDirSpaceLimit",
+         [&](BFS::tvcDirectory& d) {
+             d.AllocateTemporary(path);
+             d.setDirSpaceLimit(absSpaceRestriction::limitedTo(1000));
+         }},
+        {"removeDirSpaceLimit",
+         [&](BFS::tvcDirectory& d) {
+             d.AllocateTemporary(path);
+             d.removeDirSpaceLimit();
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        tvctest::SimNet net(kHomesNetwork);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 3;
+            try {
+                BCP::bcpConnection2 alice(0, 0);
+                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+                ::setenv("TVC_STOP_AT", "rights-checked", 1);
+                status = codeOf([&] { call(directory); }) == 0 ? 0 : 1;
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the call ended before its check was done, status " << status;
+        // The supervisor takes alice's trustee of her folder, or finds the network busy with her change.
+        bool taken = false;
+        {
+            tvctest::GiveUpAtOnce hook;
+            simnet::Store& store = net.store();
+            taken = codeOf([&] {
+                        store.exec("DELETE FROM trustees WHERE path = 'home/alice' AND object_id = ?1",
+                                   {bcptest::objectId(store, "alice.Acme")});
+                    }) == 0;
+        }
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_FALSE(taken && WEXITSTATUS(status) == 0)
+            << "the change was made after the right it was checked for was taken";
+        EXPECT_NE(WEXITSTATUS(status), 2);
+    }
 }
 
 } // namespace

@@ -771,10 +771,14 @@ TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlon
     const std::string directory = net.networkDirectory();
     ASSERT_EQ(modeOf(database), 0644);
 
-    // Root's program opens it first: brought up to date, and nothing of the user's taken over.
+    // Root's program opens it first: brought up to date, and nothing of the user's taken over
+    // or changed: the user's files and folders are the user's to keep.
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
     EXPECT_EQ(schemaStamp(database), "2\n");
     EXPECT_EQ(ownerOf(database), owner);
+    EXPECT_EQ(modeOf(database), 0644);
+    for (const auto& folder : networkFolders(net))
+        EXPECT_EQ(modeOf(folder.first), 0777) << folder.first << " was changed by root's open";
 
     // Then the owner's: the database and the files beside it while they are open, and the folders.
     EXPECT_EQ(inChildAs(owner,
@@ -800,6 +804,34 @@ TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlon
                         }),
               0)
         << "another user opened the database";
+}
+
+// What the owner's open keeps to the owner is the network's own: a link of the host at one of
+// its folders or at its database leads out of it, and the place it leads to is left as it is.
+TEST(SimnetStore, theOwnersOpenLeavesWhatALinkInTheNetworkLeadsToAsItIs) {
+    struct Case {
+        const char* place; // below the network's folder
+        int mode;          // of the place the link leads to
+    };
+    for (const Case& c : {Case{"salvage", 0777}, Case{"volumes/FS1", 0777}, Case{"volumes", 0777},
+                          Case{"salvage/FS1/DATA/salvaging", 0777}, Case{"network.db", 0666}}) {
+        SCOPED_TRACE(c.place);
+        SimNet net;
+        tvctest::TempDir elsewhere;
+        const std::string network = net.networkDirectory();
+        const std::string at = network + "/" + c.place;
+        const std::string target = elsewhere.file("target");
+        if (!tvctest::pathExists(at))
+            std::filesystem::create_directories(at);
+        ASSERT_EQ(::rename(at.c_str(), target.c_str()), 0);
+        ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.mode)), 0);
+        ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0);
+
+        Store store(network);
+        store.scalar("SELECT count(*) FROM servers");
+        EXPECT_EQ(modeOf(target), c.mode) << "the owner's open changed " << target;
+        EXPECT_EQ(modeOf(network) & 022, 0) << "the network's own folder is still kept to its owner";
+    }
 }
 
 // A process killed while it keeps an older network to its owner, after the network was
