@@ -196,8 +196,8 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
                 if (!object || (server && object->treeId != server->treeId))
                     object = server ? bcpNetwork::findObject(server->treeId, trustee.getUserName()) : std::nullopt;
                 if (!object)
-                    FAIL(BCP::NO_SUCH_OBJECT,
-                         "No object " + trustee.getUserName() + " for a trustee of [" + tvcEntryPath::named(text) + "]");
+                    FAIL(BCP::NO_SUCH_OBJECT, "No object " + trustee.getUserName() + " for a trustee of [" +
+                                                  tvcEntryPath::named(text) + "]");
                 target.rights[object->id] = trustee.getRightsMask();
             }
             const std::uint16_t rights = effectiveRights(target.entry, user);
@@ -237,7 +237,8 @@ void tvcDirectory::modifyInheritedRightsMask(const std::string& entryPath, std::
         const tvcEntryPath entry = resolve(entryPath);
         requireEntry(entry, entryPath);
         if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-            FAIL(NO_RIGHTS, "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
+            FAIL(NO_RIGHTS,
+                 "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
         tvcStopPoint("rights-checked");
         store.exec("INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
                    "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
