@@ -11,6 +11,7 @@ class QAbstractButton;
 // answers what the caller names for that case, and no button is pressed for the
 // user behind their back. A box with a single button makes it the default, so
 // Return and Enter press it; with more, the caller chooses the default, if any.
+// A focused button takes Return itself.
 // It runs through vkModal, so tests can answer it.
 // Its text is plain text, never markup: it so often carries a name from the network.
 class vkMessageBox : public QMessageBox {

@@ -1,12 +1,14 @@
 #include "frmConnections.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmConnections.h"
 
 frmConnections::frmConnections(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmConnections>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

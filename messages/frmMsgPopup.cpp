@@ -1,6 +1,7 @@
 #include "frmMsgPopup.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmMsgPopup.h"
 
@@ -12,6 +13,7 @@
 frmMsgPopup::frmMsgPopup(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgPopup>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgPopup"));
     setModal(modal);
     languageChange();

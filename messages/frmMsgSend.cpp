@@ -1,12 +1,14 @@
 #include "frmMsgSend.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmMsgSend.h"
 
 frmMsgSend::frmMsgSend(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSend>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSend"));
     setModal(modal);
     languageChange();

@@ -1,12 +1,14 @@
 #include "frmMsgSysConSend.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmMsgSysConSend.h"
 
 frmMsgSysConSend::frmMsgSysConSend(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSysConSend>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSysConSend"));
     setModal(modal);
     languageChange();

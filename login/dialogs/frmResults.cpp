@@ -1,11 +1,13 @@
 #include "frmResults.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmResults.h"
 
 frmResults::frmResults(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmResults>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &frmResults::pushButton_close_clicked);
     connect(ui->pushButton_Continue, &QPushButton::clicked, this, &frmResults::pushButton_Continue_clicked);
 }
