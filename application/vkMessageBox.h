@@ -11,7 +11,8 @@ class QAbstractButton;
 // answers what the caller names for that case, and no button is pressed for the
 // user behind their back. A box with a single button makes it the default, so
 // Return and Enter press it; with more, the caller chooses the default, if any.
-// A focused button takes Return itself.
+// Return presses the focused button, which is the default when the box opens
+// (the first button when there is none) and whatever Tab moves the focus to.
 // It runs through vkModal, so tests can answer it.
 // Its text is plain text, never markup: it so often carries a name from the network.
 class vkMessageBox : public QMessageBox {

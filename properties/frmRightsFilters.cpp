@@ -1,12 +1,14 @@
 #include "frmRightsFilters.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 
 #include "ui_frmRightsFilters.h"
 
 frmRightsFilters::frmRightsFilters(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmRightsFilters>()) {
     ui->setupUi(this);
+    vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,34 @@ TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
     EXPECT_EQ(clicked, QStringList{"&No"});
     EXPECT_TRUE(dialog->isBelowMode());
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
+}
+
+// The rights dialog has no default of its own: Return in its list or in a filter box
+// presses no button, and a focused button takes Return.
+TEST(RightsDialogReturnKey, returnInABoxPressesNoneAndAFocusedButtonTakesIt) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
+    station.krn().setServerName("FS1");
+    station.krn().setEntryPath("DATA:public");
+    station.engine().showRightsFiltersForm();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+    for (const char* name : {"vkTrusteeListView_Trustees", "vkSemaphoreCheckBox_Write"}) {
+        SCOPED_TRACE(name);
+        auto* widget = child<QWidget>(dialog, name);
+        QWidget* focus = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+        ASSERT_TRUE(tvctest::tabTo(focus));
+        tvctest::ClickedButtons clicked(*dialog);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_TRUE(clicked.names().isEmpty());
+        EXPECT_FALSE(dialog->isBelowMode());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Write")->checkBox()->click();
+    EXPECT_EQ(returnOn(child<QPushButton>(dialog, "PushButton_Apply")), QStringList{"PushButton_Apply"});
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights & ~absRights::Write);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 // OK is the property dialog's default; Cancel, focused, closes it.

@@ -77,6 +77,8 @@ inline ::testing::AssertionResult tabTo(QWidget* target, bool backwards = false)
 
 // Tabs to `button` in its window and presses Return there; the buttons the key clicked.
 inline QStringList returnOn(QAbstractButton* button, bool backwards = false) {
+    if (button == nullptr)
+        return {};
     QPointer<QWidget> window = button->window();
     ClickedButtons clicked(*window);
     EXPECT_TRUE(tabTo(button, backwards));
