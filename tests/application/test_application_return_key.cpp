@@ -23,31 +23,34 @@ namespace {
 
 using tvctest::returnOn;
 
-// Answers the box by Tab to the button of that text and Return.
-vkModal::Answer tabAndReturn(const QString& text, QStringList& clicked) {
-    return [text, &clicked](QDialog& dialog) {
+// Answers the box by Tab to the button of that text and Return (or the keypad's Enter).
+vkModal::Answer tabAndReturn(const QString& text, QStringList& clicked, Qt::Key key = Qt::Key_Return) {
+    return [text, &clicked, key](QDialog& dialog) {
         ASSERT_TRUE(tvctest::activate(dialog));
-        clicked << returnOn(tvctest::findButton(dialog, text));
+        clicked << returnOn(tvctest::findButton(dialog, text), false, key);
         if (dialog.isVisible())
             dialog.done(-1);
     };
 }
 
-// Each answer of a box, focused, is the answer Return gives, with a default or without.
+// Each answer of a box, focused, is the answer Return or Enter gives, with a default or without.
 TEST(MessageBoxReturnKey, theFocusedAnswerIsTheAnswer) {
-    for (const bool withDefault : {true, false}) {
-        for (const auto& [text, answer] : {std::pair<QString, int>{"&Yes", 1}, {"&No", 2}, {"&Cancel", 3}}) {
-            SCOPED_TRACE(text.toStdString() + (withDefault ? " with Yes the default" : " without a default"));
-            QStringList clicked;
-            vkModal::ScopedAnswer scoped(tabAndReturn(text, clicked));
-            vkMessageBox box(QMessageBox::Question, "Tarvex Services", "Go on?");
-            auto* yes = qobject_cast<QPushButton*>(box.addAnswer("&Yes", 1));
-            box.addAnswer("&No", 2);
-            box.addAnswer("&Cancel", 3);
-            if (withDefault)
-                box.setDefaultButton(yes);
-            EXPECT_EQ(box.ask(0), answer);
-            EXPECT_EQ(clicked, QStringList{text});
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const bool withDefault : {true, false}) {
+            for (const auto& [text, answer] : {std::pair<QString, int>{"&Yes", 1}, {"&No", 2}, {"&Cancel", 3}}) {
+                SCOPED_TRACE(text.toStdString() + (withDefault ? " with Yes the default" : " without a default") +
+                             (key == Qt::Key_Enter ? ", Enter" : ", Return"));
+                QStringList clicked;
+                vkModal::ScopedAnswer scoped(tabAndReturn(text, clicked, key));
+                vkMessageBox box(QMessageBox::Question, "Tarvex Services", "Go on?");
+                auto* yes = qobject_cast<QPushButton*>(box.addAnswer("&Yes", 1));
+                box.addAnswer("&No", 2);
+                box.addAnswer("&Cancel", 3);
+                if (withDefault)
+                    box.setDefaultButton(yes);
+                EXPECT_EQ(box.ask(0), answer);
+                EXPECT_EQ(clicked, QStringList{text});
+            }
         }
     }
 }

@@ -113,7 +113,9 @@ TEST_F(MessagesReturnKey, receivedMessages) {
     EXPECT_EQ(returnOn(popup.findChild<QPushButton*>("PushButton_Reply")), QStringList{"PushButton_Reply"});
     EXPECT_TRUE(engine.getfrmMsgSendImpl()->isVisible());
     ASSERT_TRUE(tvctest::activate(popup));
-    EXPECT_EQ(returnOn(popup.findChild<QPushButton*>("PushButton_ClearAll")), QStringList{"PushButton_ClearAll"});
+    // The keypad's Enter is Return's twin.
+    EXPECT_EQ(returnOn(popup.findChild<QPushButton*>("PushButton_ClearAll"), false, Qt::Key_Enter),
+              QStringList{"PushButton_ClearAll"});
     EXPECT_EQ(list.topLevelItemCount(), 0);
 }
 

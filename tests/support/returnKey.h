@@ -75,15 +75,15 @@ inline ::testing::AssertionResult tabTo(QWidget* target, bool backwards = false)
     return ::testing::AssertionFailure() << "Tab never reaches " << target->objectName().toStdString();
 }
 
-// Tabs to `button` in its window and presses Return there; the buttons the key clicked.
-inline QStringList returnOn(QAbstractButton* button, bool backwards = false) {
+// Tabs to `button` in its window and presses Return (or the key given) there; the buttons the key clicked.
+inline QStringList returnOn(QAbstractButton* button, bool backwards = false, Qt::Key key = Qt::Key_Return) {
     if (button == nullptr)
         return {};
     QPointer<QWidget> window = button->window();
     ClickedButtons clicked(*window);
     EXPECT_TRUE(tabTo(button, backwards));
     if (QApplication::focusWidget() == button)
-        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     return clicked.names();
 }
 
