@@ -35,9 +35,9 @@ vkMessageBox::vkMessageBox(Icon icon, const QString& caption, const QString& tex
 }
 
 QAbstractButton* vkMessageBox::addAnswer(const QString& text, int answer) {
-    // ActionRole keeps the box from picking a default or an escape button by itself.
+    // ActionRole keeps the box from picking a default or an escape button by itself. The
+    // button stays auto-default, so once it has the focus Return presses it, not the default.
     QPushButton* button = addButton(text, ActionRole);
-    button->setAutoDefault(false);
     m_answers[button] = answer;
     return button;
 }

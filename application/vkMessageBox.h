@@ -12,6 +12,8 @@ class tvcWrapLabel;
 // answers what the caller names for that case, and no button is pressed for the
 // user behind their back. A box with a single button makes it the default, so
 // Return and Enter press it; with more, the caller chooses the default, if any.
+// Return presses the focused button, which is the default when the box opens
+// (the first button when there is none) and whatever Tab moves the focus to.
 // It runs through vkModal, so tests can answer it.
 // Its text is plain text, never markup: it so often carries a name from the network;
 // and it wraps inside a path too long for a line, so the box stays on the screen.

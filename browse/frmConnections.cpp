@@ -1,6 +1,7 @@
 #include "frmConnections.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmConnections.h"
@@ -9,6 +10,7 @@ frmConnections::frmConnections(QWidget* parent, const char* name, bool modal, Qt
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmConnections>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

@@ -1,6 +1,7 @@
 #include "frmMsgPopup.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmMsgPopup.h"
@@ -14,6 +15,7 @@ frmMsgPopup::frmMsgPopup(QWidget* parent, const char* name, bool modal, Qt::Wind
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgPopup>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgPopup"));
     setModal(modal);
     languageChange();

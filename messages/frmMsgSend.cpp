@@ -1,6 +1,7 @@
 #include "frmMsgSend.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmMsgSend.h"
@@ -9,6 +10,7 @@ frmMsgSend::frmMsgSend(QWidget* parent, const char* name, bool modal, Qt::Window
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSend>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSend"));
     setModal(modal);
     languageChange();

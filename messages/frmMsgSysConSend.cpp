@@ -1,6 +1,7 @@
 #include "frmMsgSysConSend.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmMsgSysConSend.h"
@@ -9,6 +10,7 @@ frmMsgSysConSend::frmMsgSysConSend(QWidget* parent, const char* name, bool modal
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSysConSend>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSysConSend"));
     setModal(modal);
     languageChange();

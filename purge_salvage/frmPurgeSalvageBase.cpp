@@ -1,6 +1,7 @@
 #include "frmPurgeSalvageBase.h"
 
 #include "vkDisconnectChildren.h"
+#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmPurgeSalvageBase.h"
@@ -9,6 +10,7 @@ frmPurgeSalvageBase::frmPurgeSalvageBase(QWidget* parent, const char* name, bool
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmPurgeSalvageBase>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

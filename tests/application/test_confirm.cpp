@@ -23,7 +23,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons; // left to right
-    bool anyDefault = false;
+    QStringList defaults;
     bool hasParent = true;
     std::optional<Qt::CursorShape> cursor;
 };
@@ -50,8 +50,8 @@ int askWith(IConfirm& confirm, int kind, int flags, SeenBox& seen, const std::fu
             seen.cursor = cursor->shape();
         for (QAbstractButton* button : buttonsLeftToRight(*box)) {
             seen.buttons << button->text();
-            if (auto* push = qobject_cast<QPushButton*>(button))
-                seen.anyDefault = seen.anyDefault || push->isDefault();
+            if (auto* push = qobject_cast<QPushButton*>(button); push != nullptr && push->isDefault())
+                seen.defaults << push->text();
         }
         act(*box);
     });
@@ -89,8 +89,9 @@ TEST(Confirmation, buttonsFollowTheFlagsInFixedOrderAtMostFour) {
         SeenBox seen;
         const int result = askWith(confirm, 1, c.flags, seen, [](QMessageBox& box) { box.close(); });
         EXPECT_EQ(seen.buttons, c.buttons) << "flags " << c.flags;
-        EXPECT_EQ(seen.anyDefault, c.buttons.size() == 1)
-            << "only the one button of a box is its default, flags " << c.flags;
+        // No default is chosen: the box opens with the focus on its first button, which
+        // Qt marks as the default, so Return presses the answer the user sees marked.
+        EXPECT_EQ(seen.defaults, QStringList{c.buttons.front()}) << "flags " << c.flags;
         EXPECT_EQ(result, 0x2);
     }
 }

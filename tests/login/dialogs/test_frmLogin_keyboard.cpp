@@ -5,9 +5,11 @@
 #include "loginDialogTestSupport.h"
 
 #include "absLoginHistoryEntry.h"
+#include "absLoginObject.h"
 #include "frmContextImpl.h"
 #include "frmServersImpl.h"
 #include "frmTreesImpl.h"
+#include "frmVariablesImpl.h"
 #include "krnHistoryEngine.h"
 
 #include <QApplication>
@@ -80,7 +82,16 @@ public:
 // ---------------------------------------------------------------------------
 // Return and Space, by where the focus is
 
-enum class Outcome { LoggedIn, Cancelled, AdvancedOn, TreePicker, ContextPicker, ServerPicker };
+enum class Outcome {
+    LoggedIn,
+    Cancelled,
+    AdvancedOn,
+    TreePicker,
+    ContextPicker,
+    ServerPicker,
+    Variables,
+    ProfileLoaded
+};
 
 struct KeyCase {
     const char* name;
@@ -89,15 +100,31 @@ struct KeyCase {
     const char* focus;      // what those keys reach
     Key key;
     Outcome outcome;
+    int page = 0;         // of the option tabs, chosen with the mouse before the keys
+    bool profile = false; // bob's login profile stored
 };
 
 class ReturnTest : public ::testing::TestWithParam<KeyCase>, public KeyboardFixture {};
 
 TEST_P(ReturnTest, theKeyDoesWhatTheFocusedWidgetSays) {
     const KeyCase& c = GetParam();
+    if (c.profile) {
+        absLoginObject profile;
+        profile.setUserName("bob");
+        profile.setTree("ACME");
+        profile.setContext("OU=Sales.O=Acme");
+        profile.setServer("FS2");
+        options.saveLoginProfile(profile);
+    }
     ASSERT_NO_FATAL_FAILURE(showAfter(absLoginHistoryEntry("alice", "ACME", "Sales.Acme", "FS1", 100), c.advanced));
     ASSERT_EQ(focusName(), "LineEdit_Password");
     typeText("alice-pw");
+    if (c.profile)
+        dialog->setupStartupPage(1); // the page of a user who may log in at start-up
+    if (c.page != 0) {
+        QTabBar* tabs = widget<QTabWidget>("TabWidget_Options")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.page).center());
+    }
     for (const Key& key : c.reach)
         press(key);
     ASSERT_EQ(focusName(), c.focus);
@@ -111,10 +138,12 @@ TEST_P(ReturnTest, theKeyDoesWhatTheFocusedWidgetSays) {
     EXPECT_EQ(engine.getfrmTreesImpl()->isVisible(), c.outcome == Outcome::TreePicker);
     EXPECT_EQ(engine.getfrmContextImpl()->isVisible(), c.outcome == Outcome::ContextPicker);
     EXPECT_EQ(engine.getfrmServersImpl()->isVisible(), c.outcome == Outcome::ServerPicker);
+    EXPECT_EQ(engine.getfrmVariablesImpl()->isVisible(), c.outcome == Outcome::Variables);
+    EXPECT_EQ(text("LineEdit_UserName"), c.outcome == Outcome::ProfileLoaded ? "bob" : "alice");
     EXPECT_TRUE(modal.shown().empty()) << modal.texts().front();
     for (QWidget* picker :
          {static_cast<QWidget*>(engine.getfrmTreesImpl()), static_cast<QWidget*>(engine.getfrmContextImpl()),
-          static_cast<QWidget*>(engine.getfrmServersImpl())})
+          static_cast<QWidget*>(engine.getfrmServersImpl()), static_cast<QWidget*>(engine.getfrmVariablesImpl())})
         picker->hide();
 }
 
@@ -155,6 +184,26 @@ const KeyCase keyCases[] = {
     {"contextsReturn", true, {Tab, Tab, Tab, Tab}, "PushButton_Contexts", Return, Outcome::ContextPicker},
     {"serversReturn", true, {Tab, Tab, Tab, Tab, Tab, Tab}, "PushButton_Servers", Return, Outcome::ServerPicker},
     {"serversSpace", true, {Tab, Tab, Tab, Tab, Tab, Tab}, "PushButton_Servers", Space, Outcome::ServerPicker},
+    // The other pages of the option tabs: the keys pass the boxes of the chosen page only.
+    {"variablesReturn", true, {Tab, Tab}, "PushButton_Variables", Return, Outcome::Variables, 1},
+    {"variablesSpace", true, {Tab, Tab}, "PushButton_Variables", Space, Outcome::Variables, 1},
+    // The start-up page's boxes come after the option tabs: OK, Cancel, Advanced, the tabs, Save Profile.
+    {"loadProfileReturn",
+     true,
+     {Tab, Tab, Tab, Tab, Tab, Tab},
+     "pushButton_LoadProfile",
+     Return,
+     Outcome::ProfileLoaded,
+     2,
+     true},
+    {"loadProfileSpace",
+     true,
+     {Tab, Tab, Tab, Tab, Tab, Tab},
+     "pushButton_LoadProfile",
+     Space,
+     Outcome::ProfileLoaded,
+     2,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(LoginDialog, ReturnTest, ::testing::ValuesIn(keyCases),

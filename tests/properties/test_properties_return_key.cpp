@@ -1,0 +1,103 @@
+// Return on a focused button of the rights question and of the property dialog:
+// the focus reaches the button by Tab, and Return does what the button says,
+// never what the default would do.
+#include "frmBREPropertyImpl.h"
+#include "frmRightsFiltersImpl.h"
+#include "krnTEPropertyEngine.h"
+#include "propertyTestSupport.h"
+#include "returnKey.h"
+#include "vkModal.h"
+#include "vkSemaphoreCheckBox.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using tvctest::child;
+using tvctest::PropertyWorkstation;
+using tvctest::returnOn;
+
+std::uint16_t storedFilter(const std::string& entryPath) {
+    krnTEPropertyEngine krn;
+    krn.setServerName("FS1");
+    krn.setEntryPath(entryPath);
+    return krn.getInheritedRightsMask().getMask();
+}
+
+// "Trustees have been changed. Apply changes ?": Yes, its default, would store the
+// changed filter; No, focused, drops it.
+TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
+    station.krn().setServerName("FS1");
+    station.krn().setEntryPath("DATA:public");
+    station.engine().showRightsFiltersForm();
+    ASSERT_TRUE(dialog->isVisible());
+    child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Read")->checkBox()->click();
+
+    QStringList texts, defaults, clicked;
+    vkModal::ScopedAnswer answer([&](QDialog& shown) {
+        auto& box = static_cast<QMessageBox&>(shown);
+        texts << box.text();
+        defaults << (box.defaultButton() != nullptr ? box.defaultButton()->text() : QString());
+        ASSERT_TRUE(tvctest::activate(box));
+        clicked << returnOn(tvctest::findButton(box, "&No"));
+        if (box.isVisible())
+            box.reject();
+    });
+    child<QPushButton>(dialog, "PushButton_View")->click();
+
+    EXPECT_EQ(texts, QStringList{"Trustees have been changed. Apply changes ?"});
+    EXPECT_EQ(defaults, QStringList{"&Yes"});
+    EXPECT_EQ(clicked, QStringList{"&No"});
+    EXPECT_TRUE(dialog->isBelowMode());
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
+}
+
+// The rights dialog has no default of its own: Return in its list or in a filter box
+// presses no button, and a focused button takes Return.
+TEST(RightsDialogReturnKey, returnInABoxPressesNoneAndAFocusedButtonTakesIt) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
+    station.krn().setServerName("FS1");
+    station.krn().setEntryPath("DATA:public");
+    station.engine().showRightsFiltersForm();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+    for (const char* name : {"vkTrusteeListView_Trustees", "vkSemaphoreCheckBox_Write"}) {
+        SCOPED_TRACE(name);
+        auto* widget = child<QWidget>(dialog, name);
+        QWidget* focus = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+        ASSERT_TRUE(tvctest::tabTo(focus));
+        tvctest::ClickedButtons clicked(*dialog);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_TRUE(clicked.names().isEmpty());
+        EXPECT_FALSE(dialog->isBelowMode());
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Write")->checkBox()->click();
+    EXPECT_EQ(returnOn(child<QPushButton>(dialog, "PushButton_Apply")), QStringList{"PushButton_Apply"});
+    EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights & ~absRights::Write);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+// OK is the property dialog's default; Cancel, focused, closes it.
+TEST(PropertyDialogReturnKey, returnOnCancelClosesIt) {
+    PropertyWorkstation station;
+    station.loginAdmin();
+    frmBREPropertyImpl* dialog = station.open("DATA:public");
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(child<QPushButton>(dialog, "PushButton_Ok")->isDefault());
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+    EXPECT_EQ(returnOn(child<QPushButton>(dialog, "PushButton_Cancel")), QStringList{"PushButton_Cancel"});
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// Return on a focused button of the settings dialogs: the focus reaches the
+// button by Tab, and Return does what the button says. OK, the default of each
+// dialog, writes the settings; no other button may.
+#include "frmConfigurationImpl.h"
+#include "frmServerPropertiesImpl.h"
+#include "frmTreePropertiesImpl.h"
+#include "returnKey.h"
+#include "settingsWorkstation.h"
+#include "vkModal.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+void clickRow(QWidget& dialog, const char* list, int row) {
+    auto* view = dialog.findChild<QListWidget*>(list);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(row)).center());
+}
+
+void type(QWidget& dialog, const char* edit, const char* text) {
+    auto* line = dialog.findChild<QLineEdit*>(edit);
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClicks(line, text);
+}
+
+const char* const storedConfiguration =
+    "[Main]\nEnableLDAPContextlessLogin=1\nEnableLDAPContextSearchScope=1\nTrees=T1;T2;\nServers=S1;S2;S3;\n";
+const char* const storedServer = "[S1]\nSearchTimeout=30\nConnectionTimeout=7\nUnecryptedPort=389\n";
+const char* const storedTree = "[T1]\nSearchContextAndSubtree=1\nContexts=O=A;O=B;O=C;\n";
+
+enum class Dialog { Configuration, Server, Tree };
+
+struct KeyCase {
+    const char* name;
+    Dialog dialog;
+    const char* button;
+    // Puts the dialog where the button is enabled, as a user would.
+    std::function<void(QDialog&)> prepare;
+};
+
+class SettingsReturnKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SettingsReturnKey, theFocusedButtonTakesReturnAndNothingIsSaved) {
+    const KeyCase& c = GetParam();
+    SettingsWorkstation ws;
+    ws.writeUser("LdapConf.ini", storedConfiguration);
+    ws.writeUser("LdapServerProperties.ini", storedServer);
+    ws.writeUser("LdapTreeProperties.ini", storedTree);
+    // Whatever the button opens modally is closed again.
+    vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+
+    std::unique_ptr<QDialog> dialog;
+    QPushButton* ok = nullptr;
+    switch (c.dialog) {
+    case Dialog::Configuration:
+        dialog = std::make_unique<frmConfigurationImpl>();
+        ok = dialog->findChild<QPushButton*>("pushButton_OK");
+        break;
+    case Dialog::Server: {
+        auto server = std::make_unique<frmServerPropertiesImpl>();
+        server->setServerName("S1");
+        ok = server->findChild<QPushButton*>("pushButton_Ok");
+        dialog = std::move(server);
+        break;
+    }
+    case Dialog::Tree: {
+        auto tree = std::make_unique<frmTreePropertiesImpl>();
+        tree->setTreeName("T1");
+        ok = tree->findChild<QPushButton*>("pushButton_OK");
+        dialog = std::move(tree);
+        break;
+    }
+    }
+    dialog->show();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    ASSERT_TRUE(ok->isDefault());
+    if (c.prepare)
+        c.prepare(*dialog);
+    auto* button = dialog->findChild<QPushButton*>(c.button);
+    ASSERT_TRUE(button->isEnabled());
+
+    EXPECT_EQ(tvctest::returnOn(button), QStringList{c.button});
+
+    EXPECT_EQ(dialog->isVisible(), QString(c.button) != "pushButton_Cancel");
+    EXPECT_EQ(ws.userText("LdapConf.ini"), storedConfiguration);
+    EXPECT_EQ(ws.userText("LdapServerProperties.ini"), storedServer);
+    EXPECT_EQ(ws.userText("LdapTreeProperties.ini"), storedTree);
+}
+
+const KeyCase keyCases[] = {
+    {"configurationCancel", Dialog::Configuration, "pushButton_Cancel",
+     [](QDialog& d) { type(d, "lineEdit_Tree", "NEW"); }},
+    {"configurationAddTree", Dialog::Configuration, "pushButton_AddTree",
+     [](QDialog& d) { type(d, "lineEdit_Tree", "NEW"); }},
+    {"configurationDeleteTree", Dialog::Configuration, "pushButton_DeleteTree",
+     [](QDialog& d) { clickRow(d, "listBox_Trees", 0); }},
+    {"configurationTreeProperties", Dialog::Configuration, "pushButton_TreeProperties",
+     [](QDialog& d) { clickRow(d, "listBox_Trees", 0); }},
+    {"configurationAddServer", Dialog::Configuration, "pushButton_AddServer",
+     [](QDialog& d) { type(d, "lineEdit_Server", "NEW"); }},
+    {"configurationDeleteServer", Dialog::Configuration, "pushButton_DeleteServer",
+     [](QDialog& d) { clickRow(d, "listBox_Servers", 1); }},
+    {"configurationServerProperties", Dialog::Configuration, "pushButton_ServerProperties",
+     [](QDialog& d) { clickRow(d, "listBox_Servers", 1); }},
+    {"configurationUp", Dialog::Configuration, "pushButton_UpServer",
+     [](QDialog& d) { clickRow(d, "listBox_Servers", 1); }},
+    {"configurationDown", Dialog::Configuration, "pushButton_DownServer",
+     [](QDialog& d) { clickRow(d, "listBox_Servers", 1); }},
+    {"serverCancel", Dialog::Server, "pushButton_Cancel", {}},
+    {"treeCancel", Dialog::Tree, "pushButton_Cancel", [](QDialog& d) { type(d, "lineEdit_Context", "O=D"); }},
+    {"treeAdd", Dialog::Tree, "pushButton_AddContext", [](QDialog& d) { type(d, "lineEdit_Context", "O=D"); }},
+    {"treeDelete", Dialog::Tree, "pushButton_DeleteContext", [](QDialog& d) { clickRow(d, "listBox_Contexts", 1); }},
+    {"treeReplace", Dialog::Tree, "pushButton_ReplaceContext",
+     [](QDialog& d) {
+         clickRow(d, "listBox_Contexts", 1);
+         type(d, "lineEdit_Context", "O=D");
+     }},
+    {"treeUp", Dialog::Tree, "pushButton_UpContext", [](QDialog& d) { clickRow(d, "listBox_Contexts", 1); }},
+    {"treeDown", Dialog::Tree, "pushButton_DownContext", [](QDialog& d) { clickRow(d, "listBox_Contexts", 1); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsReturnKey, ::testing::ValuesIn(keyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
