@@ -1,7 +1,6 @@
 #include "frmRightsFilters.h"
 
 #include "vkDisconnectChildren.h"
-#include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
 
 #include "ui_frmRightsFilters.h"
@@ -10,7 +9,6 @@ frmRightsFilters::frmRightsFilters(QWidget* parent, const char* name, bool modal
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmRightsFilters>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
-    vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

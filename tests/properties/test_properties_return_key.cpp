@@ -59,9 +59,9 @@ TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
 }
 
-// The rights dialog has no default of its own: Return in its list or in a filter box
-// presses no button, and a focused button takes Return.
-TEST(RightsDialogReturnKey, returnInABoxPressesNoneAndAFocusedButtonTakesIt) {
+// The rights dialog names no default, so its first button (View) is the one Return in
+// its list or filter boxes presses, as it always was; a focused button takes Return itself.
+TEST(RightsDialogReturnKey, aFocusedButtonTakesReturnAndReturnInTheListPressesTheFirst) {
     PropertyWorkstation station;
     station.loginAdmin();
     frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
@@ -70,21 +70,19 @@ TEST(RightsDialogReturnKey, returnInABoxPressesNoneAndAFocusedButtonTakesIt) {
     station.engine().showRightsFiltersForm();
     ASSERT_TRUE(tvctest::activate(*dialog));
     vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
-    for (const char* name : {"vkTrusteeListView_Trustees", "vkSemaphoreCheckBox_Write"}) {
-        SCOPED_TRACE(name);
-        auto* widget = child<QWidget>(dialog, name);
-        QWidget* focus = widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
-        ASSERT_TRUE(tvctest::tabTo(focus));
-        tvctest::ClickedButtons clicked(*dialog);
-        QTest::keyClick(focus, Qt::Key_Return);
-        EXPECT_TRUE(clicked.names().isEmpty());
-        EXPECT_FALSE(dialog->isBelowMode());
-        EXPECT_TRUE(dialog->isVisible());
-    }
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Write")->checkBox()->click();
     EXPECT_EQ(returnOn(child<QPushButton>(dialog, "PushButton_Apply")), QStringList{"PushButton_Apply"});
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights & ~absRights::Write);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isBelowMode());
+
+    auto* list = child<QWidget>(dialog, "vkTrusteeListView_Trustees");
+    QWidget* focus = list->focusProxy() != nullptr ? list->focusProxy() : list;
+    ASSERT_TRUE(tvctest::tabTo(focus));
+    tvctest::ClickedButtons clicked(*dialog);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_EQ(clicked.names(), QStringList{"PushButton_View"});
+    EXPECT_TRUE(dialog->isBelowMode());
 }
 
 // OK is the property dialog's default; Cancel, focused, closes it.
