@@ -113,10 +113,16 @@ std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path
     }
 }
 
-Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names) {
+Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names, bool* absent) {
+    if (absent)
+        *absent = false;
     Descriptor folder(::open(volumeRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (std::size_t i = 0; folder && i + 1 < names.size(); ++i)
-        folder = Descriptor(::openat(folder.get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    for (std::size_t i = 0; folder && i + 1 < names.size(); ++i) {
+        Descriptor next(::openat(folder.get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next && absent)
+            *absent = errno == ENOENT;
+        folder = std::move(next);
+    }
     return folder;
 }
 

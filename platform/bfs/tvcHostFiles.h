@@ -78,8 +78,10 @@ bool unnamedFilesAllowed();
 // anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".
 std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path);
 // The real folder that holds the last of the names, opened from the volume's folder one name
-// at a time without following a link; not open when there is no such folder.
-Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names);
+// at a time without following a link; not open when it cannot be reached so. absent, when
+// given, tells whether that is because a name on the way is not there at all, rather than a
+// link, a file that is no folder or a folder that cannot be opened.
+Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::string>& names, bool* absent = nullptr);
 // The names in the folder open as folder, but "." and "..".
 std::vector<std::string> folderEntries(int folder);
 

@@ -190,7 +190,7 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
     const std::string volumeRoot = volume.getVolumeRoot();
     // A copy under a name of its own that may be half made: removed if it is the journal's.
     struct Copy {
-        std::vector<std::string> names; // of the real file it was made for
+        Descriptor folder; // the real file's, as the journal was judged in
         std::string name;
         FileIdentity identity;
     };
@@ -219,6 +219,7 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             std::vector<std::string> names;
             std::string kept;
             Descriptor hostFolder;
+            bool unreachable = false;
         };
         std::vector<Said> said;
         const auto done = [&](const std::string& name, Descriptor& journal, bool ended) {
@@ -233,6 +234,16 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             CTrace::Warning("tvcDirectory: the journal %s/%s %s; nothing done", folder.c_str(), name.c_str(), why);
             aside.push_back(name);
             locked.push_back(std::move(journal));
+        };
+        // The folder the salvage filled is there, but not at the end of its path without
+        // following a link (the folder exchanged for one, or a file that is no folder on the
+        // way): whether the bytes arrived cannot be told, and the journal stays as it is for a
+        // settling that reaches the folder again.
+        const auto wait = [&](const std::string& name, bool ended) {
+            if (ended)
+                CTrace::Warning("tvcDirectory: the journal %s/%s waits: the folder its salvage filled cannot be "
+                                "reached from the volume's folder without following a link",
+                                folder.c_str(), name.c_str());
         };
         for (const std::string& name : folderEntries(journals.get())) {
             Descriptor journal = openJournal(journals.get(), name);
@@ -259,23 +270,30 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
                 continue;
             }
             std::string kept = store.salvagePath(volume.getServerName(), volume.getVolumeName(), entry->id);
+            // Reached as the salvage reached it: a folder that is not there at all holds nothing
+            // the salvage made.
+            bool absent = false;
+            Descriptor hostFolder = openHostFolder(volumeRoot, *names, &absent);
+            const bool unreachable = !hostFolder && !absent;
             if (identityOf(kept)) {
                 // A salvage killed before the bytes left their name: there is nothing to finish
                 // or undo but a copy begun under a name of its own.
-                const Descriptor hostFolder = openHostFolder(volumeRoot, *names);
+                if (unreachable) {
+                    wait(name, ended);
+                    continue;
+                }
                 if (ended && hostFolder)
-                    copies.push_back(Copy{*names, copyNameFor(entry->id), entry->identity});
+                    copies.push_back(Copy{std::move(hostFolder), copyNameFor(entry->id), entry->identity});
                 done(name, journal, ended);
                 continue;
             }
-            Descriptor hostFolder = openHostFolder(volumeRoot, *names);
             if (row && hostFolder && regularFileAt(hostFolder.get(), names->back()) == entry->identity &&
                 !holdsItsOwnBytes(hostFolder.get(), names->back(), kept, salvageRoot)) {
                 leave(name, journal, ended, "names a file that does not hold the bytes of its salvage");
                 continue;
             }
             said.push_back(Said{name, std::move(journal), ended, *entry, std::move(row), *names, std::move(kept),
-                                std::move(hostFolder)});
+                                std::move(hostFolder), unreachable});
         }
         // Which of two journals that name one deleted file its salvage wrote cannot be told.
         std::map<std::int64_t, int> naming;
@@ -284,6 +302,10 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
         for (Said& one : said) {
             if (naming[one.entry.id] > 1) {
                 leave(one.name, one.journal, one.ended, "names the deleted file that another journal names");
+                continue;
+            }
+            if (one.unreachable) {
+                wait(one.name, one.ended);
                 continue;
             }
             const SalvageJournal::Entry& entry = one.entry;
@@ -304,17 +326,15 @@ void settleInterruptedSalvages(const tvcEntryPath& volume) {
             // A copy that never got its name is half made; one that did has it still as a
             // second name at most.
             if (one.hostFolder)
-                copies.push_back(Copy{one.names, copyNameFor(entry.id), entry.identity});
+                copies.push_back(Copy{std::move(one.hostFolder), copyNameFor(entry.id), entry.identity});
             done(one.name, one.journal, one.ended);
         }
     });
     tvcStopPoint("settle-committed");
     // Done only once the change is committed: a kill before leaves them to settle again.
-    for (const Copy& copy : copies) {
-        const Descriptor hostFolder = openHostFolder(volumeRoot, copy.names);
-        if (hostFolder)
-            removeCopy(hostFolder.get(), copy.name, copy.identity);
-    }
+    // In the folder the journal was judged in, whatever its path leads to now.
+    for (const Copy& copy : copies)
+        removeCopy(copy.folder.get(), copy.name, copy.identity);
     for (const std::string& path : removed)
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             CTrace::Warning("tvcDirectory: %s stays in the salvage area: %s", path.c_str(), std::strerror(errno));

@@ -158,7 +158,10 @@ std::string copyingNameFor(const std::string& keptPath);
 // (after a copy, the same bytes as those aside; after a rename, on their file system). One
 // without it, one that names anything but what its salvage could have made, and two that name
 // one deleted file change nothing and are set aside; the journal of a live process is its own:
-// it is settled again without change, never written or moved.
+// it is settled again without change, never written or moved. The folder a journal names is
+// reached as its salvage reached it, from the volume's folder one name at a time through no
+// link; one that is there but cannot be reached so is no proof either way, and its journal
+// stays as it is until a settling reaches the folder again.
 void settleInterruptedSalvages(const tvcEntryPath& volume);
 
 } // namespace BFS

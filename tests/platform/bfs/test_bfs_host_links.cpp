@@ -21,6 +21,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -329,8 +330,10 @@ TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
     for (const bool otherFileSystem : {false, true}) {
         SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
         tvctest::SimNet net(homesWithDeleted(kFiles));
-        const SalvageAreaElsewhere elsewhere(net);
-        if (otherFileSystem && !elsewhere.made()) {
+        std::optional<SalvageAreaElsewhere> elsewhere;
+        if (otherFileSystem)
+            elsewhere.emplace(net);
+        if (elsewhere && !elsewhere->made()) {
             std::cout << "/dev/shm is no file system of its own here: the copy is not raced\n";
             continue;
         }
@@ -418,8 +421,10 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
                      c.swapped + " swapped");
         tvctest::SimNet net(kHomesNetwork);
-        const SalvageAreaElsewhere elsewhere(net);
-        if (c.otherFileSystem && !elsewhere.made()) {
+        std::optional<SalvageAreaElsewhere> elsewhere;
+        if (c.otherFileSystem)
+            elsewhere.emplace(net);
+        if (elsewhere && !elsewhere->made()) {
             std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
             continue;
         }
@@ -470,6 +475,133 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         EXPECT_EQ(net.store().scalar("SELECT count(*) FROM entries WHERE path = 'home/alice/gone.txt'").integer(), 1);
         EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE name = 'gone.txt'").integer(), 1)
             << "bob's own deleted gone.txt stays";
+    }
+}
+
+// The journals of a volume that still say what a salvage makes: regular files under a name
+// without a dot (one set aside has one) whose text does not start with NUL.
+int saidJournals(const std::string& folder) {
+    int said = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.find('.') == std::string::npos) {
+            const std::string text = tvctest::readFile(entry.path().string());
+            said += !text.empty() && text.front() != '\0';
+        }
+    }
+    return said;
+}
+
+// A salvage killed in alice's folder while that folder (or one on its way) is exchanged for a
+// link to another folder: the next settling cannot reach the folder the salvage filled without
+// following the link, so it cannot tell whether the bytes arrived and leaves the journal as it
+// is, with nothing changed. Once the folder is back, a listing settles the salvage: as arrived
+// once the bytes moved (the entry, the file and its times, the record gone), as never arrived
+// while they were still copied (the kept bytes back at their name, the half-made copy gone).
+TEST(HostLinks, aKilledSalvageWhoseFolderIsSwappedForALinkIsSettledOnceTheFolderIsBack) {
+    struct Case {
+        const char* point;
+        bool otherFileSystem;
+        const char* swapped = "home/alice"; // exchanged for a link beside it,
+        const char* linkText = "bob";       // which says this
+        const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
+    };
+    for (const Case& c :
+         {Case{"salvage-moved", false}, Case{"salvage-moved", true},
+          Case{"salvage-moved", false, "home", "other", "other/alice"}, Case{"salvage-copying", true}}) {
+        const bool arrived = std::string(c.point) == "salvage-moved";
+        SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
+                     c.swapped + " swapped");
+        tvctest::SimNet net(kHomesNetwork);
+        std::optional<SalvageAreaElsewhere> elsewhere;
+        if (c.otherFileSystem)
+            elsewhere.emplace(net);
+        if (elsewhere && !elsewhere->made()) {
+            std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
+            continue;
+        }
+        // A copy made under a name of its own, which a kill leaves half made in the folder.
+        const tvctest::ScopedEnv noUnnamedFiles("TVC_NO_UNNAMED_FILES", "1");
+        simnet::Store& store = net.store();
+        const std::string volume = net.volumeRoot("FS1", "DATA");
+        const std::string home = volume + "/home/alice";
+        const std::string swapped = volume + "/" + c.swapped;
+        const std::string link = swapped + "-link";
+        std::filesystem::create_directories(volume + "/other/alice");
+        ASSERT_EQ(::symlink(c.linkText, link.c_str()), 0);
+        const std::string journals = store.salvageRoot("FS1", "DATA") + "/salvaging";
+        const std::set<std::string> homeNames = namesIn(home);
+        const std::set<std::string> theirNames = namesIn(volume + "/" + c.leadsTo);
+        const long long modified = 1600000000;
+        store.exec("UPDATE deleted_files SET modified = ?1 WHERE directory = 'home/alice' AND name = 'gone.txt'",
+                   {modified});
+        const std::int64_t id =
+            store.scalar("SELECT id FROM deleted_files WHERE directory = 'home/alice' AND name = 'gone.txt'").integer();
+        const std::string kept = store.salvagePath("FS1", "DATA", id);
+        const auto listAs = [](const char* path) {
+            BCP::bcpConnection2 alice(0, 0);
+            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+            directory.AllocateTemporary(path);
+            return directory.getDeletedFiles(false).size();
+        };
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int status = 3;
+            try {
+                BCP::bcpConnection2 alice(0, 0);
+                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+                directory.AllocateTemporary("DATA:home/alice");
+                for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+                    if (file.getFileName() == "gone.txt") {
+                        ::setenv("TVC_STOP_AT", c.point, 1);
+                        directory.RecoverDeletedFile(file, "");
+                        status = 0;
+                    }
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended before the step, status " << status;
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(saidJournals(journals), 1);
+        const std::set<std::string> leftByTheKill = namesIn(home);
+        ASSERT_NE(leftByTheKill, homeNames) << "the kill left nothing in the folder to settle";
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+
+        // Alice's folder now stands at the link's name, and its own name leads elsewhere. A
+        // listing of a folder she still reaches settles the volume.
+        EXPECT_NO_THROW(listAs("DATA:public"));
+        EXPECT_EQ(saidJournals(journals), 1) << "the journal was judged without its folder";
+        const std::string hidden = link + (std::string(c.swapped) == "home" ? "/alice" : "");
+        EXPECT_EQ(namesIn(hidden), leftByTheKill) << "the settling changed the folder it could not reach";
+        EXPECT_EQ(namesIn(volume + "/" + c.leadsTo), theirNames);
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 1);
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM entries WHERE path = 'home/alice/gone.txt'").integer(), 0);
+
+        ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        EXPECT_NO_THROW(EXPECT_EQ(listAs("DATA:home/alice"), arrived ? 1u : 2u));
+        EXPECT_EQ(saidJournals(journals), 0);
+        EXPECT_EQ(namesIn(volume + "/" + c.leadsTo), theirNames);
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM deleted_files WHERE id = ?1", {id}).integer(), arrived ? 0 : 1);
+        EXPECT_EQ(store.scalar("SELECT count(*) FROM entries WHERE path = 'home/alice/gone.txt'").integer(),
+                  arrived ? 1 : 0);
+        EXPECT_FALSE(tvctest::pathExists(kept + ".copying"));
+        if (arrived) {
+            EXPECT_FALSE(tvctest::pathExists(kept));
+            EXPECT_EQ(tvctest::readFile(home + "/gone.txt"), "alice's old");
+            struct stat info {};
+            EXPECT_EQ(::lstat((home + "/gone.txt").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mtime, modified);
+        } else {
+            EXPECT_EQ(tvctest::readFile(kept), "alice's old");
+            EXPECT_EQ(namesIn(home), homeNames) << "the half-made copy stayed";
+        }
     }
 }
 
