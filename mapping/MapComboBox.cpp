@@ -36,7 +36,7 @@ MapListBoxItem* takenItem(const absMntEntry& mapping) {
 
 } // namespace
 
-MapComboBox::MapComboBox(QWidget* parent, const char* name) : QComboBox(parent) {
+MapComboBox::MapComboBox(QWidget* parent, const char* name) : tvcNameComboBox(parent) {
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setEditable(true);
@@ -111,5 +111,5 @@ void MapComboBox::focusInEvent(QFocusEvent* event) {
     if (m_pMountDialog != nullptr && event->reason() != Qt::PopupFocusReason)
         m_pMountDialog->Guarded([this] { fillMapNames(); });
     // The combo box's own handling hands the focus on to its line edit.
-    QComboBox::focusInEvent(event);
+    tvcNameComboBox::focusInEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QComboBox>
+#include "tvcNameComboBox.h"
 
 class frmMountImpl;
 class MapListBoxItem;
@@ -10,7 +10,7 @@ class QFocusEvent;
 // it gets the focus, offers the drive letters from the first network drive up
 // to "Z" (grey with the mapped directory when a mapping takes one) and, above
 // them, the other mappings of the workstation.
-class MapComboBox : public QComboBox {
+class MapComboBox : public tvcNameComboBox {
     Q_OBJECT
 public:
     explicit MapComboBox(QWidget* parent = nullptr, const char* name = nullptr);

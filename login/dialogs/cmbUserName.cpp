@@ -2,7 +2,7 @@
 
 #include "tvcConventions.h"
 
-cmbUserName::cmbUserName(QWidget* parent, const char* name) : QComboBox(parent) {
+cmbUserName::cmbUserName(QWidget* parent, const char* name) : tvcNameComboBox(parent) {
     TVC_TRACE_METHOD();
     if (name)
         setObjectName(QString::fromUtf8(name));
@@ -17,12 +17,12 @@ cmbUserName::~cmbUserName() {
 void cmbUserName::focusOutEvent(QFocusEvent* event) {
     TVC_TRACE_METHOD();
     emit losingFocus();
-    QComboBox::focusOutEvent(event);
+    tvcNameComboBox::focusOutEvent(event);
 }
 
 void cmbUserName::focusInEvent(QFocusEvent* event) {
     TVC_TRACE_METHOD();
-    QComboBox::focusInEvent(event);
+    tvcNameComboBox::focusInEvent(event);
 }
 
 void cmbUserName::test() {

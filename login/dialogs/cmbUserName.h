@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QComboBox>
+#include "tvcNameComboBox.h"
 
 // The editable combo box for the user name of the login dialog. It tells its
 // receivers every time it loses the keyboard focus, before the combo box does
 // its own focus-out work, so a receiver can still change the text.
-class cmbUserName : public QComboBox {
+class cmbUserName : public tvcNameComboBox {
     Q_OBJECT
 public:
     explicit cmbUserName(QWidget* parent = nullptr, const char* name = nullptr);

@@ -17,8 +17,9 @@ frmLogin::frmLogin(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     // A name typed into a box stays as typed: completing it from the box's list would turn
     // FS1 into FS10, or sales into Sales.Acme, and take the user's first Return for accepting
     // the completion. The lists still offer the history; only a choice from them replaces the text.
-    for (QComboBox* box : {static_cast<QComboBox*>(ui->LineEdit_UserName), ui->ComboBox_Tree, ui->ComboBox_Context,
-                           ui->ComboBox_Server, ui->ComboBox_LoginScript, ui->ComboBox_ProfileScript})
+    for (QComboBox* box :
+         std::initializer_list<QComboBox*>{ui->LineEdit_UserName, ui->ComboBox_Tree, ui->ComboBox_Context,
+                                           ui->ComboBox_Server, ui->ComboBox_LoginScript, ui->ComboBox_ProfileScript})
         box->setCompleter(nullptr);
 
     connect(ui->PushButton_Trees, &QPushButton::clicked, this, &frmLogin::onTreesClicked);

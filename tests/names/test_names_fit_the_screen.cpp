@@ -3,13 +3,19 @@
 // shortens a name in a value label with the whole name in its tool tip, and
 // wraps a message even inside a path that has no space. Pictures of each are left
 // in <build>/screenshots/names to be looked at.
+#include "BRSdk.h"
 #include "IConfirm.h"
+#include "MapComboBox.h"
+#include "absLoginHistoryEntry.h"
 #include "absLoginObject.h"
 #include "absTrusteeEntry.h"
+#include "bcpConnection2.h"
 #include "bcpException.h"
 #include "frmBREPropertyImpl.h"
 #include "frmChangePassImpl.h"
 #include "frmEffectiveRightsImpl.h"
+#include "frmLoginImpl.h"
+#include "frmMountImpl.h"
 #include "frmMsgSendImpl.h"
 #include "frmMsgSysConSendImpl.h"
 #include "frmNewFileNameImpl.h"
@@ -21,9 +27,12 @@
 #include "guiExceptionProcessor.h"
 #include "guiLoginEngine.h"
 #include "guiMessangerEngine.h"
+#include "guiMountEngine.h"
 #include "guiTEPropertyEngine.h"
 #include "krnConnectionEngine.h"
+#include "krnHistoryEngine.h"
 #include "krnLoginEngine.h"
+#include "krnOptionsEngine.h"
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
 #include "krnTEPropertyEngine.h"
@@ -31,9 +40,13 @@
 #include "tvcScreenshot.h"
 #include "vkModal.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -41,6 +54,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,6 +74,11 @@ const std::string kFile = longName("Minutes_of_the_board_meeting_", 150, ".txt")
 const std::string kServer = longName("NORTHERN_REGION_FILESERVER_", 47);
 const std::string kUser = longName("alexandra_catherine_montgomery_", 64);
 const std::string kPath = "DATA:" + kFolder;
+// A context of several long parts, a tree name of 32 characters.
+const std::string kContext = longName("Regional_accounting_and_controlling_department_", 60) + "." +
+                             longName("Northern_region_sales_division_headquarters_", 60) + "." +
+                             longName("Quarterly_reports_of_the_northern_region_", 60) + ".Acme";
+const std::string kTree = longName("NORTHERN_REGION_TREE_", 32);
 
 std::string networkDescription() {
     return R"JSON({
@@ -106,6 +126,8 @@ public:
         ADD_FAILURE() << "no connection to the server";
         return absConnection();
     }
+
+    const std::string& home() const { return m_home.path(); }
 
 private:
     tvctest::SimNet m_net;
@@ -161,6 +183,45 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
         }
     }
     QToolTip::hideText();
+}
+
+// A window with combo boxes whose lists hold long names: it lies on the screen, each box
+// keeps its items as they were, and its list, opened with F4 as the user opens it, shows
+// the longest item whole as far as the screen allows.
+void checkCombos(QWidget& window, const std::vector<std::pair<const char*, std::string>>& boxes, const char* shot) {
+    SCOPED_TRACE(shot);
+    tvctest::captureWindow(window, SCREENSHOT_DIR, shot, 8);
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_LE(window.frameGeometry().width(), screen.width()) << "window " << window.frameGeometry().width() << " wide";
+    EXPECT_TRUE(screen.contains(window.frameGeometry()));
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [name, item] : boxes) {
+        SCOPED_TRACE(name);
+        auto* box = window.findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())));
+        const int index = box->findText(QString::fromStdString(item), Qt::MatchContains);
+        ASSERT_GE(index, 0) << "the item was changed";
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box->lineEdit() != nullptr ? static_cast<QWidget*>(box->lineEdit()) : box, Qt::Key_F4);
+        QAbstractItemView* list = box->view();
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000)) << "no list";
+        const QRect popup(list->window()->geometry());
+        EXPECT_TRUE(screen.contains(popup)) << "the list leaves the screen";
+        const QRect shown = list->visualRect(box->model()->index(index, box->modelColumn()));
+        // Only an item wider than the screen is shortened, in a list as wide as the screen.
+        if (shown.width() > list->viewport()->width()) {
+            EXPECT_EQ(popup.width(), screen.width()) << "the item is cut off in the list";
+        }
+        EXPECT_GE(shown.width(), list->fontMetrics().horizontalAdvance(box->itemText(index)));
+        QTest::qWait(200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral(SCREENSHOT_DIR "/%1-%2-list.png").arg(QLatin1String(shot), QLatin1String(name)));
+        box->hidePopup();
+        EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 3000));
+    }
 }
 
 // A window opened by one tool or dialog, checked while it is shown.
@@ -293,6 +354,57 @@ const Place kPlaces[] = {
          engine.showChangePassForm();
          checkWindow(*form, "TextLabel_UserValue", kUser, "change-password-long-user");
          form->hide();
+     }},
+    {"login-long-history",
+     [](LongNameStation&) {
+         {
+             krnHistoryEngine history;
+             history.addLoginHistoryEntry(absLoginHistoryEntry(kUser, kTree, kContext, kServer, 100));
+         }
+         krnOptionsEngine options;
+         options.addLoginScriptToHistory("/home/shared/" + kFolder + "/" + kFile);
+         options.addProfileScriptToHistory("/home/shared/" + kFolder + "/profile_" + kFile);
+         guiLoginEngine engine;
+         engine.setkrnOptionsEngine(&options);
+         frmLoginImpl* dialog = engine.getfrmLoginImpl();
+         dialog->show();
+         checkCombos(*dialog, {{"LineEdit_UserName", kUser}}, "login-long-history");
+         // The advanced form, each page of its options with a box on it.
+         dialog->setAdvanced(true);
+         auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("TabWidget_Options"));
+         ASSERT_NE(tabs, nullptr);
+         const auto page = [&](const char* boxName) {
+             const auto* box = dialog->findChild<QWidget*>(QString::fromLatin1(boxName));
+             for (int index = 0; index < tabs->count(); ++index)
+                 if (tabs->widget(index)->isAncestorOf(box))
+                     tabs->setCurrentIndex(index);
+         };
+         page("ComboBox_Context");
+         checkCombos(*dialog,
+                     {{"LineEdit_UserName", kUser},
+                      {"ComboBox_Tree", kTree},
+                      {"ComboBox_Context", kContext},
+                      {"ComboBox_Server", kServer}},
+                     "login-long-history-advanced");
+         page("ComboBox_LoginScript");
+         checkCombos(*dialog,
+                     {{"ComboBox_LoginScript", kFolder + "/" + kFile}, {"ComboBox_ProfileScript", "profile_" + kFile}},
+                     "login-long-history-scripts");
+         dialog->hide();
+     }},
+    {"map-long-mapping",
+     [](LongNameStation& station) {
+         BCP::bcpConnection2 connection(0, 0);
+         connection.OpenConnByName(kServer.c_str(), 0x8000, 8, 0x8000);
+         connection.LoginToFileServer((kUser + ".Acme").c_str(), "long-pw");
+         ASSERT_EQ(BRSetDriveBase2((station.home() + "/G").c_str(), connection.getConnHandle(), 0, kPath.c_str(), 0),
+                   0);
+         guiMountEngine engine;
+         engine.ShowMountForm();
+         frmMountImpl& dialog = *engine.getMountForm();
+         dialog.getMapComboBox()->fillMapNames();
+         checkCombos(dialog, {{"ComboBox_MapName", kFolder}}, "map-long-mapping");
+         dialog.hide();
      }},
 };
 
