@@ -10,7 +10,6 @@
 #include "vkSemaphoreCheckBox.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,21 +39,12 @@ TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
     ASSERT_TRUE(dialog->isVisible());
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Read")->checkBox()->click();
 
-    QStringList texts, defaults, clicked;
-    vkModal::ScopedAnswer answer([&](QDialog& shown) {
-        auto& box = static_cast<QMessageBox&>(shown);
-        texts << box.text();
-        defaults << (box.defaultButton() != nullptr ? box.defaultButton()->text() : QString());
-        ASSERT_TRUE(tvctest::activate(box));
-        clicked << returnOn(tvctest::findButton(box, "&No"));
-        if (box.isVisible())
-            box.reject();
-    });
+    tvctest::KeyedBoxes boxes({"&No"});
     child<QPushButton>(dialog, "PushButton_View")->click();
 
-    EXPECT_EQ(texts, QStringList{"Trustees have been changed. Apply changes ?"});
-    EXPECT_EQ(defaults, QStringList{"&Yes"});
-    EXPECT_EQ(clicked, QStringList{"&No"});
+    EXPECT_EQ(boxes.texts, QStringList{"Trustees have been changed. Apply changes ?"});
+    EXPECT_EQ(boxes.defaults, QStringList{"&Yes"});
+    EXPECT_EQ(boxes.clicked, QStringList{"&No"});
     EXPECT_TRUE(dialog->isBelowMode());
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
 }
