@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -296,34 +297,30 @@ void tvcDirectory::setDirSpaceLimit(absSpaceRestriction restriction) {
     const double maxKb = restriction.isFullyLimited() ? 0.0 : restriction.getMaxInKb();
     if (!restriction.isUnlimited() && (!std::isfinite(maxKb) || maxKb < 0))
         FAIL(INVALID_PARAMETER, "A space limit must be a number of kilobytes of 0 or more");
-    simnet::Store& store = bcpNetwork::store();
-    store.transaction([&] {
-        recheck(directory);
-        if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
-            FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
-        tvcStopPoint("rights-checked");
-        if (restriction.isUnlimited())
-            store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                       {directory.getVolumeId(), directory.getPath()});
-        else
-            store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
-                       "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
-                       {directory.getVolumeId(), directory.getPath(), maxKb});
-    });
+    writeSpaceLimit(directory, restriction.isUnlimited() ? std::nullopt : std::optional<double>(maxKb));
 }
 
 void tvcDirectory::removeDirSpaceLimit() {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("removeDirSpaceLimit");
+    writeSpaceLimit(directory, std::nullopt);
+}
+
+void tvcDirectory::writeSpaceLimit(const tvcEntryPath& directory, std::optional<double> maxKb) {
     simnet::Store& store = bcpNetwork::store();
     store.transaction([&] {
         recheck(directory);
         if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
             FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
         tvcStopPoint("rights-checked");
-        store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                   {directory.getVolumeId(), directory.getPath()});
+        if (!maxKb)
+            store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
+                       {directory.getVolumeId(), directory.getPath()});
+        else
+            store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
+                       "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
+                       {directory.getVolumeId(), directory.getPath(), *maxKb});
     });
 }
 
