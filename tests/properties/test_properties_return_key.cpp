@@ -27,15 +27,21 @@ std::uint16_t storedFilter(const std::string& entryPath) {
     return krn.getInheritedRightsMask().getMask();
 }
 
-// "Trustees have been changed. Apply changes ?": Yes, its default, would store the
-// changed filter; No, focused, drops it.
-TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
-    PropertyWorkstation station;
+// The rights dialog of DATA:public, shown to admin.
+frmRightsFiltersImpl* showRightsOfPublic(PropertyWorkstation& station) {
     station.loginAdmin();
     frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
     station.krn().setServerName("FS1");
     station.krn().setEntryPath("DATA:public");
     station.engine().showRightsFiltersForm();
+    return dialog;
+}
+
+// "Trustees have been changed. Apply changes ?": Yes, its default, would store the
+// changed filter; No, focused, drops it.
+TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
+    PropertyWorkstation station;
+    frmRightsFiltersImpl* dialog = showRightsOfPublic(station);
     ASSERT_TRUE(dialog->isVisible());
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Read")->checkBox()->click();
 
@@ -53,11 +59,7 @@ TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
 // its list or filter boxes presses, as it always was; a focused button takes Return itself.
 TEST(RightsDialogReturnKey, aFocusedButtonTakesReturnAndReturnInTheListPressesTheFirst) {
     PropertyWorkstation station;
-    station.loginAdmin();
-    frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
-    station.krn().setServerName("FS1");
-    station.krn().setEntryPath("DATA:public");
-    station.engine().showRightsFiltersForm();
+    frmRightsFiltersImpl* dialog = showRightsOfPublic(station);
     ASSERT_TRUE(tvctest::activate(*dialog));
     vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Write")->checkBox()->click();
