@@ -33,28 +33,12 @@ QSize tvcNameLabel::minimumSizeHint() const {
     return size;
 }
 
-QRect tvcNameLabel::textRect() const {
-    // Where QLabel lays its text out: inside the margin, less the indent.
-    QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    int indentation = indent();
-    if (indentation < 0 && frameWidth())
-        indentation = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
-    if (indentation > 0) {
-        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-        if (align & Qt::AlignLeft)
-            rect.setLeft(rect.left() + indentation);
-        if (align & Qt::AlignRight)
-            rect.setRight(rect.right() - indentation);
-    }
-    return rect;
-}
-
 QString tvcNameLabel::shownText() const {
     // Selectable text is painted by QLabel's text document, which does not elide.
     if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
         return text();
     const QFontMetrics metrics = fontMetrics();
-    const int room = textRect().width();
+    const int room = textRect(*this).width();
     QStringList lines = text().split(QLatin1Char('\n'));
     for (QString& line : lines) {
         // Measured as QLabel lays it out, tabs expanded; elidedText would take a tab for one glyph.
@@ -77,7 +61,7 @@ void tvcNameLabel::paintEvent(QPaintEvent* event) {
     const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const int flags = int(QStyle::visualAlignment(direction, alignment())) | Qt::TextExpandTabs |
                       (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-    style()->drawItemText(&painter, textRect(), flags, option.palette, isEnabled(), shown, foregroundRole());
+    style()->drawItemText(&painter, textRect(*this), flags, option.palette, isEnabled(), shown, foregroundRole());
 }
 
 bool tvcNameLabel::event(QEvent* event) {

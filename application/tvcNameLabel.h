@@ -26,7 +26,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect textRect() const;
     // The widest a name makes the label, in average characters of its font.
     static constexpr int kWidestName = 40;
     int widest() const;

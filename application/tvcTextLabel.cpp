@@ -1,6 +1,7 @@
 #include "tvcTextLabel.h"
 
 #include <QFontMetrics>
+#include <QStyle>
 #include <QTextDocument>
 
 QSize tvcTextLabel::sizeHint() const {
@@ -64,4 +65,23 @@ std::optional<QSize> tvcTextLabel::plainTextSize() const {
                        .expandedTo(measure.minimum);
     m_measure = measure;
     return measure.size;
+}
+
+QRect tvcTextLabel::textRect(const QLabel& label) {
+    QRect rect = label.contentsRect().adjusted(label.margin(), label.margin(), -label.margin(), -label.margin());
+    int indentation = label.indent();
+    if (indentation < 0 && label.frameWidth())
+        indentation = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label.margin();
+    if (indentation > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label.layoutDirection(), label.alignment());
+        if (align & Qt::AlignLeft)
+            rect.setLeft(rect.left() + indentation);
+        if (align & Qt::AlignRight)
+            rect.setRight(rect.right() - indentation);
+        if (align & Qt::AlignTop)
+            rect.setTop(rect.top() + indentation);
+        if (align & Qt::AlignBottom)
+            rect.setBottom(rect.bottom() - indentation);
+    }
+    return rect;
 }

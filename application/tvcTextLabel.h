@@ -21,6 +21,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Where QLabel lays out and paints the text of a label: inside the margin, less the indent
+    // toward each side the text is aligned to.
+    static QRect textRect(const QLabel& label);
+
 private:
     // The size of a plain one-layout text, or nothing when QLabel must measure.
     std::optional<QSize> plainTextSize() const;

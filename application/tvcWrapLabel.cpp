@@ -1,5 +1,7 @@
 #include "tvcWrapLabel.h"
 
+#include "tvcTextLabel.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,26 +129,6 @@ int tvcWrapLabel::heightForWidth(int width) const {
     return qMax(lines * fontMetrics().lineSpacing() + extra().height(), minimumHeight());
 }
 
-QRect tvcWrapLabel::textRect() const {
-    // Where QLabel lays its text out: inside the margin, less the indent.
-    QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    int indentation = indent();
-    if (indentation < 0 && frameWidth())
-        indentation = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
-    if (indentation > 0) {
-        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-        if (align & Qt::AlignLeft)
-            rect.setLeft(rect.left() + indentation);
-        if (align & Qt::AlignRight)
-            rect.setRight(rect.right() - indentation);
-        if (align & Qt::AlignTop)
-            rect.setTop(rect.top() + indentation);
-        if (align & Qt::AlignBottom)
-            rect.setBottom(rect.bottom() - indentation);
-    }
-    return rect;
-}
-
 void tvcWrapLabel::paintEvent(QPaintEvent* event) {
     if (!breaksWords(width())) {
         QLabel::paintEvent(event);
@@ -154,7 +136,7 @@ void tvcWrapLabel::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     drawFrame(&painter);
-    const QRect area = textRect();
+    const QRect area = tvcTextLabel::textRect(*this);
     const QStringList lines = wrappedLines(text(), font(), area.width());
     const int lineHeight = fontMetrics().lineSpacing();
     const int height = int(lines.size()) * lineHeight;

@@ -43,5 +43,4 @@ private:
     QSize extra() const;
     // Whether QLabel's own layout at that label width leaves a word wider than its line.
     bool breaksWords(int width) const;
-    QRect textRect() const;
 };

@@ -128,6 +128,14 @@ protected:
     void requireVisible(const tvcEntryPath& entry, const std::string& what) const;
 
 private:
+    // Sets one value of the entry at entryPath with upsert (?1 volume, ?2 path, ?3 value) once the
+    // connection user is found to hold right there; refused as "No right to change <what> of [entry]".
+    void setEntryValue(const char* operation, const std::string& entryPath, std::uint16_t right,
+                       const std::string& what, const char* upsert, long long value);
+    // Sets the space limit of the directory, or takes it away (nullopt), once the connection user
+    // is found to hold Supervisor there.
+    void writeSpaceLimit(const tvcEntryPath& directory, std::optional<double> maxKb);
+
     std::optional<tvcEntryPath> m_allocated;
 };
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -230,51 +231,38 @@ void tvcDirectory::setTrusteeEntryList(const std::string& entryPaths, const std:
 }
 
 void tvcDirectory::modifyInheritedRightsMask(const std::string& entryPath, std::uint16_t mask) {
-    bcpNetwork::Session session;
-    injectedFault("modifyInheritedRightsMask");
-    simnet::Store& store = bcpNetwork::store();
-    store.transaction([&] {
-        const tvcEntryPath entry = resolve(entryPath);
-        requireEntry(entry, entryPath);
-        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-            FAIL(NO_RIGHTS,
-                 "No right to change the inherited rights filter of [" + tvcEntryPath::named(entryPath) + "]");
-        tvcStopPoint("rights-checked");
-        store.exec("INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
-                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
-    });
+    setEntryValue("modifyInheritedRightsMask", entryPath, absRights::AccessControl, "the inherited rights filter",
+                  "INSERT INTO inherited_rights_masks(volume_id, path, mask) VALUES(?1, ?2, ?3) "
+                  "ON CONFLICT(volume_id, path) DO UPDATE SET mask = excluded.mask",
+                  mask);
 }
 
 void tvcDirectory::modifyMaximumRightsMask(const std::string& entryPath, std::uint16_t mask) {
-    bcpNetwork::Session session;
-    injectedFault("modifyMaximumRightsMask");
-    simnet::Store& store = bcpNetwork::store();
-    store.transaction([&] {
-        const tvcEntryPath entry = resolve(entryPath);
-        requireEntry(entry, entryPath);
-        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::AccessControl) == 0)
-            FAIL(NO_RIGHTS, "No right to change the maximum rights of [" + tvcEntryPath::named(entryPath) + "]");
-        tvcStopPoint("rights-checked");
-        store.exec("INSERT INTO entries(volume_id, path, maximum_rights_mask) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(volume_id, path) DO UPDATE SET maximum_rights_mask = excluded.maximum_rights_mask",
-                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(mask)});
-    });
+    setEntryValue("modifyMaximumRightsMask", entryPath, absRights::AccessControl, "the maximum rights",
+                  "INSERT INTO entries(volume_id, path, maximum_rights_mask) VALUES(?1, ?2, ?3) "
+                  "ON CONFLICT(volume_id, path) DO UPDATE SET maximum_rights_mask = excluded.maximum_rights_mask",
+                  mask);
 }
 
 void tvcDirectory::modifyNSEntryAttributes(const std::string& entryPath, std::uint32_t attributes) {
+    setEntryValue("modifyNSEntryAttributes", entryPath, absRights::Modify, "the attributes",
+                  "INSERT INTO entries(volume_id, path, attributes) VALUES(?1, ?2, ?3) "
+                  "ON CONFLICT(volume_id, path) DO UPDATE SET attributes = excluded.attributes",
+                  attributes);
+}
+
+void tvcDirectory::setEntryValue(const char* operation, const std::string& entryPath, std::uint16_t right,
+                                 const std::string& what, const char* upsert, long long value) {
     bcpNetwork::Session session;
-    injectedFault("modifyNSEntryAttributes");
+    injectedFault(operation);
     simnet::Store& store = bcpNetwork::store();
     store.transaction([&] {
         const tvcEntryPath entry = resolve(entryPath);
         requireEntry(entry, entryPath);
-        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & absRights::Modify) == 0)
-            FAIL(NO_RIGHTS, "No right to change the attributes of [" + tvcEntryPath::named(entryPath) + "]");
+        if ((effectiveRights(entry, connectionUser(*getbcpConnection2())) & right) == 0)
+            FAIL(NO_RIGHTS, "No right to change " + what + " of [" + tvcEntryPath::named(entryPath) + "]");
         tvcStopPoint("rights-checked");
-        store.exec("INSERT INTO entries(volume_id, path, attributes) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(volume_id, path) DO UPDATE SET attributes = excluded.attributes",
-                   {entry.getVolumeId(), entry.getPath(), static_cast<long long>(attributes)});
+        store.exec(upsert, {entry.getVolumeId(), entry.getPath(), value});
     });
 }
 
@@ -309,34 +297,30 @@ void tvcDirectory::setDirSpaceLimit(absSpaceRestriction restriction) {
     const double maxKb = restriction.isFullyLimited() ? 0.0 : restriction.getMaxInKb();
     if (!restriction.isUnlimited() && (!std::isfinite(maxKb) || maxKb < 0))
         FAIL(INVALID_PARAMETER, "A space limit must be a number of kilobytes of 0 or more");
-    simnet::Store& store = bcpNetwork::store();
-    store.transaction([&] {
-        recheck(directory);
-        if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
-            FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
-        tvcStopPoint("rights-checked");
-        if (restriction.isUnlimited())
-            store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                       {directory.getVolumeId(), directory.getPath()});
-        else
-            store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
-                       "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
-                       {directory.getVolumeId(), directory.getPath(), maxKb});
-    });
+    writeSpaceLimit(directory, restriction.isUnlimited() ? std::nullopt : std::optional<double>(maxKb));
 }
 
 void tvcDirectory::removeDirSpaceLimit() {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     injectedFault("removeDirSpaceLimit");
+    writeSpaceLimit(directory, std::nullopt);
+}
+
+void tvcDirectory::writeSpaceLimit(const tvcEntryPath& directory, std::optional<double> maxKb) {
     simnet::Store& store = bcpNetwork::store();
     store.transaction([&] {
         recheck(directory);
         if ((effectiveRights(directory, connectionUser(*getbcpConnection2())) & absRights::Supervisor) == 0)
             FAIL(NO_RIGHTS, "No right to restrict the space of [" + directory.toString() + "]");
         tvcStopPoint("rights-checked");
-        store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
-                   {directory.getVolumeId(), directory.getPath()});
+        if (!maxKb)
+            store.exec("DELETE FROM dir_space_limits WHERE volume_id = ?1 AND path = ?2",
+                       {directory.getVolumeId(), directory.getPath()});
+        else
+            store.exec("INSERT INTO dir_space_limits(volume_id, path, limit_kb) VALUES(?1, ?2, ?3) "
+                       "ON CONFLICT(volume_id, path) DO UPDATE SET limit_kb = excluded.limit_kb",
+                       {directory.getVolumeId(), directory.getPath(), *maxKb});
     });
 }
 

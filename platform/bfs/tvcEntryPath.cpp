@@ -2,7 +2,7 @@
 
 #include "bfsErrorCodes.h"
 #include "simnetStore.h"
-#include "tvcProcessId.h"
+#include "tvcFolderWatcher.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,11 +48,11 @@ public:
     // seen, when given, is what a look-up of the folder itself has just read.
     std::optional<std::vector<std::string>> spellings(const std::string& folder, const std::string& name,
                                                       const struct stat* seen = nullptr) {
-        if (!usable())
+        if (!m_watcher.usable())
             return std::nullopt;
         drain();
-        const auto found = m_folders.find(folder);
-        if (found == m_folders.end())
+        const auto found = m_watcher.folders().find(folder);
+        if (found == m_watcher.folders().end())
             return std::nullopt;
         // The path may name another folder now (a parent renamed): the watch follows its inode.
         struct stat info {};
@@ -61,7 +61,7 @@ public:
         else if (::stat(folder.c_str(), &info) != 0)
             info = {};
         if (!S_ISDIR(info.st_mode) || info.st_dev != found->second.device || info.st_ino != found->second.inode) {
-            forget(found);
+            m_watcher.forget(found);
             return std::nullopt;
         }
         const auto names = found->second.names.find(foldCase(name));
@@ -72,40 +72,29 @@ public:
 
     // Whether the folder is indexed as far as this thread knows: the notes not read yet can
     // only end an index, which spellings() then finds.
-    bool holds(const std::string& folder) const { return m_folders.count(folder) != 0; }
+    bool holds(const std::string& folder) const { return m_watcher.folders().count(folder) != 0; }
 
     // Reads the folder whole (read hands each name to its visitor); a large one is
     // then indexed: watched first and read once more, so no change falls in between.
     template <class Read> void readAndIndex(const std::string& folder, Read read) {
         std::size_t count = 0;
         read([&](const char*) { ++count; });
-        if (count < LargeFolder || !usable() || m_folders.size() >= MostFolders)
+        if (count < LargeFolder || !m_watcher.usable() || m_watcher.folders().size() >= MostFolders)
             return;
-        const int watch = ::inotify_add_watch(m_fd, folder.c_str(),
-                                              IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                                  IN_MOVE_SELF | IN_ONLYDIR);
-        if (watch < 0 || m_byWatch.count(watch) != 0)
+        const int watch = m_watcher.watch(folder, IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                                      IN_MOVE_SELF | IN_ONLYDIR);
+        if (watch < 0)
             return;
         struct stat info {};
         std::map<std::string, std::vector<std::string>> names;
         read([&](const char* entry) { add(names, entry); });
         if (::stat(folder.c_str(), &info) != 0) {
-            ::inotify_rm_watch(m_fd, watch);
+            m_watcher.unwatch(watch);
             return;
         }
-        Folder& entry = m_folders[folder];
-        entry.watch = watch;
-        entry.device = info.st_dev;
-        entry.inode = info.st_ino;
-        entry.names = std::move(names);
-        m_byWatch[watch] = folder;
+        m_watcher.keep(folder, Folder{watch, info.st_dev, info.st_ino, std::move(names)});
         // Changes made while the folder was read are in the notes: applied now, twice at worst.
         drain();
-    }
-
-    ~FolderIndex() {
-        if (m_fd >= 0 && m_pid == tvcCurrentProcessId())
-            ::close(m_fd);
     }
 
 private:
@@ -130,75 +119,17 @@ private:
             names.erase(found);
     }
 
-    bool usable() {
-        // A child of fork shares the parent's notes; it starts over with its own.
-        if (m_fd >= 0 && m_pid != tvcCurrentProcessId()) {
-            m_fd = -1;
-            m_folders.clear();
-            m_byWatch.clear();
-        }
-        if (m_fd < 0 && !m_failed) {
-            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            m_pid = tvcCurrentProcessId();
-            m_failed = m_fd < 0;
-        }
-        return m_fd >= 0;
-    }
-
-    void forget(std::map<std::string, Folder>::iterator folder) {
-        ::inotify_rm_watch(m_fd, folder->second.watch);
-        m_byWatch.erase(folder->second.watch);
-        m_folders.erase(folder);
-    }
-
-    void forgetAll() {
-        for (auto& folder : m_folders)
-            ::inotify_rm_watch(m_fd, folder.second.watch);
-        m_folders.clear();
-        m_byWatch.clear();
-    }
-
     void drain() {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-            if (length <= 0)
-                return;
-            // A read hands over every note waiting while the next one fits: one that left room
-            // for the longest note emptied the queue, and asking again would only say so.
-            const bool emptied =
-                static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    forgetAll();
-                    continue;
-                }
-                const auto watched = m_byWatch.find(event->wd);
-                if (watched == m_byWatch.end())
-                    continue;
-                const auto folder = m_folders.find(watched->second);
-                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                    forget(folder);
-                    continue;
-                }
-                const std::string name = event->len > 0 ? std::string(event->name) : std::string();
-                if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                    add(folder->second.names, name);
-                else if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                    remove(folder->second.names, name);
-            }
-            if (emptied)
-                return;
-        }
+        m_watcher.drain([](Folder& folder, const inotify_event& event) {
+            const std::string name = event.len > 0 ? std::string(event.name) : std::string();
+            if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                add(folder.names, name);
+            else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
+                remove(folder.names, name);
+        });
     }
 
-    int m_fd = -1;
-    pid_t m_pid = 0;
-    bool m_failed = false;
-    std::map<std::string, Folder> m_folders;
-    std::map<int, std::string> m_byWatch;
+    FolderWatcher<Folder> m_watcher;
 };
 
 thread_local FolderIndex t_folderIndex;

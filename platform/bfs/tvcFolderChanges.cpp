@@ -1,15 +1,11 @@
 #include "tvcFolderChanges.h"
 
-#include "tvcProcessId.h"
+#include "tvcFolderWatcher.h"
 
-#include <climits>
 #include <cstddef>
 #include <fcntl.h>
-#include <map>
 #include <mutex>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace BFS {
 
@@ -38,33 +34,31 @@ public:
             return stamp;
         }
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (!usable())
+        if (!m_watcher.usable())
             return stamp;
-        drain();
-        const auto found = m_folders.find(path);
-        if (found != m_folders.end()) {
+        m_watcher.drain([this](Folder& folder, const inotify_event&) { folder.value = ++m_last; });
+        const auto found = m_watcher.folders().find(path);
+        if (found != m_watcher.folders().end()) {
             if (found->second.device == seen.st_dev && found->second.inode == seen.st_ino) {
                 stamp.value = found->second.value;
                 return stamp;
             }
             // Another folder at the path now: the one watched is none of its business.
-            forget(found);
+            m_watcher.forget(found);
         }
-        if (m_folders.size() >= kMostFolders)
+        if (m_watcher.folders().size() >= kMostFolders)
             return stamp;
-        const int watch = ::inotify_add_watch(m_fd, path.c_str(), kChanges | IN_ONLYDIR | IN_DONT_FOLLOW);
-        // Two paths to one folder share a watch; neither is told apart, so neither is watched.
-        if (watch < 0 || m_byWatch.count(watch) != 0)
+        const int watch = m_watcher.watch(path, kChanges | IN_ONLYDIR | IN_DONT_FOLLOW);
+        if (watch < 0)
             return stamp;
         // The watch is of what the path led to when it was added: that must be the folder seen.
         struct stat watched {};
         if (::fstatat(AT_FDCWD, path.c_str(), &watched, AT_SYMLINK_NOFOLLOW) != 0 || watched.st_dev != seen.st_dev ||
             watched.st_ino != seen.st_ino) {
-            ::inotify_rm_watch(m_fd, watch);
+            m_watcher.unwatch(watch);
             return stamp;
         }
-        m_byWatch[watch] = path;
-        m_folders[path] = Folder{watch, seen.st_dev, seen.st_ino, ++m_last};
+        m_watcher.keep(path, Folder{watch, seen.st_dev, seen.st_ino, ++m_last});
         stamp.value = m_last;
         return stamp;
     }
@@ -77,75 +71,12 @@ private:
         std::uint64_t value = 0;
     };
 
-    ~Watches() {
-        if (m_fd >= 0 && m_pid == tvcCurrentProcessId())
-            ::close(m_fd);
-    }
-
-    bool usable() {
-        // A child of fork shares the parent's notes: reading them would take them from the
-        // parent. It starts over with its own; the stamps go on counting, so none repeats.
-        if (m_fd >= 0 && m_pid != tvcCurrentProcessId()) {
-            ::close(m_fd);
-            m_fd = -1;
-            m_failed = false;
-            m_folders.clear();
-            m_byWatch.clear();
-        }
-        if (m_fd < 0 && !m_failed) {
-            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            m_pid = tvcCurrentProcessId();
-            m_failed = m_fd < 0;
-        }
-        return m_fd >= 0;
-    }
-
-    void forget(std::map<std::string, Folder>::iterator folder) {
-        ::inotify_rm_watch(m_fd, folder->second.watch);
-        m_byWatch.erase(folder->second.watch);
-        m_folders.erase(folder);
-    }
-
-    void drain() {
-        alignas(inotify_event) char buffer[16384];
-        for (;;) {
-            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
-            if (length <= 0)
-                return;
-            // A read hands over every note waiting while the next one fits: one that left room
-            // for the longest note emptied the queue.
-            const bool emptied =
-                static_cast<std::size_t>(length) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    // Notes were lost: no folder can be said unchanged.
-                    while (!m_folders.empty())
-                        forget(m_folders.begin());
-                    continue;
-                }
-                const auto watched = m_byWatch.find(event->wd);
-                if (watched == m_byWatch.end())
-                    continue;
-                const auto folder = m_folders.find(watched->second);
-                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
-                    forget(folder);
-                else
-                    folder->second.value = ++m_last;
-            }
-            if (emptied)
-                return;
-        }
-    }
+    Watches() = default;
 
     std::mutex m_mutex;
-    int m_fd = -1;
-    pid_t m_pid = 0;
-    bool m_failed = false;
+    // The stamps go on counting in a child of fork, which starts its notes over: none repeats.
     std::uint64_t m_last = 0;
-    std::map<std::string, Folder> m_folders;
-    std::map<int, std::string> m_byWatch;
+    FolderWatcher<Folder> m_watcher;
 };
 
 } // namespace

@@ -30,6 +30,7 @@
 
 namespace {
 
+using tvctest::KeyedBoxes;
 using tvctest::MappingWorkstation;
 using tvctest::returnOn;
 
@@ -56,32 +57,6 @@ public:
     MappingWorkstation station;
     tvctest::TempDir places;
     guiMountEngine engine;
-};
-
-// Answers every message box by Tab to the button named and Return; records the boxes.
-class KeyedBoxes {
-public:
-    explicit KeyedBoxes(QStringList buttons)
-        : m_buttons(std::move(buttons)), m_answer([this](QDialog& dialog) {
-              auto* box = qobject_cast<QMessageBox*>(&dialog);
-              if (box == nullptr || m_buttons.isEmpty()) {
-                  dialog.reject();
-                  return;
-              }
-              texts << box->text();
-              if (box->defaultButton() != nullptr)
-                  defaults << box->defaultButton()->text();
-              ASSERT_TRUE(tvctest::activate(*box));
-              clicked << returnOn(tvctest::findButton(*box, m_buttons.takeFirst()));
-              if (box->isVisible())
-                  box->reject();
-          }) {}
-
-    QStringList texts, defaults, clicked;
-
-private:
-    QStringList m_buttons;
-    vkModal::ScopedAnswer m_answer;
 };
 
 bool alive(pid_t pid) {

@@ -10,7 +10,6 @@
 #include "vkSemaphoreCheckBox.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,33 +27,30 @@ std::uint16_t storedFilter(const std::string& entryPath) {
     return krn.getInheritedRightsMask().getMask();
 }
 
-// "Trustees have been changed. Apply changes ?": Yes, its default, would store the
-// changed filter; No, focused, drops it.
-TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
-    PropertyWorkstation station;
+// The rights dialog of DATA:public, shown to admin.
+frmRightsFiltersImpl* showRightsOfPublic(PropertyWorkstation& station) {
     station.loginAdmin();
     frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
     station.krn().setServerName("FS1");
     station.krn().setEntryPath("DATA:public");
     station.engine().showRightsFiltersForm();
+    return dialog;
+}
+
+// "Trustees have been changed. Apply changes ?": Yes, its default, would store the
+// changed filter; No, focused, drops it.
+TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
+    PropertyWorkstation station;
+    frmRightsFiltersImpl* dialog = showRightsOfPublic(station);
     ASSERT_TRUE(dialog->isVisible());
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Read")->checkBox()->click();
 
-    QStringList texts, defaults, clicked;
-    vkModal::ScopedAnswer answer([&](QDialog& shown) {
-        auto& box = static_cast<QMessageBox&>(shown);
-        texts << box.text();
-        defaults << (box.defaultButton() != nullptr ? box.defaultButton()->text() : QString());
-        ASSERT_TRUE(tvctest::activate(box));
-        clicked << returnOn(tvctest::findButton(box, "&No"));
-        if (box.isVisible())
-            box.reject();
-    });
+    tvctest::KeyedBoxes boxes({"&No"});
     child<QPushButton>(dialog, "PushButton_View")->click();
 
-    EXPECT_EQ(texts, QStringList{"Trustees have been changed. Apply changes ?"});
-    EXPECT_EQ(defaults, QStringList{"&Yes"});
-    EXPECT_EQ(clicked, QStringList{"&No"});
+    EXPECT_EQ(boxes.texts, QStringList{"Trustees have been changed. Apply changes ?"});
+    EXPECT_EQ(boxes.defaults, QStringList{"&Yes"});
+    EXPECT_EQ(boxes.clicked, QStringList{"&No"});
     EXPECT_TRUE(dialog->isBelowMode());
     EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "No stores nothing";
 }
@@ -63,11 +59,7 @@ TEST(RightsQuestionReturnKey, returnOnNoStoresNothing) {
 // its list or filter boxes presses, as it always was; a focused button takes Return itself.
 TEST(RightsDialogReturnKey, aFocusedButtonTakesReturnAndReturnInTheListPressesTheFirst) {
     PropertyWorkstation station;
-    station.loginAdmin();
-    frmRightsFiltersImpl* dialog = station.engine().getRightsFiltersForm();
-    station.krn().setServerName("FS1");
-    station.krn().setEntryPath("DATA:public");
-    station.engine().showRightsFiltersForm();
+    frmRightsFiltersImpl* dialog = showRightsOfPublic(station);
     ASSERT_TRUE(tvctest::activate(*dialog));
     vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
     child<vkSemaphoreCheckBox>(dialog, "vkSemaphoreCheckBox_Write")->checkBox()->click();

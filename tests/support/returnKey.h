@@ -2,9 +2,14 @@
 
 // Return on a focused push button, as a person gives it: Tab until the button
 // has the focus, then Return, and a record of every button the key clicked.
+#include "vkModal.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -12,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvctest {
@@ -95,5 +101,32 @@ template <class Button = QAbstractButton> Button* findButton(QWidget& window, co
     ADD_FAILURE() << "no button " << name.toStdString();
     return nullptr;
 }
+
+// Answers each message box by Tab to the button named and Return, one name a box; records the
+// boxes, their default buttons (empty for a box without one) and the buttons the key clicked.
+// Any other dialog, or a box past the names, is rejected.
+class KeyedBoxes {
+public:
+    explicit KeyedBoxes(QStringList buttons)
+        : m_buttons(std::move(buttons)), m_answer([this](QDialog& dialog) {
+              auto* box = qobject_cast<QMessageBox*>(&dialog);
+              if (box == nullptr || m_buttons.isEmpty()) {
+                  dialog.reject();
+                  return;
+              }
+              texts << box->text();
+              defaults << (box->defaultButton() != nullptr ? box->defaultButton()->text() : QString());
+              ASSERT_TRUE(activate(*box));
+              clicked << returnOn(findButton(*box, m_buttons.takeFirst()));
+              if (box->isVisible())
+                  box->reject();
+          }) {}
+
+    QStringList texts, defaults, clicked;
+
+private:
+    QStringList m_buttons;
+    vkModal::ScopedAnswer m_answer;
+};
 
 } // namespace tvctest

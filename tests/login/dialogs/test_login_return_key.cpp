@@ -22,35 +22,11 @@
 #include <optional>
 #include <string>
 
+using tvctest::KeyedBoxes;
 using tvctest::LoginDialogFixture;
 using tvctest::returnOn;
 
 namespace {
-
-// Answers each message box by Tab to the button named and Return; records the boxes.
-class KeyedBoxes {
-public:
-    explicit KeyedBoxes(QStringList buttons)
-        : m_buttons(std::move(buttons)), m_answer([this](QDialog& dialog) {
-              auto* box = qobject_cast<QMessageBox*>(&dialog);
-              if (box == nullptr || m_buttons.isEmpty()) {
-                  dialog.reject();
-                  return;
-              }
-              texts << box->text();
-              defaults << (box->defaultButton() != nullptr ? box->defaultButton()->text() : QString());
-              ASSERT_TRUE(tvctest::activate(*box));
-              clicked << returnOn(tvctest::findButton(*box, m_buttons.takeFirst()));
-              if (box->isVisible())
-                  box->reject();
-          }) {}
-
-    QStringList texts, defaults, clicked;
-
-private:
-    QStringList m_buttons;
-    vkModal::ScopedAnswer m_answer;
-};
 
 const char* const kScript = "WRITE \"Hello\"\r\n";
 

@@ -1,6 +1,7 @@
 #include "BCP.h"
 #include "absRights.h"
 #include "bfsErrorCodes.h"
+#include "bfsTestHelpers.h"
 #include "deletedFilesNetwork.h"
 #include "simnetFixture.h"
 #include "tvcAttributes.h"
@@ -32,6 +33,12 @@
 #include <vector>
 
 namespace {
+
+using bfstest::killStopped;
+using bfstest::resumeStopped;
+using bfstest::runUntilStopped;
+using bfstest::salvageAreaElsewhere;
+using bfstest::TmpfsDir;
 
 template <class F> int codeOf(F call) {
     try {
@@ -461,30 +468,6 @@ TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
     EXPECT_FALSE(exists(volumeFile("docs/alpha/b.txt")));
 }
 
-// A folder on /dev/shm (tmpfs: another file system than the test's), removed with everything
-// in it when the object goes; empty when it cannot be made.
-class TmpfsDir {
-public:
-    TmpfsDir() {
-        char pattern[] = "/dev/shm/tvc-XXXXXX";
-        if (::mkdtemp(pattern))
-            m_path = pattern;
-    }
-    ~TmpfsDir() {
-        if (!m_path.empty())
-            tvctest::removeTree(m_path);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-dev_t deviceOf(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
-}
-
 std::vector<std::string> folderNames(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -499,65 +482,6 @@ struct AliceOnFs1 : BCP::bcpConnection2 {
         LoginToFileServer("alice.Acme", "alice-pw");
     }
 };
-
-// Puts the network's salvage area of FS1/DATA on /dev/shm (another file system than the
-// volume's), so that salvages copy the bytes instead of renaming them; false when /dev/shm is
-// no file system of its own here.
-bool salvageAreaElsewhere(tvctest::SimNet& net, const TmpfsDir& tmpfs) {
-    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-    if (tmpfs.path().empty() || deviceOf(tmpfs.path()) == deviceOf(docs))
-        return false;
-    const std::string area = net.store().salvageRoot("FS1", "DATA");
-    std::filesystem::copy(area, tmpfs.path() + "/DATA", std::filesystem::copy_options::recursive);
-    std::filesystem::remove_all(area);
-    std::filesystem::create_directory_symlink(tmpfs.path() + "/DATA", area);
-    return true;
-}
-
-// Runs work in a child process until it stops itself at a step (work sets TVC_STOP_AT before
-// the call that is to stop there); the child's process id once it has stopped, else -1.
-pid_t runUntilStopped(const std::function<void()>& work) {
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
-        return -1;
-    }
-    if (child == 0) {
-        int status = 3;
-        try {
-            work();
-            status = 0;
-        } catch (...) {
-            status = 2;
-        }
-        ::_exit(status); // only when the point was never reached
-    }
-    int status = 0;
-    if (::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
-        ADD_FAILURE() << "the child ended without reaching its step, status " << status;
-        return -1;
-    }
-    return child;
-}
-
-// Kills a child stopped at its step there.
-void killStopped(pid_t child) {
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
-// Lets a child stopped at its step go on; its exit status once it has ended (0: its work
-// went through).
-int resumeStopped(pid_t child) {
-    if (::kill(child, SIGCONT) != 0)
-        return -1;
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 // Runs the salvage of the deleted file id of DATA:docs in a child process that stops at the
 // step and is killed there with SIGKILL. The child has salvaged another file of the volume

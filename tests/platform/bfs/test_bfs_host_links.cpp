@@ -3,6 +3,7 @@
 #include "BRSdk.h"
 #include "absRights.h"
 #include "bfsErrorCodes.h"
+#include "bfsTestHelpers.h"
 #include "simnetFixture.h"
 #include "tvcBusyWait.h"
 #include "tvcDirectory.h"
@@ -32,6 +33,11 @@
 namespace {
 
 using bcptest::codeOf;
+using bfstest::killStopped;
+using bfstest::resumeStopped;
+using bfstest::runUntilStopped;
+using bfstest::salvageAreaElsewhere;
+using bfstest::TmpfsDir;
 
 // Alice owns home/alice (every right) and may read public; bob's folder beside hers is
 // none of hers. admin may do anything anywhere.
@@ -288,39 +294,6 @@ bool isLink(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Puts the salvage area of FS1/DATA on /dev/shm (tmpfs), another file system than the volume's,
-// so that a salvage copies the bytes; empty when /dev/shm is none of its own here. The folder
-// goes with the object.
-class SalvageAreaElsewhere {
-public:
-    explicit SalvageAreaElsewhere(tvctest::SimNet& net) {
-        char pattern[] = "/dev/shm/tvc-XXXXXX";
-        if (!::mkdtemp(pattern))
-            return;
-        m_path = pattern;
-        struct stat shm {};
-        struct stat volume {};
-        if (::stat(m_path.c_str(), &shm) != 0 || ::stat(net.volumeRoot("FS1", "DATA").c_str(), &volume) != 0 ||
-            shm.st_dev == volume.st_dev) {
-            tvctest::removeTree(m_path);
-            m_path.clear();
-            return;
-        }
-        const std::string area = net.store().salvageRoot("FS1", "DATA");
-        std::filesystem::copy(area, m_path + "/DATA", std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(area);
-        std::filesystem::create_directory_symlink(m_path + "/DATA", area);
-    }
-    ~SalvageAreaElsewhere() {
-        if (!m_path.empty())
-            tvctest::removeTree(m_path);
-    }
-    bool made() const { return !m_path.empty(); }
-
-private:
-    std::string m_path;
-};
-
 // Each salvage of alice's either lands in the folder whose rights it judged, or fails: a host
 // folder exchanged for a link to another user's folder (RENAME_EXCHANGE) over and over while
 // she salvages never gets her files, and every file the network enters is where its entry
@@ -330,10 +303,8 @@ TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
     for (const bool otherFileSystem : {false, true}) {
         SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
         tvctest::SimNet net(homesWithDeleted(kFiles));
-        std::optional<SalvageAreaElsewhere> elsewhere;
-        if (otherFileSystem)
-            elsewhere.emplace(net);
-        if (elsewhere && !elsewhere->made()) {
+        const TmpfsDir tmpfs;
+        if (otherFileSystem && !salvageAreaElsewhere(net, tmpfs)) {
             std::cout << "/dev/shm is no file system of its own here: the copy is not raced\n";
             continue;
         }
@@ -421,10 +392,8 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
                      c.swapped + " swapped");
         tvctest::SimNet net(kHomesNetwork);
-        std::optional<SalvageAreaElsewhere> elsewhere;
-        if (c.otherFileSystem)
-            elsewhere.emplace(net);
-        if (elsewhere && !elsewhere->made()) {
+        const TmpfsDir tmpfs;
+        if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs)) {
             std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
             continue;
         }
@@ -439,34 +408,22 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         net.store().exec("UPDATE deleted_files SET modified = ?1 WHERE directory = 'home/alice' AND name = 'gone.txt'",
                          {modified});
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int status = 3;
-            try {
-                BCP::bcpConnection2 alice(0, 0);
-                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
-                directory.AllocateTemporary("DATA:home/alice");
-                for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
-                    if (file.getFileName() == "gone.txt") {
-                        ::setenv("TVC_STOP_AT", c.point, 1);
-                        directory.RecoverDeletedFile(file, "");
-                        status = 0;
-                    }
-            } catch (...) {
-                status = 2;
-            }
-            ::_exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended before the step, status " << status;
+        const pid_t child = runUntilStopped([&] {
+            BCP::bcpConnection2 alice(0, 0);
+            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+            directory.AllocateTemporary("DATA:home/alice");
+            for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+                if (file.getFileName() == "gone.txt") {
+                    ::setenv("TVC_STOP_AT", c.point, 1);
+                    directory.RecoverDeletedFile(file, "");
+                }
+        });
+        ASSERT_GT(child, 0) << "the salvage ended before the step";
         ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
-        ASSERT_EQ(::kill(child, SIGCONT), 0);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = resumeStopped(child);
         ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
 
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(namesIn(volume + "/" + c.leadsTo), theirNames) << "the salvage landed in " << c.leadsTo;
         EXPECT_EQ(tvctest::readFile(home + "/gone.txt"), "alice's old");
         struct stat info {};
@@ -513,10 +470,8 @@ TEST(HostLinks, aKilledSalvageWhoseFolderIsSwappedForALinkIsSettledOnceTheFolder
         SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
                      c.swapped + " swapped");
         tvctest::SimNet net(kHomesNetwork);
-        std::optional<SalvageAreaElsewhere> elsewhere;
-        if (c.otherFileSystem)
-            elsewhere.emplace(net);
-        if (elsewhere && !elsewhere->made()) {
+        const TmpfsDir tmpfs;
+        if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs)) {
             std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
             continue;
         }
@@ -545,30 +500,18 @@ TEST(HostLinks, aKilledSalvageWhoseFolderIsSwappedForALinkIsSettledOnceTheFolder
             return directory.getDeletedFiles(false).size();
         };
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int status = 3;
-            try {
-                BCP::bcpConnection2 alice(0, 0);
-                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
-                directory.AllocateTemporary("DATA:home/alice");
-                for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
-                    if (file.getFileName() == "gone.txt") {
-                        ::setenv("TVC_STOP_AT", c.point, 1);
-                        directory.RecoverDeletedFile(file, "");
-                        status = 0;
-                    }
-            } catch (...) {
-                status = 2;
-            }
-            ::_exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the salvage ended before the step, status " << status;
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const pid_t child = runUntilStopped([&] {
+            BCP::bcpConnection2 alice(0, 0);
+            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+            directory.AllocateTemporary("DATA:home/alice");
+            for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+                if (file.getFileName() == "gone.txt") {
+                    ::setenv("TVC_STOP_AT", c.point, 1);
+                    directory.RecoverDeletedFile(file, "");
+                }
+        });
+        ASSERT_GT(child, 0) << "the salvage ended before the step";
+        killStopped(child);
         ASSERT_EQ(saidJournals(journals), 1);
         const std::set<std::string> leftByTheKill = namesIn(home);
         ASSERT_NE(leftByTheKill, homeNames) << "the kill left nothing in the folder to settle";
@@ -634,23 +577,15 @@ TEST(HostLinks, aRightTakenBetweenAChangesCheckAndTheChangeIsNotUsed) {
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
         tvctest::SimNet net(kHomesNetwork);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int status = 3;
-            try {
-                BCP::bcpConnection2 alice(0, 0);
-                BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
-                ::setenv("TVC_STOP_AT", "rights-checked", 1);
-                status = codeOf([&] { call(directory); }) == 0 ? 0 : 1;
-            } catch (...) {
-                status = 2;
-            }
-            ::_exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the call ended before its check was done, status " << status;
+        const pid_t child = runUntilStopped([&] {
+            BCP::bcpConnection2 alice(0, 0);
+            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+            ::setenv("TVC_STOP_AT", "rights-checked", 1);
+            // Refused: 1, told apart from any other failure (2).
+            if (codeOf([&] { call(directory); }) != 0)
+                ::_exit(1);
+        });
+        ASSERT_GT(child, 0) << "the call ended before its check was done";
         // The supervisor takes alice's trustee of her folder, or finds the network busy with her change.
         bool taken = false;
         {
@@ -661,12 +596,10 @@ TEST(HostLinks, aRightTakenBetweenAChangesCheckAndTheChangeIsNotUsed) {
                                    {bcptest::objectId(store, "alice.Acme")});
                     }) == 0;
         }
-        ASSERT_EQ(::kill(child, SIGCONT), 0);
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_FALSE(taken && WEXITSTATUS(status) == 0)
-            << "the change was made after the right it was checked for was taken";
-        EXPECT_NE(WEXITSTATUS(status), 2);
+        const int status = resumeStopped(child);
+        ASSERT_GE(status, 0);
+        EXPECT_FALSE(taken && status == 0) << "the change was made after the right it was checked for was taken";
+        EXPECT_NE(status, 2);
     }
 }
 
