@@ -373,6 +373,20 @@ TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
     }
 }
 
+// Alice's salvage of home/alice/gone.txt in a child process, stopped at point; the child's id.
+pid_t salvageGoneStoppedAt(const char* point) {
+    return runUntilStopped([point] {
+        BCP::bcpConnection2 alice(0, 0);
+        BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
+        directory.AllocateTemporary("DATA:home/alice");
+        for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
+            if (file.getFileName() == "gone.txt") {
+                ::setenv("TVC_STOP_AT", point, 1);
+                directory.RecoverDeletedFile(file, "");
+            }
+    });
+}
+
 // The same at each step between the check and the changes: the folder (or one on its way) is
 // exchanged for a link to another folder after the salvage has checked it and said in its
 // journal what it makes, before the bytes move, while they are copied, or before their times are
@@ -408,16 +422,7 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
         net.store().exec("UPDATE deleted_files SET modified = ?1 WHERE directory = 'home/alice' AND name = 'gone.txt'",
                          {modified});
 
-        const pid_t child = runUntilStopped([&] {
-            BCP::bcpConnection2 alice(0, 0);
-            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
-            directory.AllocateTemporary("DATA:home/alice");
-            for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
-                if (file.getFileName() == "gone.txt") {
-                    ::setenv("TVC_STOP_AT", c.point, 1);
-                    directory.RecoverDeletedFile(file, "");
-                }
-        });
+        const pid_t child = salvageGoneStoppedAt(c.point);
         ASSERT_GT(child, 0) << "the salvage ended before the step";
         ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
         const int status = resumeStopped(child);
@@ -500,16 +505,7 @@ TEST(HostLinks, aKilledSalvageWhoseFolderIsSwappedForALinkIsSettledOnceTheFolder
             return directory.getDeletedFiles(false).size();
         };
 
-        const pid_t child = runUntilStopped([&] {
-            BCP::bcpConnection2 alice(0, 0);
-            BFS::tvcDirectory directory(loggedIn(alice, "alice.Acme", "alice-pw"));
-            directory.AllocateTemporary("DATA:home/alice");
-            for (const BFS::tvcDeletedInfo& file : directory.getDeletedFiles(false))
-                if (file.getFileName() == "gone.txt") {
-                    ::setenv("TVC_STOP_AT", c.point, 1);
-                    directory.RecoverDeletedFile(file, "");
-                }
-        });
+        const pid_t child = salvageGoneStoppedAt(c.point);
         ASSERT_GT(child, 0) << "the salvage ended before the step";
         killStopped(child);
         ASSERT_EQ(saidJournals(journals), 1);
