@@ -36,6 +36,7 @@
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
 #include "krnTEPropertyEngine.h"
+#include "loggedInStation.h"
 #include "simnetFixture.h"
 #include "tvcScreenshot.h"
 #include "vkModal.h"
@@ -105,34 +106,9 @@ std::string networkDescription() {
 }
 
 // The user of the long name logged in to the tree and the server, as the login dialog does it.
-class LongNameStation {
+class LongNameStation : public tvctest::LoggedInStation {
 public:
-    LongNameStation() : m_net(networkDescription()), m_homeEnv("HOME", m_home.path().c_str()) {
-        for (const std::string& through : {std::string(), kServer}) {
-            absLoginObject object;
-            object.setUserName(kUser);
-            object.setContext("Acme");
-            object.setPassword("long-pw");
-            object.setTree("ACME");
-            object.setServer(through);
-            krnLoginEngine().doLoginOperation(&object);
-        }
-    }
-
-    absConnection connection() {
-        for (const absConnection& connection : krnConnectionEngine().getConnectionList())
-            if (connection.getServer() == kServer)
-                return connection;
-        ADD_FAILURE() << "no connection to the server";
-        return absConnection();
-    }
-
-    const std::string& home() const { return m_home.path(); }
-
-private:
-    tvctest::SimNet m_net;
-    tvctest::TempDir m_home;
-    tvctest::ScopedEnv m_homeEnv;
+    LongNameStation() : LoggedInStation(networkDescription(), kUser, "long-pw", kServer) {}
 };
 
 // The plain text a tool tip shows, its line breaks left out.

@@ -24,6 +24,7 @@
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
 #include "krnTEPropertyEngine.h"
+#include "loggedInStation.h"
 #include "simnetFixture.h"
 #include "tvcScreenshot.h"
 #include "vkModal.h"
@@ -65,32 +66,9 @@ const char* const kMarkupNetwork = R"JSON({
 })JSON";
 
 // Eve logged in to the tree and the server, as the login dialog does it.
-class MarkupStation {
+class MarkupStation : public tvctest::LoggedInStation {
 public:
-    MarkupStation() : m_net(kMarkupNetwork), m_homeEnv("HOME", m_home.path().c_str()) {
-        for (const std::string& through : {std::string(), kServer}) {
-            absLoginObject object;
-            object.setUserName(kTrustee);
-            object.setContext("Acme");
-            object.setPassword("eve-pw");
-            object.setTree("ACME");
-            object.setServer(through);
-            krnLoginEngine().doLoginOperation(&object);
-        }
-    }
-
-    absConnection connection() {
-        for (const absConnection& connection : krnConnectionEngine().getConnectionList())
-            if (connection.getServer() == kServer)
-                return connection;
-        ADD_FAILURE() << "no connection to the server";
-        return absConnection();
-    }
-
-private:
-    tvctest::SimNet m_net;
-    tvctest::TempDir m_home;
-    tvctest::ScopedEnv m_homeEnv;
+    MarkupStation() : LoggedInStation(kMarkupNetwork, kTrustee, "eve-pw", kServer) {}
 };
 
 // What a place showed: its text and whether it painted that text as typed.
