@@ -373,6 +373,15 @@ TEST(HostLinks, aSalvageRacingAFolderSwappedForALinkLandsInTheFolderItChecked) {
     }
 }
 
+// A salvage stopped at a step while a folder on its way is exchanged for a link.
+struct SwapCase {
+    const char* point;
+    bool otherFileSystem;
+    const char* swapped = "home/alice"; // exchanged for a link beside it,
+    const char* linkText = "bob";       // which says this
+    const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
+};
+
 // Alice's salvage of home/alice/gone.txt in a child process, stopped at point; the child's id.
 pid_t salvageGoneStoppedAt(const char* point) {
     return runUntilStopped([point] {
@@ -393,16 +402,10 @@ pid_t salvageGoneStoppedAt(const char* point) {
 // set. The file lands in the folder that was checked, with the record's times (at its name again
 // once the folder is back), and nothing lands where the path leads meanwhile.
 TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
-    struct Case {
-        const char* point;
-        bool otherFileSystem;
-        const char* swapped = "home/alice"; // exchanged for a link beside it,
-        const char* linkText = "bob";       // which says this
-        const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
-    };
-    for (const Case& c : {Case{"salvage-moving", false}, Case{"salvage-moved", false}, Case{"salvage-moving", true},
-                          Case{"salvage-copying", true}, Case{"salvage-moved", true},
-                          Case{"salvage-moving", false, "home", "other", "other/alice"}}) {
+    for (const SwapCase& c :
+         {SwapCase{"salvage-moving", false}, SwapCase{"salvage-moved", false}, SwapCase{"salvage-moving", true},
+          SwapCase{"salvage-copying", true}, SwapCase{"salvage-moved", true},
+          SwapCase{"salvage-moving", false, "home", "other", "other/alice"}}) {
         SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
                      c.swapped + " swapped");
         tvctest::SimNet net(kHomesNetwork);
@@ -461,16 +464,9 @@ int saidJournals(const std::string& folder) {
 // once the bytes moved (the entry, the file and its times, the record gone), as never arrived
 // while they were still copied (the kept bytes back at their name, the half-made copy gone).
 TEST(HostLinks, aKilledSalvageWhoseFolderIsSwappedForALinkIsSettledOnceTheFolderIsBack) {
-    struct Case {
-        const char* point;
-        bool otherFileSystem;
-        const char* swapped = "home/alice"; // exchanged for a link beside it,
-        const char* linkText = "bob";       // which says this
-        const char* leadsTo = "home/bob";   // so alice's folder's path leads here meanwhile
-    };
-    for (const Case& c :
-         {Case{"salvage-moved", false}, Case{"salvage-moved", true},
-          Case{"salvage-moved", false, "home", "other", "other/alice"}, Case{"salvage-copying", true}}) {
+    for (const SwapCase& c :
+         {SwapCase{"salvage-moved", false}, SwapCase{"salvage-moved", true},
+          SwapCase{"salvage-moved", false, "home", "other", "other/alice"}, SwapCase{"salvage-copying", true}}) {
         const bool arrived = std::string(c.point) == "salvage-moved";
         SCOPED_TRACE(std::string(c.point) + (c.otherFileSystem ? ", salvage area on another file system" : "") + ", " +
                      c.swapped + " swapped");
