@@ -110,10 +110,10 @@ void tvcDirectory::injectedFault(const char* operation) {
     bcpNetwork::injectedFault<Exception>(kOrigin, operation);
 }
 
-tvcEntryPath tvcDirectory::resolve(const std::string& entryPath) const {
+tvcEntryPath tvcDirectory::resolve(const std::string& entryPath, struct stat* seen) const {
     if (!isbcpConnection2Attached())
         FAIL(INVALID_CONNECTION, "The directory handle has no connection");
-    return tvcEntryPath::resolve<Exception>(*getbcpConnection2(), entryPath, kOrigin);
+    return tvcEntryPath::resolve<Exception>(*getbcpConnection2(), entryPath, kOrigin, seen);
 }
 
 void tvcDirectory::recheck(const tvcEntryPath& directory) const {
@@ -137,8 +137,10 @@ void tvcDirectory::AllocateTemporary(const std::string& entryPath, int /*mode*/)
     simnet::Store::ReadScope reads(bcpNetwork::store());
     m_allocated.reset();
     injectedFault("AllocateTemporary");
-    tvcEntryPath path = resolve(entryPath);
-    if (!path.isDirectory())
+    struct stat seen {};
+    tvcEntryPath path = resolve(entryPath, &seen);
+    // Where the look-up saw a folder at the end of the path, it needs no second look.
+    if (!S_ISDIR(seen.st_mode) && !path.isDirectory())
         FAIL(INVALID_PATH, "[" + tvcEntryPath::named(entryPath) + "] is no directory of " + path.getServerName());
     m_allocated = std::move(path);
 }
@@ -170,20 +172,21 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     bcpNetwork::Session session;
     const tvcEntryPath& directory = allocated();
     const FolderChanges::Stamp marks = finishInterruptedPurges(directory);
+    simnet::Store& store = bcpNetwork::store();
+    const std::string salvageRoot = store.salvageRoot(directory.getServerName(), directory.getVolumeName());
+    const std::string bytes = salvageRoot + "/" + std::to_string(file.getSequence());
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
     // Such a salvage took the kept bytes from their name.
-    if (!identityOf(
-            bcpNetwork::store().salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence())))
+    if (!identityOf(bytes))
         settleInterruptedSalvages(directory);
     // The checks share one read; the removal below ends it.
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("PurgeDeletedFile");
     recheck(directory);
     requireRights(directory, absRights::Erase, "purge the deleted files of");
-    simnet::Store& store = bcpNetwork::store();
     // The mark says which kept bytes a kill after the commit would leave without a record. It
     // needs no lock of the network's: no other call acts on the mark of a process that lives.
-    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()), marks);
+    PurgeMark mark(salvageRoot, marks);
     mark.say(file.getSequence());
     tvcStopPoint("purge-marked");
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
@@ -193,8 +196,6 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
         FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +
                                std::to_string(file.getSequence()) + ")");
     }
-    const std::string bytes =
-        store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
     tvcStopPoint("purge-committed");
     if (::unlink(bytes.c_str()) != 0 && errno != ENOENT) {
         // The mark stays said: should this process end before its next purge, the next call
@@ -390,7 +391,10 @@ bool tvcDirectory::GetPathEntry(const std::string& entryPath) {
     bcpNetwork::Session session;
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("GetPathEntry");
-    return resolve(entryPath).exists();
+    // The look-up that follows the path sees what is at its end: no second walk.
+    struct stat seen {};
+    const tvcEntryPath path = resolve(entryPath, &seen);
+    return path.isRoot() ? path.exists() : seen.st_mode != 0;
 }
 
 } // namespace BFS

@@ -114,7 +114,7 @@ public:
 
 protected:
     // The entry path resolved on this handle's connection (throws Exception).
-    tvcEntryPath resolve(const std::string& entryPath) const;
+    tvcEntryPath resolve(const std::string& entryPath, struct stat* seen = nullptr) const;
     // The bound directory (throws INVALID_DIRECTORY_HANDLE when unbound), its links followed.
     const tvcEntryPath& allocated() const;
     // The connection, its server and the bound directory's volume checked again (throws

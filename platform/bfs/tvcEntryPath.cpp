@@ -324,13 +324,60 @@ std::optional<std::vector<Step>> followLinks(std::vector<Step> at, const std::st
     return at;
 }
 
+// Where a volume-relative path leads when no link of the host is on its way, looked up name by
+// name below the volume's folder as given (names ignoring case, a tail that does not exist kept
+// as written): such a path is where it leads, wherever the volume's folder really is, so the
+// walk needs no look at the folders above it. seen gets what is at its end (lstat; all 0 when
+// nothing is). None when a link, "." or ".." is met: the full walk (followLinks) follows those.
+std::optional<std::pair<std::string, std::string>> followWithoutLinks(const std::string& volumeRoot,
+                                                                      const std::string& path, struct stat* seen) {
+    std::string host = volumeRoot;
+    std::string shown;
+    bool missing = false;
+    // What the walk read about the folder it looks in: nothing yet for the volume's folder.
+    struct stat folder {};
+    *seen = {};
+    for (const std::string& name : namesOf(path)) {
+        if (name == "." || name == "..")
+            return std::nullopt;
+        shown += (shown.empty() ? "" : "/") + name;
+        if (missing) {
+            host += "/" + name;
+            continue;
+        }
+        std::optional<std::string> found = findInFolder(host, name, S_ISDIR(folder.st_mode) ? &folder : nullptr, seen);
+        // An indexed folder answers without looking at the entry itself.
+        if (found && seen->st_mode == 0 && ::lstat(found->c_str(), seen) != 0)
+            found.reset();
+        if (found && S_ISLNK(seen->st_mode))
+            return std::nullopt;
+        missing = !found;
+        host = found ? *found : host + "/" + name;
+        if (missing)
+            *seen = {};
+        folder = *seen;
+    }
+    return std::make_pair(host, shown);
+}
+
 } // namespace
 
-std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(const std::string& volumeRoot,
-                                                                                const std::string& path, bool* looped) {
+std::optional<std::pair<std::string, std::string>>
+tvcEntryPath::followInVolume(const std::string& volumeRoot, const std::string& path, bool* looped, struct stat* seen) {
     // The volume's folder itself: nothing on the way to follow.
-    if (path.empty())
+    if (path.empty()) {
+        if (seen && ::stat(volumeRoot.c_str(), seen) != 0)
+            *seen = {};
         return std::make_pair(volumeRoot, path);
+    }
+    struct stat plainSeen {};
+    if (std::optional<std::pair<std::string, std::string>> plain = followWithoutLinks(volumeRoot, path, &plainSeen)) {
+        if (seen)
+            *seen = plainSeen;
+        return plain;
+    }
+    if (seen)
+        *seen = {};
     const std::optional<std::string> root = realRootOf(volumeRoot);
     // Without the volume's folder nothing of the volume exists, and nothing leads anywhere.
     if (!root)
@@ -348,6 +395,8 @@ std::optional<std::pair<std::string, std::string>> tvcEntryPath::followInVolume(
         host += "/" + (*steps)[i].host;
         shown += (shown.empty() ? "" : "/") + (*steps)[i].shown;
     }
+    if (seen && ::lstat(host.c_str(), seen) != 0)
+        *seen = {};
     return std::make_pair(host, shown);
 }
 
@@ -371,8 +420,9 @@ std::optional<std::string> tvcEntryPath::followHostPath(const std::string& path)
     return hostPathOf(*steps);
 }
 
-std::optional<tvcEntryPath> tvcEntryPath::whereItLeads() const {
-    const std::optional<std::pair<std::string, std::string>> followed = followInVolume(getVolumeRoot(), m_path);
+std::optional<tvcEntryPath> tvcEntryPath::whereItLeads(struct stat* seen) const {
+    const std::optional<std::pair<std::string, std::string>> followed =
+        followInVolume(getVolumeRoot(), m_path, nullptr, seen);
     if (!followed)
         return std::nullopt;
     tvcEntryPath entry = *this;
@@ -381,12 +431,14 @@ std::optional<tvcEntryPath> tvcEntryPath::whereItLeads() const {
 }
 
 bool tvcEntryPath::leadsToItself() const {
-    const std::optional<tvcEntryPath> leads = whereItLeads();
-    return leads && ::strcasecmp(leads->m_path.c_str(), m_path.c_str()) == 0;
+    const std::optional<std::pair<std::string, std::string>> leads = followInVolume(getVolumeRoot(), m_path);
+    return leads && ::strcasecmp(leads->second.c_str(), m_path.c_str()) == 0;
 }
 
 std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& connection, const std::string& text,
-                                                 int* code, std::string* description, bool follow) {
+                                                 int* code, std::string* description, bool follow, struct stat* seen) {
+    if (seen)
+        *seen = {};
     auto refuse = [&](int c, const std::string& d) -> std::optional<tvcEntryPath> {
         *code = c;
         *description = d;
@@ -434,7 +486,7 @@ std::optional<tvcEntryPath> tvcEntryPath::lookup(const BCP::bcpConnection2& conn
     if (!follow)
         return path;
     // The rights, the records and the changes of a path are those of the place it leads to.
-    const std::optional<tvcEntryPath> leads = path.whereItLeads();
+    const std::optional<tvcEntryPath> leads = path.whereItLeads(seen);
     if (!leads) {
         // Said as the system says it of a path whose links loop.
         bool looped = false;

@@ -25,11 +25,14 @@ public:
     // not authenticated, INVALID_PATH for a text without a volume, an unknown volume, a
     // path that climbs out of its volume with ".." or one that a link of the host leads out
     // of it. The path is the one it leads to, every link of the host on the way followed.
+    // seen, when given, gets what is at the end of the path it leads to (lstat; all 0 when
+    // nothing is there; stat for the volume's folder).
     template <class E>
-    static tvcEntryPath resolve(const BCP::bcpConnection2& connection, const std::string& text, const char* origin) {
+    static tvcEntryPath resolve(const BCP::bcpConnection2& connection, const std::string& text, const char* origin,
+                                struct stat* seen = nullptr) {
         int code = 0;
         std::string description;
-        std::optional<tvcEntryPath> path = lookup(connection, text, &code, &description);
+        std::optional<tvcEntryPath> path = lookup(connection, text, &code, &description, true, seen);
         if (!path)
             BCP::bcpNetwork::raise<E>(origin, code, description, __FILE__, __LINE__);
         return *path;
@@ -75,7 +78,8 @@ public:
     bool isDirectory() const;
 
     // The entry this one leads to now (see followInVolume); none when it leads out of the volume.
-    std::optional<tvcEntryPath> whereItLeads() const;
+    // seen, when given, gets what is at its end, as resolve gives it.
+    std::optional<tvcEntryPath> whereItLeads(struct stat* seen = nullptr) const;
     // Whether the path leads to itself now: no link of the host on its way leads it elsewhere.
     bool leadsToItself() const;
     // Where a volume-relative path leads in the volume's folder: every link of the host on the
@@ -83,9 +87,12 @@ public:
     // inside the volume found ignoring case. The real entry (below volumeRoot as given) and its
     // path as the volume names it ("" for the root; a name of the given path keeps its spelling,
     // a tail that does not exist stays as written); none when it leads out of the volume's
-    // folder or its links loop (then looped, when given, is set).
-    static std::optional<std::pair<std::string, std::string>>
-    followInVolume(const std::string& volumeRoot, const std::string& path, bool* looped = nullptr);
+    // folder or its links loop (then looped, when given, is set). seen, when given, gets what is
+    // at the end of the walk, as resolve gives it.
+    static std::optional<std::pair<std::string, std::string>> followInVolume(const std::string& volumeRoot,
+                                                                             const std::string& path,
+                                                                             bool* looped = nullptr,
+                                                                             struct stat* seen = nullptr);
     // Where an absolute path of the host leads, every link followed; a tail that does not exist
     // stays as written. None when its links loop.
     static std::optional<std::string> followHostPath(const std::string& path);
@@ -98,7 +105,8 @@ public:
 
 private:
     static std::optional<tvcEntryPath> lookup(const BCP::bcpConnection2& connection, const std::string& text, int* code,
-                                              std::string* description, bool follow = true);
+                                              std::string* description, bool follow = true,
+                                              struct stat* seen = nullptr);
 
     std::int64_t m_serverId = 0;
     std::string m_serverName;

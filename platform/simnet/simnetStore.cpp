@@ -20,10 +20,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -166,6 +168,32 @@ int openFolderAt(int parent, const std::string& name) {
         return -1;
     return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
+
+// The networks this process has kept to their owner (keepToOwner), by database and user.
+class KeptToOwner {
+public:
+    static bool done(const std::string& database) {
+        const std::lock_guard<std::mutex> lock(mutex());
+        return networks().count(key(database)) != 0;
+    }
+    static void set(const std::string& database) {
+        const std::lock_guard<std::mutex> lock(mutex());
+        networks().insert(key(database));
+    }
+
+private:
+    using Key = std::tuple<std::string, uid_t, pid_t>;
+    // A child of fork inherits its parent's list, which is not its own.
+    static Key key(const std::string& database) { return {database, ::geteuid(), tvcCurrentProcessId()}; }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<Key>& networks() {
+        static std::set<Key> kept;
+        return kept;
+    }
+};
 
 // Identifies the database file itself, so a network made anew under the same name (simnet
 // create --force) is noticed by processes that had the old one open.
@@ -350,12 +378,12 @@ std::string Store::databasePath(const std::string& directory) {
 
 Store::Store() : Store(networkDirectory()) {}
 
-Store::Store(const std::string& directory) : Store(directory, false) {}
+Store::Store(const std::string& directory) : Store(directory, Opening::Open) {}
 
-Store::Store(const std::string& directory, bool create) : m_directory(directory) {
+Store::Store(const std::string& directory, Opening opening) : m_directory(directory) {
     while (m_directory.size() > 1 && m_directory.back() == '/')
         m_directory.pop_back();
-    open(create);
+    open(opening);
 }
 
 Store::~Store() {
@@ -393,10 +421,11 @@ Store& Store::operator=(Store&& other) noexcept {
 }
 
 Store Store::createEmpty(const std::string& directory) {
-    return Store(directory, true);
+    return Store(directory, Opening::Create);
 }
 
-void Store::open(bool create) {
+void Store::open(Opening opening) {
+    const bool create = opening == Opening::Create;
     const std::string path = databasePath(m_directory);
     if (create) {
         if (isRegularFile(path))
@@ -449,11 +478,16 @@ void Store::open(bool create) {
             // programs cannot know, and a write of theirs could spoil it for the programs that do.
             if (schemaVersionOf(stamped->at(0).text(), path) < SchemaVersion)
                 bringUpToDate();
-            keepToOwner();
         }
         // The file this connection has open: the name could be given to another file later.
         const std::pair<dev_t, ino_t> file = fileIdentity(path);
         m_database = setting("database_id") + "@" + std::to_string(file.first) + ":" + std::to_string(file.second);
+        if (opening == Opening::Open) {
+            keepToOwner();
+        } else if (opening == Opening::OnceAProcess && !KeptToOwner::done(m_database)) {
+            keepToOwner();
+            KeptToOwner::set(m_database);
+        }
     } catch (const bcpException&) {
         close();
         throw;
@@ -577,7 +611,7 @@ Store& Store::current() {
         (slot.directory != directory || slot.identity != identity))
         slot.store.reset();
     if (!slot.store) {
-        slot.store = std::make_unique<Store>(directory);
+        slot.store.reset(new Store(directory, Opening::OnceAProcess));
         slot.pid = pid;
         slot.directory = directory;
         slot.identity = identity;
@@ -586,9 +620,11 @@ Store& Store::current() {
 }
 
 std::string Store::folderName(const std::string& name) {
+    // ASCII letters only, whatever the locale: a folder's name must not depend on the user's.
     std::string result = name;
     for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return result;
 }
 

@@ -65,7 +65,8 @@ public:
     // Opens the network of the current root / of the given network folder. A network made
     // with an older schema is brought up to date first (its tables, its id); one made with a
     // newer schema is refused and left as it is. The owner's every open keeps the database,
-    // the files beside it and the network's folders to the owner, as simnet create makes them.
+    // the files beside it and the network's folders to the owner, as simnet create makes them
+    // (current() does it once in a process: see there).
     Store();
     explicit Store(const std::string& directory);
     ~Store();
@@ -81,7 +82,10 @@ public:
 
     // This thread's store for the current root, opened on first use and opened again when
     // TVC_SYSROOT names another root or the process was forked (a connection must never
-    // be used on both sides of a fork).
+    // be used on both sides of a fork). The first of these opens in a process keeps the
+    // network to its owner; after it no other user can make or change anything in the network's
+    // folders, so the others (every thread that works on the network opens it) do not look again.
+    // A process made by fork looks again.
     static Store& current();
 
     const std::string& directory() const { return m_directory; }
@@ -167,8 +171,13 @@ public:
     static std::string folderName(const std::string& name);
 
 private:
-    explicit Store(const std::string& directory, bool create);
-    void open(bool create);
+    enum class Opening {
+        Create,      // a new network
+        Open,        // kept to its owner on every open
+        OnceAProcess // kept to its owner by the first such open of the process
+    };
+    Store(const std::string& directory, Opening opening);
+    void open(Opening opening);
     // Brings a network made with an older schema up to this one, keeping all it holds.
     void bringUpToDate();
     // Keeps the database, the files beside it and the network's folders to their owner.

@@ -1331,6 +1331,8 @@ TEST(BfsDirectorySalvageArea, whatAnotherUserMadeThereIsPutAsideOnTheOwnersOpen)
     const std::string area = net.store().salvageRoot("FS1", "DATA");
     const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
     const std::int64_t other = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'clash.txt'").integer();
+    // This process has worked on the network already: a process it forks looks at the area anew.
+    { AliceOnFs1 earlier; }
     const std::string orphan = area + "/" + std::to_string(other + 100); // bytes no record has
     tvctest::writeFile(orphan, "no record's");
     for (const char* folder : {"salvaging", "purging"}) {
@@ -1343,7 +1345,8 @@ TEST(BfsDirectorySalvageArea, whatAnotherUserMadeThereIsPutAsideOnTheOwnersOpen)
     for (const std::int64_t kept : {id, other})
         ASSERT_EQ(::chmod(net.store().salvagePath("FS1", "DATA", kept).c_str(), 0666), 0);
 
-    // The owner's open is the first of a process of the owner's.
+    // The owner's open is the first of a process of the owner's, forked from one that had the
+    // network open before.
     ChildAtStops salvage([&] {
         AliceOnFs1 connection;
         BFS::tvcDirectory dir(connection);
