@@ -340,9 +340,12 @@ std::optional<std::pair<std::string, std::string>> followWithoutLinks(const std:
     for (const std::string& name : namesOf(path)) {
         if (name == "." || name == "..")
             return std::nullopt;
-        shown += (shown.empty() ? "" : "/") + name;
+        if (!shown.empty())
+            shown += '/';
+        shown += name;
         if (missing) {
-            host += "/" + name;
+            host += '/';
+            host += name;
             continue;
         }
         std::optional<std::string> found = findInFolder(host, name, S_ISDIR(folder.st_mode) ? &folder : nullptr, seen);
@@ -352,12 +355,16 @@ std::optional<std::pair<std::string, std::string>> followWithoutLinks(const std:
         if (found && S_ISLNK(seen->st_mode))
             return std::nullopt;
         missing = !found;
-        host = found ? *found : host + "/" + name;
-        if (missing)
+        if (found) {
+            host = std::move(*found);
+        } else {
+            host += '/';
+            host += name;
             *seen = {};
+        }
         folder = *seen;
     }
-    return std::make_pair(host, shown);
+    return std::make_pair(std::move(host), std::move(shown));
 }
 
 } // namespace
