@@ -173,8 +173,8 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     const tvcEntryPath& directory = allocated();
     const FolderChanges::Stamp marks = finishInterruptedPurges(directory);
     simnet::Store& store = bcpNetwork::store();
-    const std::string salvageRoot = store.salvageRoot(directory.getServerName(), directory.getVolumeName());
-    const std::string bytes = salvageRoot + "/" + std::to_string(file.getSequence());
+    const std::string bytes =
+        store.salvagePath(directory.getServerName(), directory.getVolumeName(), file.getSequence());
     // A salvage of this file cut short is settled first: its bytes may be in the folder already.
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(bytes))
@@ -186,7 +186,7 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     requireRights(directory, absRights::Erase, "purge the deleted files of");
     // The mark says which kept bytes a kill after the commit would leave without a record. It
     // needs no lock of the network's: no other call acts on the mark of a process that lives.
-    PurgeMark mark(salvageRoot, marks);
+    PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()), marks);
     mark.say(file.getSequence());
     tvcStopPoint("purge-marked");
     const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
@@ -394,7 +394,7 @@ bool tvcDirectory::GetPathEntry(const std::string& entryPath) {
     // The look-up that follows the path sees what is at its end: no second walk.
     struct stat seen {};
     const tvcEntryPath path = resolve(entryPath, &seen);
-    return path.isRoot() ? path.exists() : seen.st_mode != 0;
+    return path.isRoot() ? S_ISDIR(seen.st_mode) : seen.st_mode != 0;
 }
 
 } // namespace BFS
