@@ -197,14 +197,11 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
                                std::to_string(file.getSequence()) + ")");
     }
     tvcStopPoint("purge-committed");
-    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT) {
-        // The mark stays said: should this process end before its next purge, the next call
-        // on the volume tries again.
+    // The mark stays said (see PurgeMark): should the bytes stay behind and this process end
+    // before its next purge, the next call on the volume tries again.
+    if (::unlink(bytes.c_str()) != 0 && errno != ENOENT)
         CTrace::Warning("tvcDirectory: the bytes of the purged file %s stay behind: %s", bytes.c_str(),
                         std::strerror(errno));
-        return;
-    }
-    mark.clear();
 }
 
 void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::string& newName) {

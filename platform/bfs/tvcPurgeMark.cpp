@@ -103,9 +103,13 @@ FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume) {
             !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
             continue;
         const std::optional<std::string> text = readSmallFile(mark.get(), kPurgeMarkSize);
-        const std::optional<std::optional<std::int64_t>> said = text ? PurgeMark::parse(*text) : std::nullopt;
+        std::optional<std::optional<std::int64_t>> said = text ? PurgeMark::parse(*text) : std::nullopt;
         if (!said)
             continue;
+        // Kept bytes that are gone stay gone: a deleted file's id is never given again, and a
+        // salvage that puts bytes back at their name does so while their record is there.
+        if (*said && !identityOf(store.salvagePath(volume.getServerName(), volume.getVolumeName(), **said)))
+            said->reset();
         anySaid = anySaid || said->has_value();
         ended.push_back(Ended{name, std::move(mark), identityOf(info), *said});
     }

@@ -23,11 +23,12 @@ namespace BFS {
 
 // A purge in flight says which deleted file it purges in a mark of its process in this folder of
 // the volume's salvage area, one file per process, made, locked (flock) and removed at the
-// process's end as its salvage journals are (ProcessJournals): the file's id, written before the
-// record goes and cleared once the kept bytes are gone, in place, so a purge makes and removes no
-// file for its mark. A purge killed after its commit leaves the kept bytes without a record; the
-// mark of a process that has ended then says which bytes are no record's, to the next call on
-// the volume (finishInterruptedPurges).
+// process's end as its salvage journals are (ProcessJournals): the file's id, written in place
+// before the record goes, so a purge makes and removes no file for its mark. A purge killed after
+// its commit leaves the kept bytes without a record; the mark of a process that has ended then
+// says which bytes are no record's, to the next call on the volume (finishInterruptedPurges). A
+// purge that went through leaves its mark said until the process's next purge or its end: the
+// kept bytes it names are gone, so it asks nothing of anyone, and a run writes once per file.
 constexpr const char* kPurgingFolder = "purging";
 // The id in decimal, then NULs; a cleared mark's first byte is NUL.
 constexpr std::size_t kPurgeMarkSize = 24;
@@ -56,7 +57,7 @@ public:
         else
             m_said = true;
     }
-    // The kept bytes are gone: the mark says nothing any more.
+    // The purge did not go through: the mark says nothing any more.
     void clear() {
         if (m_said && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
             m_said = false;
@@ -84,11 +85,12 @@ private:
 
 // Finishes the purges of the volume that a killed process left half done (see PurgeMark): the
 // kept bytes whose record is gone are removed, then the mark; a mark whose record is still
-// there (its purge never committed) is removed alone. The mark of a live process is that
-// process's to finish, and anything that is no mark is none of this. Takes the write lock only
-// when an ended process's mark says a file: one look at the folder otherwise, and none while no
-// name in the folder changed since a look found nothing but this process's own mark there. The
-// folder's stamp as the call found it (FolderChanges), for the purge's own mark.
+// there (its purge never committed), or whose kept bytes are gone, is removed alone. The mark of
+// a live process is that process's to finish, and anything that is no mark is none of this.
+// Takes the write lock only when an ended process's mark says a file whose kept bytes are still
+// there: one look at the folder otherwise, and none while no name in the folder changed since a
+// look found nothing but this process's own mark there. The folder's stamp as the call found it
+// (FolderChanges), for the purge's own mark.
 FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume);
 
 } // namespace BFS

@@ -788,6 +788,9 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* statement = prepare(sql);
     bind(statement, sql, params);
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
+    if (!reads && m_reading)
+        if (const std::optional<int> changed = writeOnTheRead(statement, sql))
+            return *changed;
     int rc;
     Wait wait;
     for (;;) {
@@ -809,6 +812,37 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
     if (rc != SQLITE_DONE)
         fail("\"" + sql + "\" failed", rc);
     return sqlite3_changes(m_db);
+}
+
+std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::string& sql) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        // Nothing is kept of a statement that failed in a transaction only once the whole
+        // transaction is rolled back; a read gives up nothing.
+        rollback();
+        // Another process holds the write lock or has written since the read began: the
+        // statement is made as outside a scope, which waits for the lock.
+        if (isBusy(rc))
+            return std::nullopt;
+        fail("\"" + sql + "\" failed", rc);
+    }
+    const int changed = sqlite3_changes(m_db);
+    m_reading = false;
+    Wait wait;
+    while (isBusy(rc = control("COMMIT")) && wait.backoff()) {
+    }
+    if (rc != SQLITE_OK) {
+        try {
+            fail("cannot commit \"" + sql + "\"", rc);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    return changed;
 }
 
 void Store::execScript(const std::string& sql) {

@@ -107,10 +107,11 @@ public:
     // statement: from its first read to its end they see one state of the network. Made
     // per call, never kept across calls, so each call still starts from the current
     // state. Scopes nest (the outermost one decides); inside a transaction they change
-    // nothing. A write inside a scope ends the shared read first (a read cannot safely
-    // turn into a write once another process has written), and the next read starts a
-    // new one; a read refused for a busy database is tried again from a new state, as
-    // outside a scope.
+    // nothing. A write inside a scope is made on the shared read, and committed at once,
+    // when no other process has written since the read began; else (a read cannot turn
+    // into a write once another process has written) the read ends first and the write
+    // is made as outside a scope. Either way the next read starts a new one; a read
+    // refused for a busy database is tried again from a new state, as outside a scope.
     class ReadScope {
     public:
         explicit ReadScope(Store& store);
@@ -189,6 +190,9 @@ private:
     // The shared read of the running read scope: begun before a read, ended before a write.
     void beginRead();
     void endRead() noexcept;
+    // Runs a write in the running read's transaction and commits it; nothing when the read
+    // cannot become a write (another process holds the write lock or has written since).
+    std::optional<int> writeOnTheRead(sqlite3_stmt* statement, const std::string& sql);
     int control(const char* sql);
     sqlite3_stmt* prepare(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params);

@@ -337,6 +337,46 @@ TEST(SimnetStore, aReadScopeSeesOneStateAndGivesWayToWrites) {
     EXPECT_EQ(other.scalar(count).integer(), before + 7);
 }
 
+// A write made on a scope's read, no other process having written since, is committed before
+// exec returns and holds nothing after: another process sees it and writes at once. One that
+// fails leaves no row and no lock, and one that meets a writer holding the lock waits for it.
+TEST(SimnetStore, aWriteOnAScopesReadIsCommittedAndHoldsNothing) {
+    SimNet net;
+    Store& store = net.store();
+    Store other(net.networkDirectory());
+    const std::string count = "SELECT count(*) FROM console_messages";
+    const auto add = [](Store& to, const std::string& message) {
+        to.exec("INSERT INTO console_messages(server_id, message) VALUES(1, ?1)", {message});
+    };
+    const long long before = store.scalar(count).integer();
+    Store::ReadScope reads(store);
+    ASSERT_EQ(store.scalar(count).integer(), before);
+
+    add(store, "on the scope's read");
+    EXPECT_EQ(other.scalar(count).integer(), before + 1) << "the write was not committed when it returned";
+    EXPECT_NO_THROW(add(other, "right after it"));
+    EXPECT_EQ(store.scalar(count).integer(), before + 2);
+
+    EXPECT_THROW(store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, NULL)"), bcpException);
+    EXPECT_NO_THROW(add(other, "after the failed write"));
+    EXPECT_EQ(store.scalar(count).integer(), before + 3);
+
+    std::atomic<bool> holding{false};
+    std::thread writer([&] {
+        other.transaction([&] {
+            add(other, "the busy writer");
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(store.scalar(count).integer(), before + 3);
+    EXPECT_NO_THROW(add(store, "after the busy writer"));
+    writer.join();
+    EXPECT_EQ(other.scalar(count).integer(), before + 5);
+}
+
 TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
     SimNet net;
     Store& before = Store::current();
