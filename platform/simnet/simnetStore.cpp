@@ -496,7 +496,7 @@ void Store::open(Opening opening) {
 
 void Store::close() noexcept {
     for (auto& entry : m_statements)
-        sqlite3_finalize(entry.second);
+        sqlite3_finalize(entry.second.statement);
     m_statements.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -683,7 +683,7 @@ void Store::rollback() noexcept {
 
 int Store::control(const char* sql) {
     // Kept prepared like any statement: a call that writes begins and commits every time.
-    sqlite3_stmt* statement = prepare(sql);
+    sqlite3_stmt* statement = prepare(sql).statement;
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -724,15 +724,15 @@ void Store::endRead() noexcept {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-sqlite3_stmt* Store::prepare(const std::string& sql) {
+Store::Prepared& Store::prepare(const std::string& sql) {
     if (!m_db)
         raise("The simulated network database is not open", StatementFailed);
     if (Wait::inHook())
         refuseInsideTheHook(databasePath(m_directory));
     auto found = m_statements.find(sql);
     if (found != m_statements.end()) {
-        sqlite3_reset(found->second);
-        sqlite3_clear_bindings(found->second);
+        sqlite3_reset(found->second.statement);
+        sqlite3_clear_bindings(found->second.statement);
         return found->second;
     }
     sqlite3_stmt* statement = nullptr;
@@ -744,8 +744,24 @@ sqlite3_stmt* Store::prepare(const std::string& sql) {
     }
     if (rc != SQLITE_OK)
         fail("cannot prepare \"" + sql + "\"", rc);
-    m_statements.emplace(sql, statement);
-    return statement;
+    return m_statements.emplace(sql, Prepared{statement, nullptr}).first->second;
+}
+
+const std::shared_ptr<const std::vector<std::string>>& Store::columnsOf(Prepared& prepared) {
+    // A statement prepared anew for a changed schema may have other columns.
+    sqlite3_stmt* const statement = prepared.statement;
+    const int count = sqlite3_column_count(statement);
+    bool same = prepared.columns && static_cast<int>(prepared.columns->size()) == count;
+    for (int i = 0; same && i < count; ++i)
+        same = (*prepared.columns)[i] == sqlite3_column_name(statement, i);
+    if (!same) {
+        auto columns = std::make_shared<std::vector<std::string>>();
+        columns->reserve(count);
+        for (int i = 0; i < count; ++i)
+            columns->push_back(sqlite3_column_name(statement, i));
+        prepared.columns = std::move(columns);
+    }
+    return prepared.columns;
 }
 
 void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params) {
@@ -769,12 +785,12 @@ void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vec
             rc = sqlite3_bind_double(statement, index, value.real());
             break;
         case Value::Type::Text: {
-            const std::string text = value.text();
+            const std::string& text = value.bytes();
             rc = sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;
         }
         case Value::Type::Blob: {
-            const std::string bytes = value.text();
+            const std::string& bytes = value.bytes();
             rc = sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -785,7 +801,7 @@ void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vec
 }
 
 int Store::exec(const std::string& sql, const std::vector<Value>& params) {
-    sqlite3_stmt* statement = prepare(sql);
+    sqlite3_stmt* statement = prepare(sql).statement;
     bind(statement, sql, params);
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
     if (!reads && m_reading)
@@ -877,13 +893,12 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
 }
 
 void Store::forEach(const std::string& sql, const std::vector<Value>& params, const std::function<void(Row&)>& visit) {
-    sqlite3_stmt* statement = prepare(sql);
+    Prepared& prepared = prepare(sql);
+    sqlite3_stmt* statement = prepared.statement;
     bind(statement, sql, params);
-    const int count = sqlite3_column_count(statement);
-    auto columns = std::make_shared<std::vector<std::string>>();
-    columns->reserve(count);
-    for (int i = 0; i < count; ++i)
-        columns->push_back(sqlite3_column_name(statement, i));
+    // Named once a row is there: a statement is prepared anew for a changed schema by its step.
+    const std::shared_ptr<const std::vector<std::string>>* columns = nullptr;
+    int count = 0;
 
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
@@ -895,6 +910,10 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
         else
             endRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (!columns) {
+                columns = &columnsOf(prepared);
+                count = static_cast<int>((*columns)->size());
+            }
             std::vector<Value> values;
             values.reserve(count);
             for (int i = 0; i < count; ++i) {
@@ -921,7 +940,7 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
             }
             handedOn = true;
             try {
-                Row row(columns, std::move(values));
+                Row row(*columns, std::move(values));
                 visit(row);
             } catch (...) {
                 sqlite3_reset(statement);
@@ -942,10 +961,12 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
 }
 
 std::optional<Row> Store::queryOne(const std::string& sql, const std::vector<Value>& params) {
-    auto rows = query(sql, params);
-    if (rows.empty())
-        return std::nullopt;
-    return std::move(rows.front());
+    std::optional<Row> first;
+    forEach(sql, params, [&](Row& row) {
+        if (!first)
+            first = std::move(row);
+    });
+    return first;
 }
 
 Value Store::scalar(const std::string& sql, const std::vector<Value>& params, Value fallback) {
@@ -958,7 +979,7 @@ Value Store::scalar(const std::string& sql, const std::vector<Value>& params, Va
 Store::ChangeStamp Store::changeStamp() {
     // data_version moves with every commit of another connection, total_changes with our own.
     static const std::string sql = "PRAGMA data_version";
-    sqlite3_stmt* statement = prepare(sql);
+    sqlite3_stmt* statement = prepare(sql).statement;
     const int rc = sqlite3_step(statement);
     const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_reset(statement);

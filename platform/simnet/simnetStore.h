@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -172,6 +173,12 @@ public:
     static std::string folderName(const std::string& name);
 
 private:
+    // A statement prepared once, with the names of its result's columns once a query has read
+    // them: every row of it keeps them without a copy of its own.
+    struct Prepared {
+        sqlite3_stmt* statement = nullptr;
+        std::shared_ptr<const std::vector<std::string>> columns;
+    };
     enum class Opening {
         Create,      // a new network
         Open,        // kept to its owner on every open
@@ -194,7 +201,9 @@ private:
     // cannot become a write (another process holds the write lock or has written since).
     std::optional<int> writeOnTheRead(sqlite3_stmt* statement, const std::string& sql);
     int control(const char* sql);
-    sqlite3_stmt* prepare(const std::string& sql);
+    Prepared& prepare(const std::string& sql);
+    // The names of the result columns of a statement that has just given a row.
+    static const std::shared_ptr<const std::vector<std::string>>& columnsOf(Prepared& prepared);
     void bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params);
     [[noreturn]] void fail(const std::string& what, int rc) const;
     void leak() noexcept;
@@ -206,7 +215,8 @@ private:
     int m_depth = 0;
     int m_readScopes = 0;
     bool m_reading = false;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    // Each statement prepared once.
+    std::unordered_map<std::string, Prepared> m_statements;
 };
 
 template <class F> auto Store::transaction(F f) -> decltype(f()) {

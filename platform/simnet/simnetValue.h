@@ -35,6 +35,8 @@ public:
     double real() const;
     // Text or blob bytes; numbers in decimal; NULL as "".
     std::string text() const;
+    // The bytes of a text or blob as held, without a copy; empty for any other value.
+    const std::string& bytes() const { return m_text; }
 
 private:
     Type m_type = Type::Null;

@@ -377,6 +377,24 @@ TEST(SimnetStore, aWriteOnAScopesReadIsCommittedAndHoldsNothing) {
     EXPECT_EQ(other.scalar(count).integer(), before + 5);
 }
 
+// A query kept prepared names the columns of the schema it runs on: another process that adds
+// a column (a newer version bringing the network up to date) changes what its rows hold.
+TEST(SimnetStore, aKeptQueryNamesTheColumnsOfTheSchemaItRunsOn) {
+    SimNet net;
+    Store& store = net.store();
+    store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'kept')");
+    const std::string sql = "SELECT * FROM console_messages WHERE id = ?1";
+    const std::vector<simnet::Value> id{static_cast<long long>(store.lastInsertId())};
+    ASSERT_EQ(store.queryOne(sql, id)->text("message"), "kept");
+
+    Store(net.networkDirectory())
+        .execScript("ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'");
+    const std::optional<simnet::Row> row = store.queryOne(sql, id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("note"), "added");
+    EXPECT_EQ(row->text("message"), "kept");
+}
+
 TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
     SimNet net;
     Store& before = Store::current();
