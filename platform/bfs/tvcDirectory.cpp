@@ -179,7 +179,8 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(bytes))
         settleInterruptedSalvages(directory);
-    // The checks share one read; the removal below ends it.
+    // The checks share one read; the removal below is made on it, and committed, where no other
+    // process has written since (see Store::ReadScope).
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("PurgeDeletedFile");
     recheck(directory);
