@@ -406,7 +406,8 @@ TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
 }
 
 // Several processes each add one to a counter (read, then write: the lost-update case) and
-// add a row, many times over, all at once. Every change must be there at the end.
+// add a row, many times over, all at once, in transactions and in plain writes after a read
+// scope's read. Every change must be there at the end.
 TEST(SimnetStore, processesWritingAtOnceLoseNothing) {
     SimNet net;
     Store::current().setSetting("counter", "0"); // the parent's connection, open across the forks
@@ -421,13 +422,26 @@ TEST(SimnetStore, processesWritingAtOnceLoseNothing) {
             int failures = 0;
             try {
                 Store& store = Store::current(); // must not be the parent's connection
-                for (int i = 0; i < kRounds; ++i)
-                    store.transaction([&] {
-                        const long long value = std::stoll(store.setting("counter"));
-                        store.setSetting("counter", std::to_string(value + 1));
-                        store.exec("INSERT INTO console_messages(server_id, sender, message) VALUES(1, ?1, ?2)",
-                                   {std::to_string(p), std::to_string(i)});
-                    });
+                const auto add = [&](int i) {
+                    store.exec("INSERT INTO console_messages(server_id, sender, message) VALUES(1, ?1, ?2)",
+                               {std::to_string(p), std::to_string(i)});
+                };
+                for (int i = 0; i < kRounds; ++i) {
+                    if (i % 2 == 0) {
+                        store.transaction([&] {
+                            const long long value = std::stoll(store.setting("counter"));
+                            store.setSetting("counter", std::to_string(value + 1));
+                            add(i);
+                        });
+                        continue;
+                    }
+                    // Plain writes after a read of a scope: made on the read, or after it where
+                    // another process came between.
+                    Store::ReadScope reads(store);
+                    store.scalar("SELECT count(*) FROM console_messages");
+                    store.exec("UPDATE settings SET value = value + 1 WHERE key = 'counter'");
+                    add(i);
+                }
             } catch (const bcpException&) {
                 failures = 1;
             }
