@@ -836,8 +836,8 @@ std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::str
     }
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) {
-        // Nothing is kept of a statement that failed in a transaction only once the whole
-        // transaction is rolled back; a read gives up nothing.
+        // A statement that failed in a transaction may hold the write lock until the
+        // transaction ends: it is rolled back whole, which gives up nothing but the read.
         rollback();
         // Another process holds the write lock or has written since the read began: the
         // statement is made as outside a scope, which waits for the lock.
@@ -897,7 +897,7 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
     sqlite3_stmt* statement = prepared.statement;
     bind(statement, sql, params);
     // Named once a row is there: a statement is prepared anew for a changed schema by its step.
-    const std::shared_ptr<const std::vector<std::string>>* columns = nullptr;
+    std::shared_ptr<const std::vector<std::string>> columns;
     int count = 0;
 
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
@@ -911,8 +911,8 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
             endRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             if (!columns) {
-                columns = &columnsOf(prepared);
-                count = static_cast<int>((*columns)->size());
+                columns = columnsOf(prepared);
+                count = static_cast<int>(columns->size());
             }
             std::vector<Value> values;
             values.reserve(count);
@@ -940,7 +940,7 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
             }
             handedOn = true;
             try {
-                Row row(*columns, std::move(values));
+                Row row(columns, std::move(values));
                 visit(row);
             } catch (...) {
                 sqlite3_reset(statement);
