@@ -847,16 +847,11 @@ std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::str
     }
     const int changed = sqlite3_changes(m_db);
     m_reading = false;
-    Wait wait;
-    while (isBusy(rc = control("COMMIT")) && wait.backoff()) {
-    }
-    if (rc != SQLITE_OK) {
-        try {
-            fail("cannot commit \"" + sql + "\"", rc);
-        } catch (...) {
-            rollback();
-            throw;
-        }
+    try {
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
     }
     return changed;
 }

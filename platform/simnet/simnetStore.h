@@ -194,7 +194,8 @@ private:
     void begin();
     void commit();
     void rollback() noexcept;
-    // The shared read of the running read scope: begun before a read, ended before a write.
+    // The shared read of the running read scope: begun before a read, ended before a write
+    // that cannot be made on it.
     void beginRead();
     void endRead() noexcept;
     // Runs a write in the running read's transaction and commits it; nothing when the read

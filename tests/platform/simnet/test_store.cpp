@@ -286,6 +286,31 @@ TEST(SimnetStore, anotherProcessesChangeIsSeenAtOnce) {
     EXPECT_NE(shown.out.find("ACME\talice.Sales.Acme"), std::string::npos) << shown.out;
 }
 
+// The console messages the read-scope tests write and count.
+const std::string kCountMessages = "SELECT count(*) FROM console_messages";
+void addMessage(Store& to, const std::string& message) {
+    to.exec("INSERT INTO console_messages(server_id, message) VALUES(1, ?1)", {message});
+}
+long long messages(Store& store) {
+    return store.scalar(kCountMessages).integer();
+}
+
+// A thread in which writer adds a message in a transaction and holds its write lock for
+// 300 ms; given back once the lock is held.
+std::thread holdingTheWriteLock(Store& writer) {
+    const auto holding = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&writer, holding] {
+        writer.transaction([&] {
+            addMessage(writer, "the busy writer");
+            *holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+    });
+    while (!*holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return thread;
+}
+
 // A read scope holds one state for its reads only: another connection writes meanwhile
 // without waiting, and a write inside the scope (plain or a transaction, also one that had
 // to wait for a busy writer) neither fails on the newer state nor loses the other's rows.
@@ -293,48 +318,35 @@ TEST(SimnetStore, aReadScopeSeesOneStateAndGivesWayToWrites) {
     SimNet net;
     Store& store = net.store();
     Store other(net.networkDirectory());
-    const std::string count = "SELECT count(*) FROM console_messages";
-    const auto add = [](Store& to, const std::string& message) {
-        to.exec("INSERT INTO console_messages(server_id, message) VALUES(1, ?1)", {message});
-    };
-    const long long before = store.scalar(count).integer();
+    const long long before = messages(store);
     {
         Store::ReadScope reads(store);
-        ASSERT_EQ(store.scalar(count).integer(), before);
-        add(other, "written while the scope reads");
-        EXPECT_EQ(store.scalar(count).integer(), before);
+        ASSERT_EQ(messages(store), before);
+        addMessage(other, "written while the scope reads");
+        EXPECT_EQ(messages(store), before);
         {
             Store::ReadScope nested(store);
-            EXPECT_EQ(store.scalar(count).integer(), before);
+            EXPECT_EQ(messages(store), before);
         }
-        EXPECT_EQ(store.scalar(count).integer(), before) << "an inner scope ended the outer one's read";
+        EXPECT_EQ(messages(store), before) << "an inner scope ended the outer one's read";
 
-        add(store, "a plain write in the scope");
-        EXPECT_EQ(store.scalar(count).integer(), before + 2);
+        addMessage(store, "a plain write in the scope");
+        EXPECT_EQ(messages(store), before + 2);
 
-        add(other, "written before the transaction");
-        store.transaction([&] { add(store, "a transaction in the scope"); });
-        EXPECT_EQ(store.scalar(count).integer(), before + 4);
+        addMessage(other, "written before the transaction");
+        store.transaction([&] { addMessage(store, "a transaction in the scope"); });
+        EXPECT_EQ(messages(store), before + 4);
 
         // A writer holds the write lock while the scope reads; the scope's write waits for it.
-        std::atomic<bool> holding{false};
-        std::thread writer([&] {
-            other.transaction([&] {
-                add(other, "the busy writer");
-                holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            });
-        });
-        while (!holding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(store.scalar(count).integer(), before + 4);
-        EXPECT_NO_THROW(store.transaction([&] { add(store, "after the busy writer"); }));
+        std::thread writer = holdingTheWriteLock(other);
+        EXPECT_EQ(messages(store), before + 4);
+        EXPECT_NO_THROW(store.transaction([&] { addMessage(store, "after the busy writer"); }));
         writer.join();
-        EXPECT_EQ(store.scalar(count).integer(), before + 6);
+        EXPECT_EQ(messages(store), before + 6);
     }
-    add(other, "written after the scope");
-    EXPECT_EQ(store.scalar(count).integer(), before + 7);
-    EXPECT_EQ(other.scalar(count).integer(), before + 7);
+    addMessage(other, "written after the scope");
+    EXPECT_EQ(messages(store), before + 7);
+    EXPECT_EQ(messages(other), before + 7);
 }
 
 // A write made on a scope's read, no other process having written since, is committed before
@@ -344,37 +356,24 @@ TEST(SimnetStore, aWriteOnAScopesReadIsCommittedAndHoldsNothing) {
     SimNet net;
     Store& store = net.store();
     Store other(net.networkDirectory());
-    const std::string count = "SELECT count(*) FROM console_messages";
-    const auto add = [](Store& to, const std::string& message) {
-        to.exec("INSERT INTO console_messages(server_id, message) VALUES(1, ?1)", {message});
-    };
-    const long long before = store.scalar(count).integer();
+    const long long before = messages(store);
     Store::ReadScope reads(store);
-    ASSERT_EQ(store.scalar(count).integer(), before);
+    ASSERT_EQ(messages(store), before);
 
-    add(store, "on the scope's read");
-    EXPECT_EQ(other.scalar(count).integer(), before + 1) << "the write was not committed when it returned";
-    EXPECT_NO_THROW(add(other, "right after it"));
-    EXPECT_EQ(store.scalar(count).integer(), before + 2);
+    addMessage(store, "on the scope's read");
+    EXPECT_EQ(messages(other), before + 1) << "the write was not committed when it returned";
+    EXPECT_NO_THROW(addMessage(other, "right after it"));
+    EXPECT_EQ(messages(store), before + 2);
 
     EXPECT_THROW(store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, NULL)"), bcpException);
-    EXPECT_NO_THROW(add(other, "after the failed write"));
-    EXPECT_EQ(store.scalar(count).integer(), before + 3);
+    EXPECT_NO_THROW(addMessage(other, "after the failed write"));
+    EXPECT_EQ(messages(store), before + 3);
 
-    std::atomic<bool> holding{false};
-    std::thread writer([&] {
-        other.transaction([&] {
-            add(other, "the busy writer");
-            holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        });
-    });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(store.scalar(count).integer(), before + 3);
-    EXPECT_NO_THROW(add(store, "after the busy writer"));
+    std::thread writer = holdingTheWriteLock(other);
+    EXPECT_EQ(messages(store), before + 3);
+    EXPECT_NO_THROW(addMessage(store, "after the busy writer"));
     writer.join();
-    EXPECT_EQ(other.scalar(count).integer(), before + 5);
+    EXPECT_EQ(messages(other), before + 5);
 }
 
 // A query kept prepared names the columns of the schema it runs on: another process that adds
