@@ -1188,26 +1188,30 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
         ASSERT_EQ(::stat((docs + "/mine.txt").c_str(), &mine), 0);
         const std::string planted = std::to_string(id) + '\0' + "docs/mine.txt" + '\0' + "docs/mine.txt" + '\0' +
                                     std::to_string(mine.st_dev) + '\0' + std::to_string(mine.st_ino) + '\0';
-        // Read first: under a name the folder lists first, or with the killed salvage's journal
-        // made anew after it where the folder lists its files by age.
-        const auto firstListed = [&] {
-            return std::filesystem::directory_iterator(folder)->path().filename().string();
+        // Read first. A folder lists its files by the hash of their names, by age or by age the
+        // other way round, so each try gives both journals new names and makes them in both orders.
+        std::string killedName = killed.front();
+        const std::string killedBytes = tvctest::readFile(folder + "/" + killedName);
+        const auto make = [&](const std::string& file, const std::string& bytes) {
+            tvctest::writeFile(folder + "/" + file, bytes);
+            ASSERT_EQ(::chmod((folder + "/" + file).c_str(), 0600), 0);
         };
         std::string name;
         for (int n = 1; n < 100 && name.empty(); ++n) {
             const std::string candidate = "p" + std::to_string(n) + "-0";
-            tvctest::writeFile(folder + "/" + candidate, planted);
-            ASSERT_EQ(::chmod((folder + "/" + candidate).c_str(), 0600), 0);
-            if (firstListed() != candidate) {
-                const std::string bytes = tvctest::readFile(folder + "/" + killed.front());
-                std::filesystem::remove(folder + "/" + killed.front());
-                tvctest::writeFile(folder + "/" + killed.front(), bytes);
-                ASSERT_EQ(::chmod((folder + "/" + killed.front()).c_str(), 0600), 0);
-            }
-            if (firstListed() == candidate)
-                name = candidate;
-            else
+            for (const bool plantedFirst : {true, false}) {
+                std::filesystem::remove(folder + "/" + killedName);
                 std::filesystem::remove(folder + "/" + candidate);
+                killedName = "p" + std::to_string(n) + "-1";
+                make(plantedFirst ? candidate : killedName, plantedFirst ? planted : killedBytes);
+                make(plantedFirst ? killedName : candidate, plantedFirst ? killedBytes : planted);
+                if (HasFatalFailure())
+                    return;
+                if (std::filesystem::directory_iterator(folder)->path().filename() == candidate) {
+                    name = candidate;
+                    break;
+                }
+            }
         }
         ASSERT_FALSE(name.empty());
 
@@ -1223,7 +1227,7 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
             EXPECT_EQ(folderNames(folder), (std::vector<std::string>{name + ".aside"}));
         } else {
             EXPECT_EQ(tvctest::readFile(docs + "/a.txt"), "first bytes");
-            std::vector<std::string> aside = {killed.front() + ".aside", name + ".aside"};
+            std::vector<std::string> aside = {killedName + ".aside", name + ".aside"};
             std::sort(aside.begin(), aside.end());
             EXPECT_EQ(folderNames(folder), aside);
         }
