@@ -1196,24 +1196,26 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
             tvctest::writeFile(folder + "/" + file, bytes);
             ASSERT_EQ(::chmod((folder + "/" + file).c_str(), 0600), 0);
         };
-        std::string name;
-        for (int n = 1; n < 100 && name.empty(); ++n) {
-            const std::string candidate = "p" + std::to_string(n) + "-0";
+        std::string name; // the planted journal's
+        bool readFirst = false;
+        for (int n = 1; n < 100 && !readFirst; ++n) {
             for (const bool plantedFirst : {true, false}) {
+                if (!name.empty())
+                    std::filesystem::remove(folder + "/" + name);
                 std::filesystem::remove(folder + "/" + killedName);
-                std::filesystem::remove(folder + "/" + candidate);
+                name = "p" + std::to_string(n) + "-0";
                 killedName = "p" + std::to_string(n) + "-1";
-                make(plantedFirst ? candidate : killedName, plantedFirst ? planted : killedBytes);
-                make(plantedFirst ? killedName : candidate, plantedFirst ? killedBytes : planted);
+                make(plantedFirst ? name : killedName, plantedFirst ? planted : killedBytes);
+                make(plantedFirst ? killedName : name, plantedFirst ? killedBytes : planted);
                 if (HasFatalFailure())
                     return;
-                if (std::filesystem::directory_iterator(folder)->path().filename() == candidate) {
-                    name = candidate;
+                readFirst = std::filesystem::directory_iterator(folder)->path().filename() == name;
+                if (readFirst)
                     break;
-                }
             }
         }
-        ASSERT_FALSE(name.empty());
+        ASSERT_TRUE(readFirst);
+        ASSERT_EQ(folderNames(folder).size(), 2u);
 
         EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
         EXPECT_EQ(tvctest::readFile(docs + "/mine.txt"), "mine");
