@@ -3,8 +3,10 @@
 #include "tvcNameComboBox.h"
 
 // The editable combo box for the user name of the login dialog. It tells its
-// receivers every time it loses the keyboard focus, before the combo box does
-// its own focus-out work, so a receiver can still change the text.
+// receivers every time the focus leaves it for another widget of its window
+// while the window is shown and active, before the combo box does its own
+// focus-out work, so a receiver can still change the text. The window hiding
+// or losing the activation, and the box's own list opening, tell nothing.
 class cmbUserName : public tvcNameComboBox {
     Q_OBJECT
 public:

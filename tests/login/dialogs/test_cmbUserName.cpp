@@ -1,7 +1,9 @@
 #include "cmbUserName.h"
 
+#include "returnKey.h"
 #include "tvcTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -9,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using tvctest::TraceCapture;
 
@@ -57,6 +61,60 @@ TEST(cmbUserName, everyFocusLossSignalsOnceAndGainingSignalsNothing) {
     EXPECT_EQ(losing.count(), 2);
     EXPECT_EQ(trace.matching("cmbUserName::focusOutEvent").size(), 2u);
     EXPECT_EQ(trace.matching("cmbUserName::test").size(), 2u);
+}
+
+// The focus leaves the box without the user moving on to another widget of the
+// window: the window hides (and forgets its focus, as the program's forms do),
+// another window takes the activation, the box opens its own list from the
+// keyboard. None of these signals; Tab afterwards does, once.
+TEST(cmbUserName, aFocusLossThatIsNoMoveInsideTheShownActiveWindowSignalsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> leave;
+    };
+    const Case cases[] = {
+        {"the window hides",
+         [](Form& form) {
+             form.window.hide();
+             form.box->clearFocus();
+             form.window.show();
+             ASSERT_TRUE(tvctest::activate(form.window));
+             form.focus(form.box);
+         }},
+        {"another window is activated",
+         [](Form& form) {
+             QWidget other;
+             other.show();
+             ASSERT_TRUE(tvctest::activate(other));
+             EXPECT_FALSE(form.box->hasFocus());
+             other.hide();
+             ASSERT_TRUE(tvctest::activate(form.window));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return form.box->hasFocus(); }, 2000));
+         }},
+        {"its list opens and closes",
+         [](Form& form) {
+             QTest::keyClick(form.box, Qt::Key_F4);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return form.box->view()->isVisible(); }, 2000));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !form.box->view()->isVisible(); }, 2000));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return form.box->hasFocus(); }, 2000));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form;
+        form.box->addItems({"alice", "bob"});
+        form.box->setEditText("alice");
+        form.focus(form.box);
+        QSignalSpy losing(form.box, &cmbUserName::losingFocus);
+
+        c.leave(form);
+        EXPECT_EQ(losing.count(), 0);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(form.other->hasFocus());
+        EXPECT_EQ(losing.count(), 1);
+    }
 }
 
 TEST(cmbUserName, receiversRunInsideTheFocusLossAfterTheOwnTestSlot) {

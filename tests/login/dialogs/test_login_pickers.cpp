@@ -12,6 +12,7 @@
 #include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
 #include "loginDialogTestSupport.h"
+#include "returnKey.h"
 #include "simnetFixture.h"
 #include "slapdFixture.h"
 #include "tvcLdap.h"
@@ -629,6 +630,83 @@ TEST(LoginDialogUserLookup, leavingTheUserNameLooksTheUserUpInTheDirectory) {
             errors += shown.kind == "error";
         EXPECT_EQ(errors, c.errors);
         EXPECT_TRUE(dialog->isVisible());
+    }
+}
+
+// A directory server that knows alice in two contexts: a lookup of her opens the chooser.
+std::string aliceInTwoContexts() {
+    return std::string(tvctest::SlapdServer::defaultLdif()) + R"(
+dn: cn=alice,ou=Lab,ou=Dev,o=ACME
+objectClass: inetOrgPerson
+cn: alice
+sn: Lab
+)";
+}
+
+// The lookup is for a user who moves on inside the dialog. Return that logs in and
+// Escape that closes the dialog take the focus out of the user name only because the
+// dialog goes, and another window that takes the activation takes it only for a
+// while: none of them looks the user up, so no chooser and no error box turns up
+// on its own, whether the directory server answers or not.
+TEST(LoginDialogUserLookup, leavingTheDialogFromTheUserNameLooksNothingUp) {
+    struct Case {
+        const char* name;
+        Qt::Key key; // Qt::Key_unknown: another window is activated instead
+        bool serverStopped;
+    };
+    const Case cases[] = {
+        {"Return logs in", Qt::Key_Return, false},
+        {"Escape closes", Qt::Key_Escape, false},
+        {"Return logs in, the server stopped", Qt::Key_Return, true},
+        {"Escape closes, the server stopped", Qt::Key_Escape, true},
+        {"another window takes the activation", Qt::Key_unknown, false},
+        {"another window takes the activation, the server stopped", Qt::Key_unknown, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvctest::SlapdServer slapd(aliceInTwoContexts());
+        tvctest::LoginDialogFixture fixture;
+        lookUpUsersIn(slapd, fixture.station.home());
+        frmLoginImpl* dialog = fixture.dialog;
+        dialog->setLoginOption("rd", ""); // no login scripts
+        dialog->show();
+        ASSERT_TRUE(tvctest::activate(*dialog));
+        dialog->setTreeString("ACME");
+        fixture.widget<QComboBox>("ComboBox_Context")->setEditText("Sales.Acme");
+        fixture.widget<QLineEdit>("LineEdit_Password")->setText("alice-pw");
+        auto* userBox = fixture.widget<QComboBox>("LineEdit_UserName");
+        userBox->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return userBox->hasFocus(); }, 2000));
+        userBox->lineEdit()->clear();
+        QTest::keyClicks(userBox->lineEdit(), "alice");
+        if (c.serverStopped)
+            slapd.stop();
+
+        QWidget other;
+        if (c.key == Qt::Key_unknown) {
+            other.show();
+            ASSERT_TRUE(tvctest::activate(other));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+        }
+        QTest::qWait(100);
+
+        EXPECT_FALSE(fixture.engine.getfrmSelectContextImpl()->isVisible());
+        EXPECT_TRUE(fixture.modal.shown().empty()) << fixture.modal.shown().front().text;
+        EXPECT_EQ(fixture.text("ComboBox_Context"), "Sales.Acme");
+        const bool loggedIn = c.key == Qt::Key_Return;
+        EXPECT_EQ(dialog->isVisible(), c.key == Qt::Key_unknown);
+        EXPECT_EQ(fixture.station.loggedName("ACME"), loggedIn ? "alice.Sales.Acme" : "");
+
+        if (c.key == Qt::Key_unknown && !c.serverStopped) {
+            // Back in the dialog the user name has the focus again, and Tab leaves it as before.
+            other.hide();
+            ASSERT_TRUE(tvctest::activate(*dialog));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return userBox->hasFocus(); }, 2000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(fixture.engine.getfrmSelectContextImpl()->isVisible());
+            EXPECT_EQ(fixture.engine.getfrmSelectContextImpl()->listView_Context()->topLevelItemCount(), 2);
+        }
     }
 }
 
