@@ -83,7 +83,7 @@ void frmResultsImpl::Initialize(absLoginObject aObject) {
 
 bool frmResultsImpl::CreateSemID() {
     TVC_TRACE_METHOD();
-    m_SemKey = static_cast<int>(getpid());
+    m_SemKey = m_FirstSemKey != 0 ? m_FirstSemKey : static_cast<int>(getpid());
     for (int attempt = 0; attempt < KeysToTry; ++attempt) {
         // Only this user's processes may take part in the run's handshakes.
         m_SemID = semget(static_cast<key_t>(m_SemKey), SemaphoreCount, IPC_CREAT | IPC_EXCL | 0600);

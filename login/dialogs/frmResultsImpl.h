@@ -28,8 +28,12 @@ public:
     // Call once, before the window is shown. An exception of the script
     // processor leaves it before anything has started.
     void Initialize(absLoginObject aObject);
-    // Creates the set on the first free key from the process id up; false when none is free.
+    // Creates the set on the first free key from the first key up (the process id unless
+    // set below); false when none of the 1001 keys from there is free.
     bool CreateSemID();
+    // Where CreateSemID starts: a test keeps its window to keys that other processes,
+    // which take and free sets at their own process ids, never touch.
+    void setFirstSemaphoreKey(int key) { m_FirstSemKey = key; }
 
     void setPauseMode(bool pause);
     bool getPauseMode() const { return m_PauseMode; }
@@ -66,6 +70,7 @@ private:
     bool m_PauseMode = false;
     int m_SemID = -1;
     int m_SemKey = 0;
-    QTimer* m_pTimer; // a child of the window
+    int m_FirstSemKey = 0; // 0: the process id
+    QTimer* m_pTimer;      // a child of the window
     int m_PollInterval = 400;
 };

@@ -6,6 +6,7 @@
 #include "SimpleConsole.h"
 #include "krnLoginEngine.h"
 #include "loginTestSupport.h"
+#include "semaphoreKeys.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
 
@@ -47,8 +48,10 @@ void post(int setId, int number) {
     ASSERT_EQ(semop(setId, &operation, 1), 0);
 }
 
-bool setExists(int key) {
-    return semget(static_cast<key_t>(key), 0, 0) >= 0;
+// Asked by its id, not its key: once removed, another process may make a set under the same key.
+bool setRemoved(int setId) {
+    semid_ds info{};
+    return semctl(setId, 0, IPC_STAT, &info) < 0 && (errno == EINVAL || errno == EIDRM);
 }
 
 QPushButton* button(frmResultsImpl& window, const char* name) {
@@ -58,20 +61,6 @@ QPushButton* button(frmResultsImpl& window, const char* name) {
 SimpleConsole* consoleOf(frmResultsImpl& window) {
     return window.findChild<SimpleConsole*>("simpleConsole");
 }
-
-// Sets occupying keys for one test; removed again afterwards.
-struct OccupiedKeys {
-    std::vector<int> ids;
-    void occupy(int key) {
-        const int id = semget(static_cast<key_t>(key), 6, IPC_CREAT | IPC_EXCL | 0600);
-        if (id >= 0)
-            ids.push_back(id);
-    }
-    ~OccupiedKeys() {
-        for (int id : ids)
-            semctl(id, 0, IPC_RMID);
-    }
-};
 
 // How often the text whose reverse is `reversed` is in this process's writable
 // memory, as UTF-8 and as UTF-16. The needle itself is never in memory forwards,
@@ -160,6 +149,7 @@ TEST_F(ResultsWindow, visibleRunPausesForContinueAndStaysUntilClose) {
     window.show();
     SimpleConsole& console = *consoleOf(window);
     const int key = window.getSemaphoreKey();
+    const int setId = window.getSemaphoreSetId();
 
     EXPECT_GE(key, getpid());
     EXPECT_LE(key, getpid() + 1000);
@@ -198,7 +188,7 @@ TEST_F(ResultsWindow, visibleRunPausesForContinueAndStaysUntilClose) {
     QTest::mouseClick(button(window, "pushButton_close"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
     EXPECT_FALSE(timer->isActive());
-    EXPECT_FALSE(setExists(key)) << "the run's semaphore set goes with it";
+    EXPECT_TRUE(setRemoved(setId)) << "the run's semaphore set goes with it";
     EXPECT_EQ(window.getSemaphoreSetId(), -1);
 
     EXPECT_EQ(readFile("/proc/self/environ").find("alice-pw"), std::string::npos);
@@ -245,21 +235,22 @@ TEST_F(ResultsWindow, closingAutomaticallyEndsTheWindowWithTheScripts) {
     frmResultsImpl window;
     window.Initialize(object);
     window.show();
-    const int key = window.getSemaphoreKey();
+    const int setId = window.getSemaphoreSetId();
+    ASSERT_GE(setId, 0);
 
     ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
     EXPECT_TRUE(consoleOf(window)->toPlainText().contains("bye"));
     EXPECT_TRUE(window.getFinishMode());
-    EXPECT_FALSE(setExists(key));
+    EXPECT_TRUE(setRemoved(setId));
 }
 
+// Every key the window tries is held by a set of the test's own, which nobody else can free.
 TEST_F(ResultsWindow, withoutAFreeKeyTheRunGoesOnHidden) {
-    OccupiedKeys occupied;
-    for (int key = getpid(); key <= getpid() + 1000; ++key)
-        occupied.occupy(key);
+    tvctest::ReservedSemaphoreKeys taken(1001);
     ScopedEnv earlierKey("BRSCRIPT_PAUSE_KEY", "4711");
     absLoginObject object = aliceWithScript("WRITE \"unwatched\"\nPAUSE\nWRITE \"no wait\"\n");
     frmResultsImpl window;
+    window.setFirstSemaphoreKey(taken.first());
     window.Initialize(object);
     window.show();
 
@@ -286,22 +277,24 @@ TEST(ResultsWindowForm, textsSizeAndStartingState) {
     EXPECT_FALSE(window.findChild<QTimer*>("timer")->isActive());
 }
 
-TEST(ResultsWindowSemaphores, creationWalksUpFromTheProcessIdPastTakenKeys) {
-    OccupiedKeys occupied;
-    occupied.occupy(getpid());
-    int key = 0;
+TEST(ResultsWindowSemaphores, creationWalksUpFromItsFirstKeyPastTakenKeys) {
+    tvctest::ReservedSemaphoreKeys taken(2);
+    int setId = -1;
     {
         frmResultsImpl window;
+        window.setFirstSemaphoreKey(taken.first());
         ASSERT_TRUE(window.CreateSemID());
-        key = window.getSemaphoreKey();
-        EXPECT_GT(key, getpid());
+        const int key = window.getSemaphoreKey();
+        setId = window.getSemaphoreSetId();
+        EXPECT_GT(key, taken.first() + 1);
+        EXPECT_LE(key, taken.first() + 1000);
         EXPECT_EQ(semget(static_cast<key_t>(key), 0, 0), window.getSemaphoreSetId());
         semid_ds info{};
         ASSERT_EQ(semctl(window.getSemaphoreSetId(), 0, IPC_STAT, &info), 0);
         EXPECT_EQ(info.sem_nsems, 6u);
         EXPECT_EQ(info.sem_perm.mode & 0777, 0600u) << "only the user's own processes take part";
     }
-    EXPECT_FALSE(setExists(key)) << "a window that goes takes its set along";
+    EXPECT_TRUE(setRemoved(setId)) << "a window that goes takes its set along";
 }
 
 TEST(ResultsWindowSemaphores, eachPollChangesAtMostOneThingAndPauseComesFirst) {

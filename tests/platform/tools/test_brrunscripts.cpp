@@ -6,6 +6,7 @@
 #include "ChildProcess.h"
 #include "ClientInstallation.h"
 #include "QDS.h"
+#include "semaphoreKeys.h"
 #include "simnetFixture.h"
 #include "tvcStringUtils.h"
 #include "tvcTestSupport.h"
@@ -313,12 +314,9 @@ TEST_F(RunScripts, runnerNeverWaitsForAWindowThatIsGone) {
         EXPECT_EQ(0, child->wait());
         EXPECT_NE(std::string::npos, child->output().find("after pause"));
     }
-    // GUI mode with a key that names no set: runs as if hidden.
-    std::string key;
-    {
-        WindowSide gone;
-        key = gone.key();
-    }
+    // GUI mode with a key that names no set: runs as if hidden. (The key of a set just
+    // removed would do only until another process makes a set of its own there.)
+    const std::string key = std::to_string(tvctest::UnusedSemaphoreKey);
     auto child = start("run_script_and_wait.sh", commandLine(tool(), Login{}),
                        {{"BRSCRIPT_RUN_MODE", "GUI"}, {"BRSCRIPT_PAUSE_KEY", key}});
     EXPECT_EQ(0, child->wait());
