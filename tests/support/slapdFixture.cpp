@@ -58,6 +58,14 @@ bool accepts(int port) {
     return ok;
 }
 
+// Whether the slapd with this pid wrote its pid file, which it does once it has bound its port.
+bool holdsItsPort(const std::string& pidFile, pid_t pid) {
+    std::string text = readFile(pidFile);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text == std::to_string(pid);
+}
+
 } // namespace
 
 const char* SlapdServer::defaultLdif() {
@@ -153,9 +161,13 @@ SlapdServer::SlapdServer(const std::string& ldif) {
         throw std::runtime_error("slapadd failed: " + readFile(log));
 
     // slapd in the foreground as our child; a port that is taken makes it exit at once, so try another.
+    // It writes its pid file only once it holds the port: until then whatever answers there is
+    // another program's server (another test's slapd that chose the same port).
+    const std::string pidFile = m_dir.file("slapd.pid");
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 20 && m_pid < 0; ++attempt) {
         const int port = 20000 + static_cast<int>(random() % 40000);
+        unlink(pidFile.c_str());
         const pid_t pid = spawn(
             {"/usr/sbin/slapd", "-f", conf, "-h", "ldap://127.0.0.1:" + std::to_string(port) + "/", "-d", "0"}, log);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -163,7 +175,7 @@ SlapdServer::SlapdServer(const std::string& ldif) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid)
                 break; // exited: port taken
-            if (accepts(port)) {
+            if (holdsItsPort(pidFile, pid) && accepts(port)) {
                 m_pid = pid;
                 m_port = port;
                 break;
@@ -195,17 +207,21 @@ std::string SlapdServer::uri() const {
     return "ldap://127.0.0.1:" + std::to_string(m_port) + "/";
 }
 
-int SlapdServer::unusedPort() {
-    // The kernel's choice of a free port; once the socket is closed nothing listens there.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+ClosedPort::ClosedPort() {
+    // The kernel's choice of a free port, kept bound: a connection finds no listener there.
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+        throw std::runtime_error("no local port could be held");
+    m_port = ntohs(addr.sin_port);
+}
+
+ClosedPort::~ClosedPort() {
+    close(m_fd);
 }
 
 } // namespace tvctest

@@ -32,13 +32,26 @@ public:
     // Stops the server early (a server that went away).
     void stop();
 
-    // A local port on which nothing listens (connections are refused at once).
-    static int unusedPort();
-
 private:
     TempDir m_dir;
     int m_port = 0;
     pid_t m_pid = -1;
+};
+
+// A local port on which nothing listens while the object lives (connections are refused
+// at once): it holds the port bound without listening, so no other process can take it.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
 };
 
 } // namespace tvctest

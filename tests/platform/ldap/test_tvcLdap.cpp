@@ -121,7 +121,8 @@ TEST_F(tvcLdapTest, filterCharactersInTheNameDoNotWidenTheSearch) {
 
 TEST_F(tvcLdapTest, noLookupWithoutContextlessLoginServersOrName) {
     // Every case below would throw if it asked the server, which is unreachable now.
-    settings.server("127.0.0.1", SlapdServer::unusedPort());
+    const tvctest::ClosedPort closed;
+    settings.server("127.0.0.1", closed.port());
     struct Case {
         const char* what;
         const char* contextless;
