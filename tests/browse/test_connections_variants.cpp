@@ -254,6 +254,9 @@ TEST(ConnectionsDialogHolders, anEmptyHolderAssertsNamingItsMember) {
             EXPECT_EQ(e.getRepositoryVersion(), c.revision);
         }
     }
+    // The dialog's engines read the user's settings: a home of the test's own, not the real one.
+    tvctest::TempDir home;
+    tvctest::ScopedEnv homeEnv("HOME", home.path().c_str());
     LoginEngine login;
     frmAllConnections dialog(&login.engine);
     frmAllConnectionsHolder holder;
