@@ -11,6 +11,7 @@
 #include "frmTreesImpl.h"
 #include "frmVariablesImpl.h"
 #include "krnHistoryEngine.h"
+#include "returnKey.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,9 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 #include <string>
 #include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 using tvctest::LoginDialogFixture;
 
@@ -208,6 +215,65 @@ const KeyCase keyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LoginDialog, ReturnTest, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The buttons of the start-up page, reached by Tab with the password typed: Return on
+// the focused one does what it says, never OK's login.
+class StartupPageReturn : public ::testing::Test, public KeyboardFixture {
+protected:
+    void showStartupPage(unsigned int mode) {
+        ASSERT_NO_FATAL_FAILURE(showAfter(absLoginHistoryEntry("alice", "ACME", "Sales.Acme", "FS1", 100), true));
+        typeText("alice-pw");
+        dialog->setupStartupPage(mode);
+        QTabWidget* tabs = widget<QTabWidget>("TabWidget_Options");
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->count() - 1).center());
+    }
+    void expectNoLogin() {
+        EXPECT_EQ(station.connectionState("FS1"), -1);
+        EXPECT_EQ(station.loggedName("ACME"), "");
+        EXPECT_TRUE(dialog->isVisible());
+    }
+};
+
+TEST_F(StartupPageReturn, clearProfileAsksAndDeletesTheProfile) {
+    absLoginObject profile;
+    profile.setUserName("bob");
+    profile.setTree("ACME");
+    profile.setContext("OU=Sales.O=Acme");
+    profile.setServer("FS2");
+    options.saveLoginProfile(profile);
+    ASSERT_NO_FATAL_FAILURE(showStartupPage(1));
+    ASSERT_TRUE(enabled("pushButton_ClearProfile"));
+
+    modal.pressNext("&Delete");
+    EXPECT_EQ(tvctest::returnOn(widget<QPushButton>("pushButton_ClearProfile")),
+              QStringList{"pushButton_ClearProfile"});
+
+    ASSERT_EQ(modal.shown().size(), 1u);
+    EXPECT_EQ(modal.shown()[0].caption, "Delete Profile Settings");
+    EXPECT_EQ(options.loadLoginProfile().getUserName(), "");
+    EXPECT_FALSE(enabled("pushButton_ClearProfile"));
+    expectNoLogin();
+}
+
+TEST_F(StartupPageReturn, startLoginWizardStartsTheConfigurationTool) {
+    // The configuration tool of the workstation writes down how it was started; no
+    // privileged launcher is on the path.
+    tvctest::TempDir bin;
+    tvctest::ScopedEnv path("PATH", bin.path().c_str());
+    const std::string tool = station.net().path("/sbin/qonf2");
+    const std::string started = bin.file("qonf2.args");
+    tvctest::writeFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + started + ".tmp' && /bin/mv '" + started +
+                                 ".tmp' '" + started + "'\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(showStartupPage(2));
+
+    EXPECT_EQ(tvctest::returnOn(widget<QPushButton>("pushButton_StartWizard")), QStringList{"pushButton_StartWizard"});
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tvctest::pathExists(started); }, 5000)) << "the tool was not started";
+    EXPECT_EQ(tvctest::readFile(started), "tarvex-client\n");
+    EXPECT_TRUE(modal.shown().empty()) << modal.texts().front();
+    expectNoLogin();
+}
 
 // ---------------------------------------------------------------------------
 // Typed text against the history
