@@ -6,6 +6,7 @@
 #include "SimpleConsole.h"
 #include "krnLoginEngine.h"
 #include "loginTestSupport.h"
+#include "returnKey.h"
 #include "semaphoreKeys.h"
 #include "tvcScriptProcessor.h"
 #include "tvcStringUtils.h"
@@ -28,6 +29,10 @@
 #include <random>
 #include <sstream>
 #include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 using tvctest::readFile;
 using tvctest::ScopedEnv;
@@ -227,6 +232,26 @@ TEST_F(ResultsWindow, aVisibleRunLeavesNoCopyOfThePasswordInMemory) {
     const Copies copies = copiesInMemory(reversed);
     EXPECT_EQ(copies.utf8, 0);
     EXPECT_EQ(copies.utf16, 0);
+}
+
+// From the console Tab leads to the buttons: Return on the focused Continue lets the
+// paused script go on, Return on the focused Close after the end closes the window.
+TEST_F(ResultsWindow, returnOnTheFocusedButtonDoesItsOwnAction) {
+    absLoginObject object = aliceWithScript("WRITE \"before\"\nPAUSE\nWRITE \"after the pause\"\n");
+    frmResultsImpl window;
+    window.Initialize(object);
+    window.show();
+    ASSERT_TRUE(tvctest::activate(window));
+    SimpleConsole& console = *consoleOf(window);
+    ASSERT_TRUE(waitUntil([&] { return window.getPauseMode(); })) << console.toPlainText().toStdString();
+
+    EXPECT_EQ(tvctest::returnOn(button(window, "pushButton_Continue")), QStringList{"pushButton_Continue"});
+    ASSERT_TRUE(waitUntil([&] { return window.getFinishMode(); })) << console.toPlainText().toStdString();
+    EXPECT_TRUE(console.toPlainText().contains("after the pause"));
+    EXPECT_TRUE(window.isVisible());
+
+    EXPECT_EQ(tvctest::returnOn(button(window, "pushButton_close")), QStringList{"pushButton_close"});
+    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
 }
 
 TEST_F(ResultsWindow, closingAutomaticallyEndsTheWindowWithTheScripts) {
