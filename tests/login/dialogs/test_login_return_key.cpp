@@ -9,6 +9,7 @@
 #include "returnKey.h"
 #include "tvcTestSupport.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -141,6 +142,36 @@ const EditorCase editorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(LoginScriptEditor, ScriptEditorReturnKey, ::testing::ValuesIn(editorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Left with Cancel after a change, the editor shown again is as the first showing was:
+// the stored script without the change and nothing to undo back to it, OK disabled, the
+// focus and the cursor where they were then, so Return does not cancel again.
+TEST(LoginScriptEditorShownAgain, afterCancelItStartsAsTheFirstShowingDid) {
+    ScriptEditorScene scene;
+    frmScriptEditImpl& editor = scene.editor;
+    editor.show();
+    ASSERT_TRUE(tvctest::activate(editor));
+    QWidget* firstFocus = QApplication::focusWidget();
+    ASSERT_NE(firstFocus, nullptr);
+    const int firstCursor = scene.script()->textCursor().position();
+
+    scene.script()->setFocus(Qt::MouseFocusReason);
+    scene.script()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(scene.script(), "X");
+    ASSERT_TRUE(scene.button("pushButton_OK")->isEnabled());
+    EXPECT_EQ(returnOn(scene.button("pushButton_Cancel"), Backwards), QStringList{"pushButton_Cancel"});
+    ASSERT_FALSE(editor.isVisible());
+
+    editor.show();
+    ASSERT_TRUE(tvctest::activate(editor));
+    EXPECT_EQ(scene.script()->toPlainText(), "WRITE \"Hello\"\n");
+    EXPECT_FALSE(scene.script()->document()->isUndoAvailable());
+    EXPECT_FALSE(scene.button("pushButton_OK")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), firstFocus)
+        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(scene.script()->textCursor().position(), firstCursor);
+    EXPECT_EQ(scene.stored(), kScript);
+}
 
 // The login profile's delete box: Delete is its default; Cancel, focused, keeps the profile.
 class ProfileBox : public ::testing::Test, public LoginDialogFixture {};
