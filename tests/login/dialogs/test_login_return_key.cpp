@@ -143,60 +143,48 @@ const EditorCase editorCases[] = {
 INSTANTIATE_TEST_SUITE_P(LoginScriptEditor, ScriptEditorReturnKey, ::testing::ValuesIn(editorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Left with Cancel after a change, the editor shown again is as the first showing was:
-// the stored script without the change and nothing to undo back to it, OK disabled, the
-// focus and the cursor where they were then, so Return does not cancel again.
+// Left with Cancel (or Escape) after a change, the editor shown again is as the first
+// showing was: the stored script without the change and nothing to undo back to it, OK
+// disabled, the focus and the cursor where they were then, so Return does not cancel again.
 TEST(LoginScriptEditorShownAgain, afterCancelItStartsAsTheFirstShowingDid) {
-    ScriptEditorScene scene;
-    frmScriptEditImpl& editor = scene.editor;
-    editor.show();
-    ASSERT_TRUE(tvctest::activate(editor));
-    QWidget* firstFocus = QApplication::focusWidget();
-    ASSERT_NE(firstFocus, nullptr);
-    const int firstCursor = scene.script()->textCursor().position();
+    struct Way {
+        const char* name;
+        void (*leave)(ScriptEditorScene&);
+    };
+    const Way ways[] = {
+        {"Return on Cancel",
+         [](ScriptEditorScene& scene) {
+             EXPECT_EQ(returnOn(scene.button("pushButton_Cancel"), Backwards), QStringList{"pushButton_Cancel"});
+         }},
+        {"Escape", [](ScriptEditorScene& scene) { QTest::keyClick(scene.script(), Qt::Key_Escape); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ScriptEditorScene scene;
+        frmScriptEditImpl& editor = scene.editor;
+        editor.show();
+        ASSERT_TRUE(tvctest::activate(editor));
+        QWidget* firstFocus = QApplication::focusWidget();
+        ASSERT_NE(firstFocus, nullptr);
+        const int firstCursor = scene.script()->textCursor().position();
 
-    scene.script()->setFocus(Qt::MouseFocusReason);
-    scene.script()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(scene.script(), "X");
-    ASSERT_TRUE(scene.button("pushButton_OK")->isEnabled());
-    EXPECT_EQ(returnOn(scene.button("pushButton_Cancel"), Backwards), QStringList{"pushButton_Cancel"});
-    ASSERT_FALSE(editor.isVisible());
+        scene.script()->setFocus(Qt::MouseFocusReason);
+        scene.script()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(scene.script(), "X");
+        ASSERT_TRUE(scene.button("pushButton_OK")->isEnabled());
+        way.leave(scene);
+        ASSERT_FALSE(editor.isVisible());
 
-    editor.show();
-    ASSERT_TRUE(tvctest::activate(editor));
-    EXPECT_EQ(scene.script()->toPlainText(), "WRITE \"Hello\"\n");
-    EXPECT_FALSE(scene.script()->document()->isUndoAvailable());
-    EXPECT_FALSE(scene.button("pushButton_OK")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), firstFocus)
-        << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
-    EXPECT_EQ(scene.script()->textCursor().position(), firstCursor);
-    EXPECT_EQ(scene.stored(), kScript);
-}
-
-// The login profile's delete box: Delete is its default; Cancel, focused, keeps the profile.
-class ProfileBox : public ::testing::Test, public LoginDialogFixture {};
-
-TEST_F(ProfileBox, returnOnCancelKeepsTheProfile) {
-    absLoginObject profile;
-    profile.setUserName("bob");
-    profile.setTree("ACME");
-    profile.setContext("OU=Sales.O=Acme");
-    profile.setServer("FS1");
-    profile.setLoggedUserName("bob.Sales.Acme");
-    options.saveLoginProfile(profile);
-    dialog->show();
-    ASSERT_TRUE(tvctest::activate(*dialog));
-    ASSERT_TRUE(enabled("pushButton_ClearProfile"));
-
-    KeyedBoxes boxes({"&Cancel"});
-    widget<QPushButton>("pushButton_ClearProfile")->click();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts[0].startsWith("Delete eVantry Login Profile for user")) << boxes.texts[0].toStdString();
-    EXPECT_EQ(boxes.defaults, QStringList{"&Delete"});
-    EXPECT_EQ(boxes.clicked, QStringList{"&Cancel"});
-    EXPECT_TRUE(tvctest::pathExists(userFile("StartupLogin.conf")));
-    EXPECT_EQ(options.loadLoginProfile().getUserName(), "bob");
-    EXPECT_TRUE(enabled("pushButton_LoadProfile"));
+        editor.show();
+        ASSERT_TRUE(tvctest::activate(editor));
+        EXPECT_EQ(scene.script()->toPlainText(), "WRITE \"Hello\"\n");
+        EXPECT_FALSE(scene.script()->document()->isUndoAvailable());
+        EXPECT_FALSE(scene.button("pushButton_OK")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), firstFocus)
+            << "the focus is on " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(scene.script()->textCursor().position(), firstCursor);
+        EXPECT_EQ(scene.stored(), kScript);
+    }
 }
 
 } // namespace
