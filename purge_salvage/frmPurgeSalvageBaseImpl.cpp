@@ -13,6 +13,7 @@
 #include "ui_frmPurgeSalvageBase.h"
 #include "vkModal.h"
 #include "vkOverrideCursor.h"
+#include "vkSetButtonEnabled.h"
 
 #include <QTimer>
 
@@ -412,6 +413,7 @@ void frmPurgeSalvageBaseImpl::changeEmptyFileFilter(int state) {
 }
 
 void frmPurgeSalvageBaseImpl::enableActionButtons() {
-    ui->PushButton_All->setEnabled(ui->ItemslistView->topLevelItemCount() > 0);
-    ui->PushButton_File->setEnabled(!ui->ItemslistView->selectedItems().isEmpty());
+    // A run greys the button pressed while it reads the list again; the focus goes back to the list.
+    vkSetButtonEnabled(*ui->PushButton_All, ui->ItemslistView->topLevelItemCount() > 0, *ui->ItemslistView);
+    vkSetButtonEnabled(*ui->PushButton_File, !ui->ItemslistView->selectedItems().isEmpty(), *ui->ItemslistView);
 }

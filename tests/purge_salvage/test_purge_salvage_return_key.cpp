@@ -10,12 +10,15 @@
 #include "tvcTestSupport.h"
 #include "vkModal.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -156,5 +159,117 @@ TEST(PurgeDialogReturnKey, aFocusedButtonTakesReturnAndTheListPressesNone) {
     EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Close")), QStringList{"PushButton_Close"});
     EXPECT_FALSE(dialog.isVisible());
 }
+
+// After an operation the focus is back in the list, not on the next button: its
+// refresh greys the button pressed, and the toolkit would hand the focus on to
+// the next one in the tab chain (Purge All, Purge Subdirectories) whose question
+// has Yes as its default, so two more presses of Return would purge what was
+// never asked for.
+struct AfterRunCase {
+    const char* name;
+    bool salvage;
+    // How the user presses the button, the list having the focus with its first file selected.
+    std::function<void(frmPurgeSalvageBaseImpl&)> press;
+    long long deletedAfter; // files still deleted after that one operation
+};
+
+void PrintTo(const AfterRunCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Keys go where the keyboard's focus is, as a person's do.
+void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the focus";
+    QTest::keyClick(focus, key, modifiers);
+}
+
+class FocusAfterRun : public ::testing::TestWithParam<AfterRunCase> {};
+
+TEST_P(FocusAfterRun, returnAfterTheRunDoesNothingMore) {
+    const AfterRunCase& c = GetParam();
+    Workbench bench;
+    std::unique_ptr<frmPurgeSalvageBaseImpl> dialog;
+    if (c.salvage)
+        dialog = std::make_unique<frmSalvage>(bench.thread.get());
+    else
+        dialog = std::make_unique<frmPurge>(bench.thread.get());
+    // Return on each question box, where Yes has the focus; any other dialog is counted and closed.
+    int boxes = 0, runs = 0, others = 0;
+    vkModal::ScopedAnswer answer([&](QDialog& asked) {
+        if (dynamic_cast<frmPurgeFileImpl*>(&asked) != nullptr) {
+            ++runs;
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(&asked);
+        if (box == nullptr) {
+            ++others;
+            asked.reject();
+            return;
+        }
+        ++boxes;
+        ASSERT_TRUE(tvctest::activate(*box));
+        type(Qt::Key_Return);
+        if (box->isVisible())
+            box->reject();
+    });
+    dialog->show();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    QTreeWidget* list = dialog->getListView();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    type(Qt::Key_Home);
+    c.press(*dialog);
+    for (int waited = 0; runs == 0 && waited < 100; ++waited)
+        QTest::qWait(20);
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(boxes, c.salvage ? 0 : 1);
+    const long long deleted = bench.net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer();
+    ASSERT_EQ(deleted, c.deletedAfter);
+
+    // Back in the dialog, the user presses Return twice.
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_EQ(runs, 1) << "nothing more ran";
+    EXPECT_EQ(boxes, c.salvage ? 0 : 1);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(bench.net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer(), deleted);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+const AfterRunCase afterRunCases[] = {
+    {"purgeFileByTabAndReturn", false,
+     [](frmPurgeSalvageBaseImpl& d) {
+         ASSERT_TRUE(tvctest::tabTo(d.findChild<QPushButton*>("PushButton_File")));
+         type(Qt::Key_Return);
+     },
+     4},
+    {"purgeFileByItsKey", false, [](frmPurgeSalvageBaseImpl&) { type(Qt::Key_F, Qt::AltModifier); }, 4},
+    {"purgeFileByTheMouse", false,
+     [](frmPurgeSalvageBaseImpl& d) {
+         QTest::mouseClick(d.findChild<QPushButton*>("PushButton_File"), Qt::LeftButton);
+     },
+     4},
+    // The list is empty afterwards: the next button would purge the subdirectories too.
+    {"purgeAllByTabAndReturn", false,
+     [](frmPurgeSalvageBaseImpl& d) {
+         ASSERT_TRUE(tvctest::tabTo(d.findChild<QPushButton*>("PushButton_All")));
+         type(Qt::Key_Return);
+     },
+     2},
+    // Salvage asks nothing: the next Return alone would salvage every other file.
+    {"salvageFileByTabAndReturn", true,
+     [](frmPurgeSalvageBaseImpl& d) {
+         ASSERT_TRUE(tvctest::tabTo(d.findChild<QPushButton*>("PushButton_File")));
+         type(Qt::Key_Return);
+     },
+     4},
+    {"salvageFileByItsKey", true, [](frmPurgeSalvageBaseImpl&) { type(Qt::Key_F, Qt::AltModifier); }, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(PurgeSalvage, FocusAfterRun, ::testing::ValuesIn(afterRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
