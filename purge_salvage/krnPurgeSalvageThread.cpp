@@ -72,6 +72,10 @@ bool krnPurgeSalvageThread::hasMessages() {
     return !m_Queue.empty();
 }
 
+std::size_t krnPurgeSalvageThread::messageCount() {
+    return m_Queue.size();
+}
+
 queuePurgeSalvageItem* krnPurgeSalvageThread::frontMessage() {
     return m_Queue.front();
 }

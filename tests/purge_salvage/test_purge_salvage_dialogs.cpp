@@ -19,11 +19,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -215,22 +220,26 @@ TEST(PurgeDialog, aFailedFileIsAskedAboutThroughTheConfirmationInterface) {
         if (c.withConfirm)
             bench.engine.setConfirm(&confirm);
         User user;
+        frmPurge dialog(bench.thread.get());
         QStringList asked;
+        // The progress box names the file asked about, not an older text.
+        QStringList progressWhenAsked;
         user.onBox = [&](QMessageBox& box) {
             if (box.windowTitle() == "Tarvex Services")
                 press(box, "&Yes");
             else {
                 asked << box.windowTitle() + "|" + box.text();
+                progressWhenAsked << child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text();
                 c.answer(box);
             }
         };
-        frmPurge dialog(bench.thread.get());
         dialog.show();
         bench.net.store().addFault("PurgeDeletedFile", 0x8996);
         child<QPushButton>(dialog, "PushButton_All")->click();
         EXPECT_EQ(asked, c.withConfirm ? QStringList{"Confirmation|Cannot proceed file DATA:docs\\a.txt\n"
                                                      "PurgeDeletedFile failed (injected)"}
                                        : QStringList{});
+        EXPECT_EQ(progressWhenAsked, c.withConfirm ? QStringList{"Purging DATA:docs\\a.txt"} : QStringList{});
         EXPECT_EQ(bench.deletedCount("a.txt"), c.aLeft);
         EXPECT_EQ(bench.deletedCount("clash.txt"), c.clashLeft);
         EXPECT_FALSE(dialog.getProgressForm()->isVisible());
@@ -452,7 +461,9 @@ TEST(SalvageDialog, namesAreLookedUpThroughTheTreeWhenTheConnectionCameFromIt) {
     EXPECT_EQ(dialog.getListView()->topLevelItem(1)->text(4), "Not Available"); // owner nobody
 }
 
-TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgressDialog) {
+// A tick takes every message that waits and shows the newest progress text of
+// them: the box keeps up with the worker instead of naming files long after it.
+TEST(PurgeSalvageDrain, aTickTakesEveryWaitingMessageShowsTheNewestTextAndTheEndClosesTheProgressDialog) {
     std::string deleted;
     for (int i = 1; i <= 12; ++i) {
         char name[8];
@@ -476,14 +487,73 @@ TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgress
     dialog.getProgressForm()->setCloseAllowed(false);
     bench.thread->PurgeAllFiles();
     bench.thread->Join();
+    ASSERT_EQ(bench.thread->messageCount(), 26U);
     dialog.onTimeCheck();
-    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text(), "Purging DATA:many\\f10");
-    EXPECT_TRUE(bench.thread->hasMessages());
-    EXPECT_FALSE(dialog.getProgressForm()->isCloseAllowed());
-    dialog.onTimeCheck();
-    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text(), "DATA:many\\f12 purged");
+    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text().toStdString(),
+              "DATA:many\\f12 purged");
     EXPECT_FALSE(bench.thread->hasMessages());
     EXPECT_TRUE(dialog.getProgressForm()->isCloseAllowed());
+    EXPECT_FALSE(dialog.isCheckTimerActive());
+}
+
+// Purge All over 6,000 files: the progress box closes within a tick or two of the
+// worker's last file, not many seconds later with Cancel greyed.
+TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousandFiles) {
+    const char* const network = R"({ "crypt_cost": 1,
+      "trees": [ { "name": "ACME", "objects": [ { "name": "Acme", "class": "Organization" },
+          { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+      "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 1,
+          "files": [ { "path": "trash", "directory": true } ],
+          "trustees": [ { "path": "trash", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ] })";
+    constexpr int Files = 6000;
+    Workbench bench("DATA:trash", network);
+    simnet::Store& store = bench.net.store();
+    std::filesystem::create_directories(store.salvageRoot("FS1", "DATA"));
+    store.transaction([&] {
+        const long long volume = store.scalar("SELECT id FROM volumes WHERE name = 'DATA'").integer();
+        for (int i = 0; i < Files; ++i) {
+            store.exec("INSERT INTO deleted_files(volume_id, directory, name, size, deleted) "
+                       "VALUES(?1, 'trash', ?2, 5, ?3)",
+                       {volume, "file" + std::to_string(i) + ".txt", 1700000000LL + i});
+            tvctest::writeFile(store.salvagePath("FS1", "DATA", store.lastInsertId()), "bytes");
+        }
+    });
+    const auto left = [&] { return store.scalar("SELECT COUNT(*) FROM deleted_files").integer(); };
+
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> workDone, boxClosed;
+    QString lastText;
+    QTimer watch; // looks at the network while the box runs, as often as a tick would come five times
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!workDone && left() == 0)
+            workDone = Clock::now();
+    });
+    User user;
+    user.onBox = [](QMessageBox& box) { press(box, "&Yes"); };
+    user.onProgress = [&](frmPurgeFileImpl& progress) {
+        watch.start();
+        QObject::connect(&progress, &QDialog::finished, &progress, [&] {
+            boxClosed = Clock::now();
+            lastText = child<QLabel>(progress, "textLabel_purgefile")->text();
+        });
+    };
+    frmPurge dialog(bench.thread.get());
+    dialog.show();
+    ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
+    const Clock::time_point started = Clock::now();
+    child<QPushButton>(dialog, "PushButton_All")->click();
+    watch.stop();
+    EXPECT_EQ(user.progressRuns, 1);
+    EXPECT_EQ(left(), 0);
+    ASSERT_TRUE(workDone.has_value()) << "the box closed before the worker had purged every file";
+    ASSERT_TRUE(boxClosed.has_value());
+    const auto lag = std::chrono::duration_cast<std::chrono::milliseconds>(*boxClosed - *workDone);
+    const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(*workDone - started);
+    std::printf("%d files purged in %lld ms; the box closed %lld ms after the last\n", Files,
+                static_cast<long long>(work.count()), static_cast<long long>(lag.count()));
+    EXPECT_LT(lag.count(), 1000) << "the box lagged behind the work";
+    EXPECT_TRUE(lastText.startsWith("DATA:trash\\file") && lastText.endsWith(" purged")) << lastText.toStdString();
 }
 
 // A run that a failure ended says so, once: the list is read again after it all
