@@ -9,6 +9,8 @@
 #include "purgeSalvageTestSupport.h"
 #include "qdsContext.h"
 #include "tvcTestSupport.h"
+#include "tvcTextLabel.h"
+#include "tvcWrapLabel.h"
 #include "vkModal.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -643,6 +646,74 @@ TEST(RenameDialog, okNeedsAPlainNameAndTheResultSaysWhatToDo) {
     }
     // What was typed stays for the next clash.
     EXPECT_EQ(line->text(), QString::fromUtf8("Grüße.txt"));
+}
+
+// The lines a wrapping label paints, and whether they all lie inside it.
+struct Painted {
+    QStringList lines;
+    bool fits = false;
+};
+Painted painted(const QLabel& label) {
+    const QRect area = tvcTextLabel::textRect(label);
+    Painted result;
+    result.lines = tvcWrapLabel::wrappedLines(label.text(), label.font(), area.width());
+    result.fits = int(result.lines.size()) * label.fontMetrics().lineSpacing() <= area.height();
+    return result;
+}
+
+// The explanation names the clashing file twice: a 200-character name without a
+// space wraps inside the name, and every line of it is in the dialog, the last
+// one too ("the directory"), whatever name came before.
+TEST(RenameDialog, theExplanationOfALongNameWithoutSpacesIsShownWhole) {
+    const auto name = [](const std::string& stem) {
+        std::string text;
+        while (text.size() < 196)
+            text += stem;
+        text.resize(196);
+        return text + ".txt";
+    };
+    frmNewFileNameImpl dialog(nullptr);
+    for (const std::string& file :
+         {name("Minutes_of_the_board_meeting_"), name("0123456789"), name("W"), name("abcdefghijklmnopqrstuvwxyz"),
+          name("x"), std::string("a.txt"), name("Minutes_of_the_board_meeting_")}) {
+        SCOPED_TRACE(file);
+        dialog.setFileName(file);
+        Painted shown;
+        QRect window, screen;
+        vkModal::ScopedAnswer answer([&](QDialog& d) {
+            shown = painted(*child<QLabel>(d, "textLabel_Explain"));
+            window = d.frameGeometry();
+            screen = d.screen()->availableGeometry();
+            d.reject();
+        });
+        vkModal::exec(dialog);
+        EXPECT_TRUE(shown.fits) << "lines past the label's height; the text ends \""
+                                << shown.lines.join("|").right(40).toStdString() << "\"";
+        EXPECT_EQ(shown.lines.join(QString()).toStdString(), "The file " + file +
+                                                                 " cannot be restored because another file named " +
+                                                                 file + " already exists in the directory");
+        EXPECT_TRUE(screen.contains(window));
+    }
+}
+
+// The other message of the purge and salvage boxes: the progress line, whatever the path.
+TEST(ProgressDialog, aLongProgressTextIsShownWhole) {
+    Workbench bench;
+    frmPurgeFileImpl progress(bench.thread.get(), nullptr);
+    progress.show();
+    for (const std::string& stem : {std::string("Minutes_of_the_board_meeting_"), std::string("W"),
+                                    std::string("Quarterly report of the northern region ")}) {
+        std::string text = "Purging DATA:docs\\";
+        while (text.size() < 270)
+            text += stem;
+        SCOPED_TRACE(text);
+        progress.setProgressText(text);
+        QApplication::processEvents();
+        const Painted shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        EXPECT_TRUE(shown.fits);
+        EXPECT_TRUE(progress.screen()->availableGeometry().contains(progress.frameGeometry()));
+    }
+    progress.close();
 }
 
 TEST(ProgressDialog, refusesToCloseWhileTheOperationRuns) {
