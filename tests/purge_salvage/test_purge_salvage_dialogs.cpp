@@ -28,7 +28,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -502,26 +501,10 @@ TEST(PurgeSalvageDrain, aTickTakesEveryWaitingMessageShowsTheNewestTextAndTheEnd
 // Purge All over 6,000 files: the progress box closes within a tick or two of the
 // worker's last file, not many seconds later with Cancel greyed.
 TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousandFiles) {
-    const char* const network = R"({ "crypt_cost": 1,
-      "trees": [ { "name": "ACME", "objects": [ { "name": "Acme", "class": "Organization" },
-          { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
-      "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 1,
-          "files": [ { "path": "trash", "directory": true } ],
-          "trustees": [ { "path": "trash", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ] })";
     constexpr int Files = 6000;
-    Workbench bench("DATA:trash", network);
-    simnet::Store& store = bench.net.store();
-    std::filesystem::create_directories(store.salvageRoot("FS1", "DATA"));
-    store.transaction([&] {
-        const long long volume = store.scalar("SELECT id FROM volumes WHERE name = 'DATA'").integer();
-        for (int i = 0; i < Files; ++i) {
-            store.exec("INSERT INTO deleted_files(volume_id, directory, name, size, deleted) "
-                       "VALUES(?1, 'trash', ?2, 5, ?3)",
-                       {volume, "file" + std::to_string(i) + ".txt", 1700000000LL + i});
-            tvctest::writeFile(store.salvagePath("FS1", "DATA", store.lastInsertId()), "bytes");
-        }
-    });
-    const auto left = [&] { return store.scalar("SELECT COUNT(*) FROM deleted_files").integer(); };
+    Workbench bench("DATA:trash", pstest::kTrashNetwork);
+    bench.deleteFilesFromTrash(Files);
+    const auto left = [&] { return bench.deletedCount(); };
 
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> workDone, boxClosed;

@@ -26,6 +26,16 @@ namespace {
 using pstest::Workbench;
 using tvctest::returnOn;
 
+void press(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    box.reject();
+}
+
 QStringList rowNames(frmPurgeSalvageBaseImpl& dialog) {
     QStringList names;
     QTreeWidget* list = dialog.getListView();
@@ -270,6 +280,134 @@ const AfterRunCase afterRunCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PurgeSalvage, FocusAfterRun, ::testing::ValuesIn(afterRunCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The key that presses the focused Cancel of the progress box cancels the run: the
+// worker stops before its next file and leaves the rest deleted. Another process
+// writing to the network holds the worker at its first file meanwhile, so the key
+// comes while the run has all its files before it.
+struct CancelKeyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+void PrintTo(const CancelKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProgressCancelKey : public ::testing::TestWithParam<CancelKeyCase> {};
+
+TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
+    constexpr int Files = 50;
+    Workbench bench("DATA:trash", pstest::kTrashNetwork);
+    bench.deleteFilesFromTrash(Files);
+    frmPurge dialog(bench.thread.get());
+    QStringList clicked, questions;
+    bool stayedOpen = false, cancelGreyed = false;
+    vkModal::ScopedAnswer answer([&](QDialog& asked) {
+        if (auto* progress = dynamic_cast<frmPurgeFileImpl*>(&asked)) {
+            bench.net.store().transaction([&] {
+                ASSERT_TRUE(tvctest::activate(*progress));
+                auto* cancel = progress->findChild<QPushButton*>("PushButton_Cancel");
+                clicked << returnOn(cancel, false, GetParam().key);
+                stayedOpen = progress->isVisible();
+                cancelGreyed = !cancel->isEnabled();
+            });
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(&asked);
+        if (box == nullptr) {
+            asked.reject();
+            return;
+        }
+        questions << box->text();
+        press(*box, "&Yes");
+    });
+    dialog.show();
+    ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
+    dialog.findChild<QPushButton*>("PushButton_All")->click();
+    // Escape cancels through the box itself, pressing no button.
+    EXPECT_EQ(clicked, GetParam().key == Qt::Key_Escape ? QStringList{} : QStringList{"PushButton_Cancel"});
+    EXPECT_TRUE(stayedOpen) << "the box waits for the worker's end";
+    EXPECT_TRUE(cancelGreyed);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(dialog.getProgressForm()->isVisible());
+    // At most the file the worker had begun is gone.
+    const long long left = bench.deletedCount();
+    EXPECT_GE(left, Files - 1) << "the run went on past the cancel";
+    EXPECT_EQ(dialog.getListView()->topLevelItemCount(), left);
+}
+
+const CancelKeyCase cancelKeyCases[] = {
+    {"return", Qt::Key_Return}, {"enter", Qt::Key_Enter}, {"space", Qt::Key_Space}, {"escape", Qt::Key_Escape}};
+
+INSTANTIATE_TEST_SUITE_P(Purge, ProgressCancelKey, ::testing::ValuesIn(cancelKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rename question, shown again for the next clash of the run, starts as it did
+// the first time, in the name box: the button that answered the last clash has no
+// focus left to take the next Return, and what the user types goes into the name.
+struct FreshRenameCase {
+    const char* name;
+    // How the first clash is answered so that the file is skipped.
+    std::function<void(frmNewFileNameImpl&)> skip;
+};
+
+void PrintTo(const FreshRenameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenameShownAgain : public ::testing::TestWithParam<FreshRenameCase> {};
+
+TEST_P(RenameShownAgain, startsInTheNameBoxAndTakesTheNewName) {
+    Workbench bench;
+    tvctest::writeFile(bench.volumeFile("docs/a.txt"), "live a");
+    frmSalvage dialog(bench.thread.get());
+    QStringList startFocus;
+    int shown = 0;
+    vkModal::ScopedAnswer answer([&](QDialog& asked) {
+        auto* rename = dynamic_cast<frmNewFileNameImpl*>(&asked);
+        if (rename == nullptr)
+            return; // the progress box
+        ++shown;
+        ASSERT_TRUE(tvctest::activate(*rename));
+        QWidget* focus = QApplication::focusWidget();
+        startFocus << (focus != nullptr ? focus->objectName() : QString());
+        if (shown == 1) {
+            GetParam().skip(*rename);
+        } else {
+            // Whatever the box held is replaced by what the user types, then Return.
+            type(Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : QStringLiteral("kept.txt"))
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            type(Qt::Key_Return);
+        }
+        if (rename->isVisible())
+            rename->done(frmNewFileNameImpl::ResultAbort);
+    });
+    dialog.show();
+    dialog.findChild<QPushButton*>("PushButton_All")->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(startFocus, (QStringList{"lineEdit_FileName", "lineEdit_FileName"}));
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/a.txt")), "live a");
+    EXPECT_EQ(bench.deletedCount("a.txt"), 1) << "the first clash was skipped";
+    EXPECT_EQ(bench.deletedCount("clash.txt"), 0);
+    EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/kept.txt")), "old clash");
+}
+
+const FreshRenameCase freshRenameCases[] = {
+    {"skipByTabAndReturn",
+     [](frmNewFileNameImpl& rename) {
+         EXPECT_EQ(returnOn(rename.findChild<QPushButton*>("pushButton_Skip")), QStringList{"pushButton_Skip"});
+     }},
+    {"skipByTheMouse",
+     [](frmNewFileNameImpl& rename) {
+         QTest::mouseClick(rename.findChild<QPushButton*>("pushButton_Skip"), Qt::LeftButton);
+     }},
+    {"escape", [](frmNewFileNameImpl&) { type(Qt::Key_Escape); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Salvage, RenameShownAgain, ::testing::ValuesIn(freshRenameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
