@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -282,10 +285,38 @@ const AfterRunCase afterRunCases[] = {
 INSTANTIATE_TEST_SUITE_P(PurgeSalvage, FocusAfterRun, ::testing::ValuesIn(afterRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another process writing to the network: it holds the write lock from its start
+// until release(), and whoever writes meanwhile waits for it.
+class OtherWriter {
+public:
+    explicit OtherWriter(simnet::Store& store)
+        : m_thread([this, &store] {
+              store.transaction([this] {
+                  m_holding.set_value();
+                  m_release.get_future().wait();
+              });
+          }) {
+        m_holding.get_future().wait();
+    }
+    ~OtherWriter() { release(); }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    void release() {
+        if (!m_thread.joinable())
+            return;
+        m_release.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_holding, m_release;
+    std::thread m_thread;
+};
+
 // The key that presses the focused Cancel of the progress box cancels the run: the
 // worker stops before its next file and leaves the rest deleted. Another process
-// writing to the network holds the worker at its first file meanwhile, so the key
-// comes while the run has all its files before it.
+// writing to the network holds the worker at its first file until the key is pressed.
 struct CancelKeyCase {
     const char* name;
     Qt::Key key;
@@ -302,17 +333,20 @@ TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
     Workbench bench("DATA:trash", pstest::kTrashNetwork);
     bench.deleteFilesFromTrash(Files);
     frmPurge dialog(bench.thread.get());
+    dialog.show();
+    ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
     QStringList clicked, questions;
     bool stayedOpen = false, cancelGreyed = false;
+    std::optional<OtherWriter> writer;
+    writer.emplace(bench.net.store());
     vkModal::ScopedAnswer answer([&](QDialog& asked) {
         if (auto* progress = dynamic_cast<frmPurgeFileImpl*>(&asked)) {
-            bench.net.store().transaction([&] {
-                ASSERT_TRUE(tvctest::activate(*progress));
-                auto* cancel = progress->findChild<QPushButton*>("PushButton_Cancel");
-                clicked << returnOn(cancel, false, GetParam().key);
-                stayedOpen = progress->isVisible();
-                cancelGreyed = !cancel->isEnabled();
-            });
+            EXPECT_TRUE(tvctest::activate(*progress));
+            auto* cancel = progress->findChild<QPushButton*>("PushButton_Cancel");
+            clicked << returnOn(cancel, false, GetParam().key);
+            stayedOpen = progress->isVisible();
+            cancelGreyed = !cancel->isEnabled();
+            writer->release();
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(&asked);
@@ -323,19 +357,17 @@ TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
         questions << box->text();
         press(*box, "&Yes");
     });
-    dialog.show();
-    ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
     dialog.findChild<QPushButton*>("PushButton_All")->click();
+    writer.reset();
     // Escape cancels through the box itself, pressing no button.
     EXPECT_EQ(clicked, GetParam().key == Qt::Key_Escape ? QStringList{} : QStringList{"PushButton_Cancel"});
     EXPECT_TRUE(stayedOpen) << "the box waits for the worker's end";
     EXPECT_TRUE(cancelGreyed);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_FALSE(dialog.getProgressForm()->isVisible());
-    // At most the file the worker had begun is gone.
-    const long long left = bench.deletedCount();
-    EXPECT_GE(left, Files - 1) << "the run went on past the cancel";
-    EXPECT_EQ(dialog.getListView()->topLevelItemCount(), left);
+    // The file the worker had begun is gone, no other.
+    EXPECT_EQ(bench.deletedCount(), Files - 1) << "the run went on past the cancel";
+    EXPECT_EQ(dialog.getListView()->topLevelItemCount(), Files - 1);
 }
 
 const CancelKeyCase cancelKeyCases[] = {
