@@ -691,8 +691,12 @@ TEST(ProgressDialog, aLongProgressTextIsShownWhole) {
             text += stem;
         SCOPED_TRACE(text);
         progress.setProgressText(text);
-        QApplication::processEvents();
-        const Painted shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        // Under a window manager the box takes its new size a moment later.
+        Painted shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        for (int waited = 0; !shown.fits && waited < 100; ++waited) {
+            QTest::qWait(10);
+            shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        }
         EXPECT_TRUE(shown.fits);
         EXPECT_TRUE(progress.screen()->availableGeometry().contains(progress.frameGeometry()));
     }
