@@ -365,9 +365,10 @@ TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
     EXPECT_TRUE(cancelGreyed);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_FALSE(dialog.getProgressForm()->isVisible());
-    // The file the worker had begun is gone, no other.
-    EXPECT_EQ(bench.deletedCount(), Files - 1) << "the run went on past the cancel";
-    EXPECT_EQ(dialog.getListView()->topLevelItemCount(), Files - 1);
+    // At most the file the worker had begun is gone: it may meet the cancel before its first file.
+    const long long left = bench.deletedCount();
+    EXPECT_GE(left, Files - 1) << "the run went on past the cancel";
+    EXPECT_EQ(dialog.getListView()->topLevelItemCount(), left);
 }
 
 const CancelKeyCase cancelKeyCases[] = {
