@@ -507,14 +507,20 @@ TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousan
     const auto left = [&] { return bench.deletedCount(); };
 
     using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> workDone, boxClosed;
+    // When the worker was last seen at work, and when it was first seen done.
+    std::optional<Clock::time_point> stillWorking, workDone, boxClosed;
     QString lastText;
     QTimer watch; // looks at the network while the box runs, as often as a tick would come five times
     watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!workDone && left() == 0)
+    const auto look = [&] {
+        if (workDone)
+            return;
+        if (left() == 0)
             workDone = Clock::now();
-    });
+        else
+            stillWorking = Clock::now();
+    };
+    QObject::connect(&watch, &QTimer::timeout, look);
     User user;
     user.onBox = [](QMessageBox& box) { press(box, "&Yes"); };
     user.onProgress = [&](frmPurgeFileImpl& progress) {
@@ -522,6 +528,9 @@ TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousan
         QObject::connect(&progress, &QDialog::finished, &progress, [&] {
             boxClosed = Clock::now();
             lastText = child<QLabel>(progress, "textLabel_purgefile")->text();
+            // A box that closes between two looks: the worker ended after the last of them.
+            if (!workDone && stillWorking && left() == 0)
+                workDone = stillWorking;
         });
     };
     frmPurge dialog(bench.thread.get());
