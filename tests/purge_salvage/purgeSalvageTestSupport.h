@@ -32,6 +32,10 @@ struct Message {
     bool operator==(const Message& other) const { return type == other.type && text == other.text; }
 };
 
+inline void PrintTo(const Message& message, std::ostream* out) {
+    *out << message.type << " \"" << message.text << "\"";
+}
+
 // What the test answers to a question of the worker: the answer code and, for a
 // rename, the new name.
 struct Reply {
