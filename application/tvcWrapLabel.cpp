@@ -122,6 +122,8 @@ QSize tvcWrapLabel::minimumSizeHint() const {
 }
 
 int tvcWrapLabel::heightForWidth(int width) const {
+    // A layout may ask at a width it then cannot give: the label never grows past its maximum.
+    width = qMin(width, maximumWidth());
     if (!breaksWords(width))
         return QLabel::heightForWidth(width);
     const int lineWidth = qMax(width, minimumWidth()) - extra().width();

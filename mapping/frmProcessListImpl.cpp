@@ -6,6 +6,7 @@
 #include "tvcTr.h"
 #include "ui_frmProcessList.h"
 #include "vkOverrideCursor.h"
+#include "vkSetButtonEnabled.h"
 
 #include <QRegularExpression>
 
@@ -100,7 +101,9 @@ bool frmProcessListImpl::isAnyMountSelected() {
 }
 
 void frmProcessListImpl::onListviewProcessesSelectionChanged() {
-    ui->PushButton_Kill->setEnabled(isAnyMountSelected());
+    // Kill greys itself once its rows are gone. The focus goes to Close: in the list, or
+    // on Kill All, the next Return would kill every process left.
+    vkSetButtonEnabled(*ui->PushButton_Kill, isAnyMountSelected(), *ui->PushButton_Close);
 }
 
 void frmProcessListImpl::onButtonKillAllClicked() {

@@ -9,6 +9,7 @@
 #include "vkMessageBox.h"
 #include "vkModal.h"
 #include "vkSemaphoreCheckBox.h"
+#include "vkSetButtonEnabled.h"
 #include "vkTrusteeListViewItem.h"
 
 #include <QCheckBox>
@@ -216,8 +217,11 @@ void frmRightsFiltersImpl::checkAllButtonsState() {
     int checked = 0;
     for (vkSemaphoreCheckBox* box : filterBoxes())
         checked += box->isChecked() ? 1 : 0;
-    ui->PushButton_SetAll->setEnabled(checked != static_cast<int>(std::size(kFilterBoxes)));
-    ui->PushButton_ClearAll->setEnabled(checked != 0);
+    // Set All and Clear All grey themselves by their own press: the focus goes back to the
+    // filter, not to the other one or to OK, which the next Return would press.
+    QWidget& filter = *ui->vkSemaphoreCheckBox_Read->checkBox();
+    vkSetButtonEnabled(*ui->PushButton_SetAll, checked != static_cast<int>(std::size(kFilterBoxes)), filter);
+    vkSetButtonEnabled(*ui->PushButton_ClearAll, checked != 0, filter);
 }
 
 // --- Slots ---

@@ -13,6 +13,7 @@
 #include "ui_frmPurgeSalvageBase.h"
 #include "vkModal.h"
 #include "vkOverrideCursor.h"
+#include "vkSetButtonEnabled.h"
 
 #include <QTimer>
 
@@ -234,9 +235,19 @@ void frmPurgeSalvageBaseImpl::runOperation(const QString& progressCaption, const
 void frmPurgeSalvageBaseImpl::onTimeCheck() {
     CTrace::ForbidStdOut();
     std::unique_ptr<queuePurgeSalvageItem> end;
+    // Of the progress texts that wait, only the newest is shown: one text a message
+    // would keep the box naming files long after the worker is done. The text
+    // before a question or the end is shown before that is handled.
+    std::optional<std::string> progress;
+    const auto showProgress = [&] {
+        if (progress)
+            getProgressForm()->setProgressText(*progress);
+        progress.reset();
+    };
     try {
         krnPurgeSalvageThread& thread = *getkrnPurgeSalvageThread();
-        for (int taken = 0; taken < MaximumMessagesPerTick && thread.hasMessages(); ++taken) {
+        // What waits now; what the worker posts meanwhile is the next tick's, so the tick always ends.
+        for (std::size_t waiting = thread.messageCount(); waiting > 0 && !end && thread.hasMessages(); --waiting) {
             queuePurgeSalvageItem* message = thread.frontMessage();
             switch (message->getType()) {
             case krnPurgeSalvageThread::MessagePurging:
@@ -244,25 +255,29 @@ void frmPurgeSalvageBaseImpl::onTimeCheck() {
             case krnPurgeSalvageThread::MessagePurged:
             case krnPurgeSalvageThread::MessageSalvaged:
             case krnPurgeSalvageThread::MessageListing:
-                getProgressForm()->setProgressText(message->getText());
+                progress = message->getText();
                 thread.popMessage();
                 break;
             case krnPurgeSalvageThread::MessageFileError:
+                showProgress();
                 handleFileError(thread);
                 break;
             case krnPurgeSalvageThread::MessageNameClash:
+                showProgress();
                 handleNameClash(thread);
                 break;
             case krnPurgeSalvageThread::MessageEnd:
+                showProgress();
                 end = handleEnd(thread);
-                taken = MaximumMessagesPerTick;
                 break;
             default:
+                showProgress();
                 // Dropped, or every later tick would stumble over it again.
                 thread.popMessage();
                 TVC_THROW(tvcTrUtf8("UNKNOWN MESSAGE TYPE"), 0);
             }
         }
+        showProgress();
     } catch (const bcpException& e) {
         CTrace::unForbidStdOut();
         tvcTraceException(e);
@@ -412,6 +427,7 @@ void frmPurgeSalvageBaseImpl::changeEmptyFileFilter(int state) {
 }
 
 void frmPurgeSalvageBaseImpl::enableActionButtons() {
-    ui->PushButton_All->setEnabled(ui->ItemslistView->topLevelItemCount() > 0);
-    ui->PushButton_File->setEnabled(!ui->ItemslistView->selectedItems().isEmpty());
+    // A run greys the button pressed while it reads the list again; the focus goes back to the list.
+    vkSetButtonEnabled(*ui->PushButton_All, ui->ItemslistView->topLevelItemCount() > 0, *ui->ItemslistView);
+    vkSetButtonEnabled(*ui->PushButton_File, !ui->ItemslistView->selectedItems().isEmpty(), *ui->ItemslistView);
 }

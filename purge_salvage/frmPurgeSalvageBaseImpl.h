@@ -39,8 +39,6 @@ class frmPurgeSalvageBaseImpl : public frmPurgeSalvageBase,
 public:
     TVC_EXCEPTION;
 
-    static constexpr int MaximumMessagesPerTick = 20;
-
     explicit frmPurgeSalvageBaseImpl(krnPurgeSalvageThread* thread);
     ~frmPurgeSalvageBaseImpl() override;
 
@@ -53,7 +51,8 @@ public:
     bool isCheckTimerActive() const;
 
 public slots:
-    // One tick of the message drain.
+    // One tick of the message drain: every message that waits when it begins, the
+    // newest progress text of them shown.
     void onTimeCheck();
     void PushButton_Close_clicked() override;
     void PushButton_Subdirectories_clicked() override;

@@ -64,12 +64,23 @@ void krnPurgeSalvageThread::SalvageAllFiles() {
 }
 
 void krnPurgeSalvageThread::Start(int operation) {
+    // Cleared here, before the thread runs, not by the thread itself: a cancel given the
+    // moment the run starts, before its thread gets to work, must stop the run. A run
+    // still going keeps its own (Startup refuses the second start).
+    if (!isRunning()) {
+        m_Queue.clear();
+        setCanceled(false);
+    }
     setOperation(operation);
     Startup();
 }
 
 bool krnPurgeSalvageThread::hasMessages() {
     return !m_Queue.empty();
+}
+
+std::size_t krnPurgeSalvageThread::messageCount() {
+    return m_Queue.size();
 }
 
 queuePurgeSalvageItem* krnPurgeSalvageThread::frontMessage() {
@@ -171,8 +182,6 @@ bool krnPurgeSalvageThread::postCanceled() {
 }
 
 void krnPurgeSalvageThread::Process() {
-    m_Queue.clear();
-    setCanceled(false);
     try {
         switch (getOperation()) {
         case OperationPurgeAll:

@@ -56,6 +56,8 @@ public:
     void Start(int operation);
 
     bool hasMessages();
+    // How many messages wait.
+    std::size_t messageCount();
     // The oldest message, left in the queue; null when there is none.
     queuePurgeSalvageItem* frontMessage();
     // Takes the oldest message out; the caller owns it.

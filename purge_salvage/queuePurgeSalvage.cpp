@@ -46,6 +46,11 @@ bool queuePurgeSalvage::empty() {
     return m_items.empty();
 }
 
+std::size_t queuePurgeSalvage::size() {
+    Locked locked(m_lock);
+    return m_items.size();
+}
+
 void queuePurgeSalvage::clear() {
     std::deque<std::unique_ptr<queuePurgeSalvageItem>> dropped;
     {

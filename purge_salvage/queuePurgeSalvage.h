@@ -3,6 +3,7 @@
 #include "CCriticalSection.h"
 #include "queuePurgeSalvageItem.h"
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
     // Takes the oldest item out; null when the queue is empty.
     std::unique_ptr<queuePurgeSalvageItem> pop();
     bool empty();
+    // How many items wait.
+    std::size_t size();
     // Deletes every item.
     void clear();
 

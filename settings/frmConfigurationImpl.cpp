@@ -10,6 +10,7 @@
 #include "ui_frmConfiguration.h"
 #include "vkListRows.h"
 #include "vkMessageBox.h"
+#include "vkSetButtonEnabled.h"
 
 namespace {
 
@@ -136,8 +137,11 @@ void frmConfigurationImpl::listBox_Servers_Selection_Changed() {
     const int row = ui->listBox_Servers->currentRow();
     ui->pushButton_DeleteServer->setEnabled(true);
     ui->pushButton_ServerProperties->setEnabled(true);
-    ui->pushButton_UpServer->setEnabled(row > 0);
-    ui->pushButton_DownServer->setEnabled(row >= 0 && row < ui->listBox_Servers->count() - 1);
+    // Up on the first row and Down on the last grey themselves: the focus goes back to the list,
+    // not to the other arrow or OK.
+    vkSetButtonEnabled(*ui->pushButton_UpServer, row > 0, *ui->listBox_Servers);
+    vkSetButtonEnabled(*ui->pushButton_DownServer, row >= 0 && row < ui->listBox_Servers->count() - 1,
+                       *ui->listBox_Servers);
 }
 
 void frmConfigurationImpl::pushButton_DeleteServer_clicked() {

@@ -7,6 +7,7 @@
 #include "ui_frmTreeProperties.h"
 #include "vkListRows.h"
 #include "vkMessageBox.h"
+#include "vkSetButtonEnabled.h"
 
 namespace {
 const char* const File = "LdapTreeProperties.ini";
@@ -59,8 +60,11 @@ void frmTreePropertiesImpl::fill() {
 void frmTreePropertiesImpl::lineEdit_Context_textChanged(const QString&) {
     TVC_TRACE_METHOD();
     const bool typed = !ui->lineEdit_Context->text().isEmpty();
-    ui->pushButton_ReplaceContext->setEnabled(typed && !ui->listBox_Contexts->selectedItems().isEmpty());
-    ui->pushButton_AddContext->setEnabled(typed);
+    // Add and Replace grey themselves when they empty the box: the focus goes back to the box,
+    // never on to Delete, which the next Return would press.
+    vkSetButtonEnabled(*ui->pushButton_ReplaceContext, typed && !ui->listBox_Contexts->selectedItems().isEmpty(),
+                       *ui->lineEdit_Context);
+    vkSetButtonEnabled(*ui->pushButton_AddContext, typed, *ui->lineEdit_Context);
 }
 
 void frmTreePropertiesImpl::pushButton_AddContext_clicked() {
@@ -92,8 +96,11 @@ void frmTreePropertiesImpl::listBox_Contexts_SelectionChanged() {
     TVC_TRACE_METHOD();
     const int row = ui->listBox_Contexts->currentRow();
     ui->pushButton_ReplaceContext->setEnabled(!ui->lineEdit_Context->text().isEmpty());
-    ui->pushButton_UpContext->setEnabled(row > 0);
-    ui->pushButton_DownContext->setEnabled(row >= 0 && row < ui->listBox_Contexts->count() - 1);
+    // Up on the first row and Down on the last grey themselves: the focus goes back to the list,
+    // not to the other arrow or OK.
+    vkSetButtonEnabled(*ui->pushButton_UpContext, row > 0, *ui->listBox_Contexts);
+    vkSetButtonEnabled(*ui->pushButton_DownContext, row >= 0 && row < ui->listBox_Contexts->count() - 1,
+                       *ui->listBox_Contexts);
 }
 
 void frmTreePropertiesImpl::pushButton_ReplaceContext_clicked() {

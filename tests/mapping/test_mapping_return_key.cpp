@@ -12,6 +12,7 @@
 #include "mappingTestSupport.h"
 #include "returnKey.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -174,6 +175,37 @@ const KeyCase keyCases[] = {
          EXPECT_TRUE(boxes.texts.isEmpty());
          ::kill(second.pid(), SIGKILL);
          second.waitKilled();
+         s.engine.getkrnMountEngine()->Unmount(s.places.file("G"));
+     }},
+    // Kill greys itself once its process is gone. The focus goes neither to Kill All nor to
+    // the list, where Return presses Kill All, the dialog's default: two more presses of
+    // Return kill nothing more.
+    {"processListKillThenReturnAgain",
+     [](Scene& s) {
+         s.engine.getkrnMountEngine()->Mount("FS1", s.places.file("G"), "DATA:sales");
+         tvctest::BusyChild first(s.places.file("G"));
+         tvctest::BusyChild second(s.places.file("G"));
+         s.engine.ShowProcessList(s.places.file("G"));
+         frmProcessListImpl& dialog = *s.engine.getProcessListForm();
+         auto* list = dialog.findChild<QTreeWidget*>("ListView_Processes");
+         ASSERT_EQ(list->topLevelItemCount(), 2);
+         for (int row = 0; row < 2; ++row)
+             list->topLevelItem(row)->setSelected(list->topLevelItem(row)->text(1) == QString::number(first.pid()));
+         ASSERT_TRUE(tvctest::activate(dialog));
+         KeyedBoxes boxes({"&OK"});
+         EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Kill")), QStringList{"PushButton_Kill"});
+         EXPECT_TRUE(first.waitKilled());
+         ASSERT_EQ(list->topLevelItemCount(), 1);
+         tvctest::ClickedButtons clicked(dialog);
+         for (int press = 0; press < 2 && QApplication::focusWidget() != nullptr; ++press)
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         EXPECT_FALSE(clicked.names().contains("PushButton_KillAll")) << clicked.names().join(",").toStdString();
+         EXPECT_EQ(list->topLevelItemCount(), 1) << "the other process was killed";
+         EXPECT_FALSE(second.waitKilled());
+         EXPECT_TRUE(boxes.texts.isEmpty());
+         ::kill(second.pid(), SIGKILL);
+         second.waitKilled();
+         dialog.close();
          s.engine.getkrnMountEngine()->Unmount(s.places.file("G"));
      }},
     // The start-up box of the map dialog: Cancel is its only other button.

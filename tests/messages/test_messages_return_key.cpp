@@ -12,6 +12,7 @@
 #include "messagingTestSupport.h"
 #include "returnKey.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -117,6 +118,27 @@ TEST_F(MessagesReturnKey, receivedMessages) {
     EXPECT_EQ(returnOn(popup.findChild<QPushButton*>("PushButton_ClearAll"), false, Qt::Key_Enter),
               QStringList{"PushButton_ClearAll"});
     EXPECT_EQ(list.topLevelItemCount(), 0);
+}
+
+// Clear takes its message out of the list and greys itself on the way: the focus comes
+// back to Clear (the next message is selected) or to the list, never to Clear All, and
+// Return again clears one message at most.
+TEST_F(MessagesReturnKey, returnAfterClearNeverClearsTheRest) {
+    frmMsgPopupImpl& popup = *engine.getfrmMsgPopupImpl();
+    for (const char* text : {"a", "b", "c"})
+        popup.addMsg(text, fs1);
+    popup.show();
+    ASSERT_TRUE(tvctest::activate(popup));
+    QTreeWidget& list = *popup.messageList();
+    list.setCurrentItem(list.topLevelItem(0));
+    auto* clearAll = popup.findChild<QPushButton*>("PushButton_ClearAll");
+    EXPECT_EQ(returnOn(popup.findChild<QPushButton*>("PushButton_Clear")), QStringList{"PushButton_Clear"});
+    EXPECT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_NE(QApplication::focusWidget(), clearAll);
+    tvctest::ClickedButtons clicked(popup);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(clicked.names().contains("PushButton_ClearAll"));
+    EXPECT_GE(list.topLevelItemCount(), 1) << "every message was cleared";
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "vkModal.h"
 #include "vkSemaphoreCheckBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -75,6 +78,40 @@ TEST(RightsDialogReturnKey, aFocusedButtonTakesReturnAndReturnInTheListPressesTh
     QTest::keyClick(focus, Qt::Key_Return);
     EXPECT_EQ(clicked.names(), QStringList{"PushButton_View"});
     EXPECT_TRUE(dialog->isBelowMode());
+}
+
+// Set All and Clear All grey themselves by their own press: the focus goes back to the
+// filter, never to the other one (nor, after Clear All, to OK), so Return pressed again
+// neither undoes the press nor stores it unasked.
+TEST(RightsDialogReturnKey, setAllOrClearAllPressedAgainByReturnPressesNoOtherButton) {
+    struct Case {
+        const char* button;
+        std::function<void(frmRightsFiltersImpl*)> prepare;
+    };
+    const Case cases[] = {
+        {"PushButton_SetAll",
+         [](frmRightsFiltersImpl* d) {
+             child<vkSemaphoreCheckBox>(d, "vkSemaphoreCheckBox_Write")->checkBox()->click();
+         }},
+        {"PushButton_ClearAll", [](frmRightsFiltersImpl*) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        PropertyWorkstation station;
+        frmRightsFiltersImpl* dialog = showRightsOfPublic(station);
+        ASSERT_TRUE(tvctest::activate(*dialog));
+        c.prepare(dialog);
+        vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+        EXPECT_EQ(returnOn(child<QPushButton>(dialog, c.button)), QStringList{c.button});
+        ASSERT_FALSE(child<QPushButton>(dialog, c.button)->isEnabled());
+        tvctest::ClickedButtons clicked(*dialog);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QStringList pressed = clicked.names();
+        EXPECT_FALSE(pressed.contains("PushButton_SetAll") || pressed.contains("PushButton_ClearAll") ||
+                     pressed.contains("PushButton_Ok"))
+            << pressed.join(",").toStdString();
+        EXPECT_EQ(storedFilter("DATA:public"), absRights::AllRights) << "a filter was stored unasked";
+    }
 }
 
 // OK is the property dialog's default; Cancel, focused, closes it.

@@ -4,10 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tvcTestSupport.h"
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace pstest {
+
+const char* const kTrashNetwork = R"({ "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [ { "name": "Acme", "class": "Organization" },
+      { "name": "alice.Acme", "class": "User", "password": "alice-pw" } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [ { "name": "DATA", "number": 1,
+      "files": [ { "path": "trash", "directory": true } ],
+      "trustees": [ { "path": "trash", "object": "alice.Acme", "rights": "RWCEMF" } ] } ] } ] })";
 
 Workbench::Workbench(const std::string& directory, const char* network) : net(network) {
     login.OpenConnByName("FS1", 0x8000, 8, 0x8000);
@@ -58,6 +68,24 @@ std::vector<Message> Workbench::run(const std::function<void()>& start, const An
 
 long long Workbench::deletedCount(const std::string& name) {
     return net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = ?1", {name}).integer();
+}
+
+long long Workbench::deletedCount() {
+    return net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer();
+}
+
+void Workbench::deleteFilesFromTrash(int count) {
+    simnet::Store& store = net.store();
+    std::filesystem::create_directories(store.salvageRoot("FS1", "DATA"));
+    store.transaction([&] {
+        const long long volume = store.scalar("SELECT id FROM volumes WHERE name = 'DATA'").integer();
+        for (int i = 0; i < count; ++i) {
+            store.exec("INSERT INTO deleted_files(volume_id, directory, name, size, deleted) "
+                       "VALUES(?1, 'trash', ?2, 5, ?3)",
+                       {volume, "file" + std::to_string(i) + ".txt", 1700000000LL + i});
+            tvctest::writeFile(store.salvagePath("FS1", "DATA", store.lastInsertId()), "bytes");
+        }
+    });
 }
 
 std::string Workbench::volumeFile(const std::string& path) const {

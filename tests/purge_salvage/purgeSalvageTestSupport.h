@@ -6,11 +6,19 @@
 #include "krnPurgeSalvageThread.h"
 #include "simnetFixture.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace pstest {
 
@@ -24,6 +32,10 @@ struct Message {
     bool operator==(const Message& other) const { return type == other.type && text == other.text; }
 };
 
+inline void PrintTo(const Message& message, std::ostream* out) {
+    *out << message.type << " \"" << message.text << "\"";
+}
+
 // What the test answers to a question of the worker: the answer code and, for a
 // rename, the new name.
 struct Reply {
@@ -33,6 +45,9 @@ struct Reply {
     std::string newName;
 };
 using Answerer = std::function<Reply(const Message&)>;
+
+// ACME with alice.Acme "alice-pw", who may purge and salvage in FS1/DATA:trash, an empty folder.
+extern const char* const kTrashNetwork;
 
 // A simulated network with alice logged in to FS1, an engine on `directory` and a worker.
 class Workbench {
@@ -47,6 +62,9 @@ public:
     std::vector<Message> run(const std::function<void()>& start, const Answerer& answerer = {});
 
     long long deletedCount(const std::string& name);
+    long long deletedCount();
+    // Adds `count` deleted files of 5 bytes to DATA:trash, file0.txt and on, their bytes kept.
+    void deleteFilesFromTrash(int count);
     std::string volumeFile(const std::string& path) const;
     std::list<BFS::tvcDeletedInfo> listed(bool includeZeroSize = true);
 

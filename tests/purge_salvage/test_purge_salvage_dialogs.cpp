@@ -9,6 +9,8 @@
 #include "purgeSalvageTestSupport.h"
 #include "qdsContext.h"
 #include "tvcTestSupport.h"
+#include "tvcTextLabel.h"
+#include "tvcWrapLabel.h"
 #include "vkModal.h"
 
 #include <QAbstractButton>
@@ -18,12 +20,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -215,22 +222,26 @@ TEST(PurgeDialog, aFailedFileIsAskedAboutThroughTheConfirmationInterface) {
         if (c.withConfirm)
             bench.engine.setConfirm(&confirm);
         User user;
+        frmPurge dialog(bench.thread.get());
         QStringList asked;
+        // The progress box names the file asked about, not an older text.
+        QStringList progressWhenAsked;
         user.onBox = [&](QMessageBox& box) {
             if (box.windowTitle() == "Tarvex Services")
                 press(box, "&Yes");
             else {
                 asked << box.windowTitle() + "|" + box.text();
+                progressWhenAsked << child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text();
                 c.answer(box);
             }
         };
-        frmPurge dialog(bench.thread.get());
         dialog.show();
         bench.net.store().addFault("PurgeDeletedFile", 0x8996);
         child<QPushButton>(dialog, "PushButton_All")->click();
         EXPECT_EQ(asked, c.withConfirm ? QStringList{"Confirmation|Cannot proceed file DATA:docs\\a.txt\n"
                                                      "PurgeDeletedFile failed (injected)"}
                                        : QStringList{});
+        EXPECT_EQ(progressWhenAsked, c.withConfirm ? QStringList{"Purging DATA:docs\\a.txt"} : QStringList{});
         EXPECT_EQ(bench.deletedCount("a.txt"), c.aLeft);
         EXPECT_EQ(bench.deletedCount("clash.txt"), c.clashLeft);
         EXPECT_FALSE(dialog.getProgressForm()->isVisible());
@@ -452,7 +463,9 @@ TEST(SalvageDialog, namesAreLookedUpThroughTheTreeWhenTheConnectionCameFromIt) {
     EXPECT_EQ(dialog.getListView()->topLevelItem(1)->text(4), "Not Available"); // owner nobody
 }
 
-TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgressDialog) {
+// A tick takes every message that waits and shows the newest progress text of
+// them: the box keeps up with the worker instead of naming files long after it.
+TEST(PurgeSalvageDrain, aTickTakesEveryWaitingMessageShowsTheNewestTextAndTheEndClosesTheProgressDialog) {
     std::string deleted;
     for (int i = 1; i <= 12; ++i) {
         char name[8];
@@ -476,14 +489,66 @@ TEST(PurgeSalvageDrain, aTickTakesAtMostTwentyMessagesAndTheEndClosesTheProgress
     dialog.getProgressForm()->setCloseAllowed(false);
     bench.thread->PurgeAllFiles();
     bench.thread->Join();
+    ASSERT_EQ(bench.thread->messageCount(), 26U);
     dialog.onTimeCheck();
-    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text(), "Purging DATA:many\\f10");
-    EXPECT_TRUE(bench.thread->hasMessages());
-    EXPECT_FALSE(dialog.getProgressForm()->isCloseAllowed());
-    dialog.onTimeCheck();
-    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text(), "DATA:many\\f12 purged");
+    EXPECT_EQ(child<QLabel>(*dialog.getProgressForm(), "textLabel_purgefile")->text().toStdString(),
+              "DATA:many\\f12 purged");
     EXPECT_FALSE(bench.thread->hasMessages());
     EXPECT_TRUE(dialog.getProgressForm()->isCloseAllowed());
+    EXPECT_FALSE(dialog.isCheckTimerActive());
+}
+
+// Purge All over 6,000 files: the progress box closes within a tick or two of the
+// worker's last file, not many seconds later with Cancel greyed.
+TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousandFiles) {
+    constexpr int Files = 6000;
+    Workbench bench("DATA:trash", pstest::kTrashNetwork);
+    bench.deleteFilesFromTrash(Files);
+    const auto left = [&] { return bench.deletedCount(); };
+
+    using Clock = std::chrono::steady_clock;
+    // When the worker was last seen at work, and when it was first seen done.
+    std::optional<Clock::time_point> stillWorking, workDone, boxClosed;
+    QString lastText;
+    QTimer watch; // looks at the network while the box runs, as often as a tick would come five times
+    watch.setInterval(10);
+    const auto look = [&] {
+        if (workDone)
+            return;
+        if (left() == 0)
+            workDone = Clock::now();
+        else
+            stillWorking = Clock::now();
+    };
+    QObject::connect(&watch, &QTimer::timeout, look);
+    User user;
+    user.onBox = [](QMessageBox& box) { press(box, "&Yes"); };
+    user.onProgress = [&](frmPurgeFileImpl& progress) {
+        watch.start();
+        QObject::connect(&progress, &QDialog::finished, &progress, [&] {
+            boxClosed = Clock::now();
+            lastText = child<QLabel>(progress, "textLabel_purgefile")->text();
+            // A box that closes between two looks: the worker ended after the last of them.
+            if (!workDone && stillWorking && left() == 0)
+                workDone = stillWorking;
+        });
+    };
+    frmPurge dialog(bench.thread.get());
+    dialog.show();
+    ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
+    const Clock::time_point started = Clock::now();
+    child<QPushButton>(dialog, "PushButton_All")->click();
+    watch.stop();
+    EXPECT_EQ(user.progressRuns, 1);
+    EXPECT_EQ(left(), 0);
+    ASSERT_TRUE(workDone.has_value()) << "the box closed before the worker had purged every file";
+    ASSERT_TRUE(boxClosed.has_value());
+    const auto lag = std::chrono::duration_cast<std::chrono::milliseconds>(*boxClosed - *workDone);
+    const auto work = std::chrono::duration_cast<std::chrono::milliseconds>(*workDone - started);
+    std::printf("%d files purged in %lld ms; the box closed %lld ms after the last\n", Files,
+                static_cast<long long>(work.count()), static_cast<long long>(lag.count()));
+    EXPECT_LT(lag.count(), 1000) << "the box lagged behind the work";
+    EXPECT_TRUE(lastText.startsWith("DATA:trash\\file") && lastText.endsWith(" purged")) << lastText.toStdString();
 }
 
 // A run that a failure ended says so, once: the list is read again after it all
@@ -573,6 +638,78 @@ TEST(RenameDialog, okNeedsAPlainNameAndTheResultSaysWhatToDo) {
     }
     // What was typed stays for the next clash.
     EXPECT_EQ(line->text(), QString::fromUtf8("Grüße.txt"));
+}
+
+// The lines a wrapping label paints, and whether they all lie inside it.
+struct Painted {
+    QStringList lines;
+    bool fits = false;
+};
+Painted painted(const QLabel& label) {
+    const QRect area = tvcTextLabel::textRect(label);
+    Painted result;
+    result.lines = tvcWrapLabel::wrappedLines(label.text(), label.font(), area.width());
+    result.fits = int(result.lines.size()) * label.fontMetrics().lineSpacing() <= area.height();
+    return result;
+}
+
+// The explanation names the clashing file twice: a 200-character name without a
+// space wraps inside the name, and every line of it is in the dialog, the last
+// one too ("the directory"), whatever name came before.
+TEST(RenameDialog, theExplanationOfALongNameWithoutSpacesIsShownWhole) {
+    const auto name = [](const std::string& stem) {
+        std::string text;
+        while (text.size() < 196)
+            text += stem;
+        text.resize(196);
+        return text + ".txt";
+    };
+    frmNewFileNameImpl dialog(nullptr);
+    for (const std::string& file :
+         {name("Minutes_of_the_board_meeting_"), name("0123456789"), name("W"), name("abcdefghijklmnopqrstuvwxyz"),
+          name("x"), std::string("a.txt"), name("Minutes_of_the_board_meeting_")}) {
+        SCOPED_TRACE(file);
+        dialog.setFileName(file);
+        Painted shown;
+        QRect window, screen;
+        vkModal::ScopedAnswer answer([&](QDialog& d) {
+            shown = painted(*child<QLabel>(d, "textLabel_Explain"));
+            window = d.frameGeometry();
+            screen = d.screen()->availableGeometry();
+            d.reject();
+        });
+        vkModal::exec(dialog);
+        EXPECT_TRUE(shown.fits) << "lines past the label's height; the text ends \""
+                                << shown.lines.join("|").right(40).toStdString() << "\"";
+        EXPECT_EQ(shown.lines.join(QString()).toStdString(), "The file " + file +
+                                                                 " cannot be restored because another file named " +
+                                                                 file + " already exists in the directory");
+        EXPECT_TRUE(screen.contains(window));
+    }
+}
+
+// The other message of the purge and salvage boxes: the progress line, whatever the path.
+TEST(ProgressDialog, aLongProgressTextIsShownWhole) {
+    Workbench bench;
+    frmPurgeFileImpl progress(bench.thread.get(), nullptr);
+    progress.show();
+    for (const std::string& stem : {std::string("Minutes_of_the_board_meeting_"), std::string("W"),
+                                    std::string("Quarterly report of the northern region ")}) {
+        std::string text = "Purging DATA:docs\\";
+        while (text.size() < 270)
+            text += stem;
+        SCOPED_TRACE(text);
+        progress.setProgressText(text);
+        // Under a window manager the box takes its new size a moment later.
+        Painted shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        for (int waited = 0; !shown.fits && waited < 100; ++waited) {
+            QTest::qWait(10);
+            shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
+        }
+        EXPECT_TRUE(shown.fits);
+        EXPECT_TRUE(progress.screen()->availableGeometry().contains(progress.frameGeometry()));
+    }
+    progress.close();
 }
 
 TEST(ProgressDialog, refusesToCloseWhileTheOperationRuns) {

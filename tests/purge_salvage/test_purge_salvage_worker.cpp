@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <thread>
 #include <unistd.h>
@@ -528,6 +529,36 @@ TEST(PurgeSalvageWorker, cancelTakesEffectAtTheNextTestAndARunClearsAnOldCancel)
         EXPECT_EQ(bench.deletedCount("a.txt"), 1);
         EXPECT_EQ(bench.deletedCount("clash.txt"), 1);
     }
+}
+
+// Cancel pressed the moment a run starts, whether its thread has begun to work or not,
+// stops the run: the run's own start must not wipe the cancel out. Many runs over many
+// files, so that the cancel comes before the thread runs as well as after, and the run
+// is far from its end either way.
+TEST(PurgeSalvageWorker, aCancelRightAfterTheStartStopsTheRun) {
+    constexpr int Files = 3000;
+    Workbench bench("DATA:trash", pstest::kTrashNetwork);
+    bench.deleteFilesFromTrash(Files);
+    const std::list<BFS::tvcDeletedInfo> files = bench.listed();
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"purge all", [&] { bench.thread->PurgeAllFiles(); }},
+        {"purge files", [&] { bench.thread->PurgeFiles(files); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < 20; ++run) {
+            const std::vector<Message> messages = bench.run([&] {
+                c.start();
+                bench.thread->setCanceled(true);
+            });
+            ASSERT_EQ(messages.back(), kCanceled) << "run " << run;
+        }
+    }
+    EXPECT_GT(bench.deletedCount(), Files / 2);
 }
 
 TEST(PurgeSalvageWorker, anAnswerGivenBeforeTheWorkerWaitsIsNotLost) {

@@ -8,6 +8,7 @@
 #include "settingsWorkstation.h"
 #include "vkModal.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,7 +17,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -128,6 +135,95 @@ const KeyCase keyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsReturnKey, ::testing::ValuesIn(keyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A button that greys itself by its own press (Up on the first row, Add once its box is
+// empty again) hands the focus to its list or box, not to the next button of the tab
+// chain: the next Return presses no other button of the list (Down, Delete).
+struct GreyedCase {
+    const char* name;
+    Dialog dialog;
+    const char* list;
+    const char* button;
+    std::function<void(QDialog&)> prepare;
+    QStringList rows; // of the list after the press
+};
+
+void PrintTo(const GreyedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsGreyedButton : public ::testing::TestWithParam<GreyedCase> {};
+
+TEST_P(SettingsGreyedButton, returnAgainPressesNoOtherButton) {
+    const GreyedCase& c = GetParam();
+    SettingsWorkstation ws;
+    ws.writeUser("LdapConf.ini", storedConfiguration);
+    ws.writeUser("LdapTreeProperties.ini", storedTree);
+    vkModal::ScopedAnswer closeModal([](QDialog& shown) { shown.reject(); });
+    std::unique_ptr<QDialog> dialog;
+    if (c.dialog == Dialog::Configuration) {
+        dialog = std::make_unique<frmConfigurationImpl>();
+    } else {
+        auto tree = std::make_unique<frmTreePropertiesImpl>();
+        tree->setTreeName("T1");
+        dialog = std::move(tree);
+    }
+    dialog->show();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    c.prepare(*dialog);
+    auto* button = dialog->findChild<QPushButton*>(c.button);
+    EXPECT_EQ(tvctest::returnOn(button), QStringList{c.button});
+    ASSERT_FALSE(button->isEnabled());
+    auto* list = dialog->findChild<QListWidget*>(c.list);
+    const auto rows = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    };
+    ASSERT_EQ(rows(), c.rows);
+
+    tvctest::ClickedButtons clicked(*dialog);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Return may still press OK, the dialog's default, which keeps the list as it stands.
+    EXPECT_TRUE(clicked.names().isEmpty() || clicked.names() == QStringList{"pushButton_OK"})
+        << clicked.names().join(",").toStdString();
+    EXPECT_EQ(rows(), c.rows);
+}
+
+const GreyedCase greyedCases[] = {
+    {"configurationUpToTheTop",
+     Dialog::Configuration,
+     "listBox_Servers",
+     "pushButton_UpServer",
+     [](QDialog& d) { clickRow(d, "listBox_Servers", 1); },
+     {"S2", "S1", "S3"}},
+    {"treeUpToTheTop",
+     Dialog::Tree,
+     "listBox_Contexts",
+     "pushButton_UpContext",
+     [](QDialog& d) { clickRow(d, "listBox_Contexts", 1); },
+     {"O=B", "O=A", "O=C"}},
+    {"treeDownToTheEnd",
+     Dialog::Tree,
+     "listBox_Contexts",
+     "pushButton_DownContext",
+     [](QDialog& d) { clickRow(d, "listBox_Contexts", 1); },
+     {"O=A", "O=C", "O=B"}},
+    // A context chosen in the list, a new one typed and added: the next Return must not delete the chosen one.
+    {"treeAddWithAContextChosen",
+     Dialog::Tree,
+     "listBox_Contexts",
+     "pushButton_AddContext",
+     [](QDialog& d) {
+         clickRow(d, "listBox_Contexts", 1);
+         type(d, "lineEdit_Context", "O=D");
+     },
+     {"O=A", "O=B", "O=C", "O=D"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsGreyedButton, ::testing::ValuesIn(greyedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
