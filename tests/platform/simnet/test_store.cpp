@@ -499,21 +499,43 @@ TEST(SimnetStore, aFailedStatementSaysSqlitesReason) {
 }
 
 // A query kept prepared names the columns of the schema it runs on: another process that adds
-// a column (a newer version bringing the network up to date) changes what its rows hold.
+// a column (a newer version bringing the network up to date) changes what its rows hold, and
+// one that drops a column and adds another, as many as before, leaves no value under the name
+// of the dropped one: each column is read by its own name.
 TEST(SimnetStore, aKeptQueryNamesTheColumnsOfTheSchemaItRunsOn) {
-    SimNet net;
-    Store& store = net.store();
-    store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'kept')");
-    const std::string sql = "SELECT * FROM console_messages WHERE id = ?1";
-    const std::vector<simnet::Value> id{static_cast<long long>(store.lastInsertId())};
-    ASSERT_EQ(store.queryOne(sql, id)->text("message"), "kept");
+    struct Case {
+        const char* what;
+        const char* change;
+        bool senderKept;
+    };
+    const Case cases[] = {
+        {"a column added", "ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'", true},
+        {"a column dropped and another added",
+         "ALTER TABLE console_messages DROP COLUMN sender; "
+         "ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimNet net;
+        Store& store = net.store();
+        store.exec(
+            "INSERT INTO console_messages(server_id, sender, message, received) VALUES(1, 'someone', 'kept', 7)");
+        const std::string sql = "SELECT * FROM console_messages WHERE id = ?1";
+        const std::vector<simnet::Value> id{static_cast<long long>(store.lastInsertId())};
+        ASSERT_EQ(store.queryOne(sql, id)->text("message"), "kept");
 
-    Store(net.networkDirectory())
-        .execScript("ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'");
-    const std::optional<simnet::Row> row = store.queryOne(sql, id);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->text("note"), "added");
-    EXPECT_EQ(row->text("message"), "kept");
+        Store(net.networkDirectory()).execScript(c.change);
+        const std::optional<simnet::Row> row = store.queryOne(sql, id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text("note"), "added");
+        EXPECT_EQ(row->text("message"), "kept");
+        EXPECT_EQ(row->integer("received"), 7);
+        if (c.senderKept)
+            EXPECT_EQ(row->text("sender"), "someone");
+        else
+            EXPECT_THROW(row->at("sender"), bcpException) << "the dropped column reads " << row->at("sender").text();
+    }
 }
 
 TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
