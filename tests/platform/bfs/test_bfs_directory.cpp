@@ -1802,6 +1802,53 @@ TEST(BfsDirectoryPurge, aRightTakenBetweenThePurgesCheckAndItsRemovalIsNotUsed) 
     }
 }
 
+// Another process that purges or salvages the file while alice's purge of it stands between its
+// check and its removal: her purge finds no such file, and touches neither the bytes the other
+// salvaged nor anything else; no bytes are left without a record.
+TEST(BfsDirectoryPurge, aFileTakenBetweenThePurgesCheckAndItsRemovalIsLeftToWhatTookIt) {
+    struct Case {
+        const char* what;
+        bool salvaged;
+    };
+    for (const Case& c : {Case{"purged by another process", false}, Case{"salvaged by another process", true}}) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(kSalesTeamNetwork);
+        AliceOfSales connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:sales", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+        const std::string restored = net.volumeRoot("FS1", "DATA") + "/sales/old-report.txt";
+
+        const pid_t child = runUntilStopped([&] {
+            AliceOfSales own;
+            BFS::tvcDirectory purging(own);
+            purging.AllocateTemporary("DATA:sales", 0);
+            ::setenv("TVC_STOP_AT", "purge-marked", 1);
+            ::_exit(codeOf([&] { purging.PurgeDeletedFile(record); }) == BFS::INVALID_PATH ? 1 : 3);
+        });
+        ASSERT_GT(child, 0);
+        if (c.salvaged)
+            EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), 0);
+        else
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(record); }), 0);
+        EXPECT_EQ(resumeStopped(child), 1);
+
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files").integer(), 0);
+        EXPECT_FALSE(exists(kept));
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        if (c.salvaged)
+            EXPECT_EQ(tvctest::readFile(restored), "An outdated report");
+        else
+            EXPECT_FALSE(exists(restored));
+        // The ended purge's mark is gone with the next call; this process's own, where it purged, stays.
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), std::vector<std::string>{});
+        EXPECT_EQ(folderNames(net.store().salvageRoot("FS1", "DATA") + "/purging"),
+                  c.salvaged ? std::vector<std::string>{}
+                             : std::vector<std::string>{"p" + std::to_string(::getpid()) + "-0"});
+    }
+}
+
 // A purge's mark and a salvage's journal have their names only once their process holds them:
 // another process that looks at the volume while a purge or a salvage makes its file (a listing
 // that settles the volume, or one stopped while it holds a journal for a look) neither takes
