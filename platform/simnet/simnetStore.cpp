@@ -871,24 +871,29 @@ int Store::exec(const std::string& sql, const std::vector<Value>& params) {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         }
         sqlite3_reset(statement);
+        // Taken before the read is given up, which leaves the connection nothing to say.
+        if (rc != SQLITE_DONE)
+            reason = reasonFor(rc);
         // Outside a transaction the statement was all there was, and undone: it may run again.
         // Inside one, the transaction's lock is taken already and a busy answer is a real failure.
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0)
             break;
-        reason = reasonFor(rc);
         leaveTheRead();
         if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)
-        fail("\"" + sql + "\" failed", rc, reason.empty() ? reasonFor(rc) : reason);
+        fail("\"" + sql + "\" failed", rc, reason);
     return sqlite3_changes(m_db);
 }
 
 int Store::writeInTheCheckedRun(sqlite3_stmt* statement, const std::string& sql) {
-    // A run that has read nothing yet begins its read here, and its write takes the newest state.
+    // A run that has read nothing yet begins its read here, and its write takes the newest state
+    // (and waits for the lock, as a call does: SQLite waits only for a transaction that holds no
+    // read yet).
     beginRead();
     int rc;
+    Wait wait;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     sqlite3_reset(statement);
@@ -1024,17 +1029,18 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
             }
         }
         sqlite3_reset(statement);
+        if (rc != SQLITE_DONE)
+            reason = reasonFor(rc);
         // As in exec(): only a statement outside a transaction is run again, and only
         // while no row has been handed on yet (a busy answer comes before the first).
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn)
             break;
-        reason = reasonFor(rc);
         leaveTheRead();
         if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)
-        fail("\"" + sql + "\" failed", rc, reason.empty() ? reasonFor(rc) : reason);
+        fail("\"" + sql + "\" failed", rc, reason);
 }
 
 std::optional<Row> Store::queryOne(const std::string& sql, const std::vector<Value>& params) {
