@@ -5,6 +5,7 @@
 #include "bcpNetwork.h"
 #include "bcpUserAccount.h"
 #include "simnetStore.h"
+#include "tvcStopPoint.h"
 
 #include <ctime>
 
@@ -61,6 +62,11 @@ void bcpConnection2::OpenConnByName(const std::string& name, std::uint32_t, std:
     const auto opened = store.transaction([&]() -> std::pair<std::uint32_t, bool> {
         if (const simnet::Value found = existing(); !found.isNull())
             return {static_cast<std::uint32_t>(found.integer()), false};
+        // Asked again under the lock: a server that has stopped answering meanwhile gets no connection.
+        const std::optional<bcpNetwork::Server> answering = bcpNetwork::serverById(server->id);
+        if (!answering || !answering->reachable)
+            FAIL(NO_SUCH_SERVER, "The server or tree [" + name + "] cannot be reached");
+        tvcStopPoint("server-checked");
         const int number = bcpNetwork::freeConnectionNumber(*server);
         if (number == 0)
             FAIL(NO_FREE_CONNECTION_SLOT, "Every connection slot of the server " + server->name + " is taken");
@@ -189,6 +195,12 @@ void bcpConnection2::LoginToFileServer(const std::string& fullName, const std::s
             "SELECT auth_state, COALESCE(user_id, 0), licensed FROM connections WHERE reference = ?1", {m_reference});
         if (!current)
             FAIL(INVALID_CONNECTION, "The connection " + std::to_string(m_reference) + " has been closed");
+        // Asked again under the lock: a server that has stopped answering meanwhile logs nobody in.
+        const std::optional<bcpNetwork::Server> answering = bcpNetwork::serverById(m_serverId);
+        if (!answering)
+            FAIL(INVALID_CONNECTION, "The connection's server no longer exists");
+        if (!answering->reachable)
+            FAIL(REQUEST_TIMED_OUT, "The server " + answering->name + " does not answer");
         const bcpUserAccount account(user->id);
         const bool treeLoggedAsUser =
             store
@@ -214,6 +226,7 @@ void bcpConnection2::LoginToFileServer(const std::string& fullName, const std::s
         if (account.getMaxSimultaneous() > 0 &&
             account.authenticatedConnections(m_reference) >= account.getMaxSimultaneous())
             FAIL(CONNECTION_LIMIT, user->fullName + " holds the most connections allowed");
+        tvcStopPoint("server-checked");
         // Only what changes is written: logging in again over the same authentication writes nothing.
         const int state = treeLoggedAsUser ? AUTHENTICATED_BY_TREE : AUTHENTICATED_TO_SERVER;
         if (current->integer(0) != state)

@@ -5,6 +5,7 @@
 #include "bcpNetwork.h"
 #include "simnetStore.h"
 #include "simnetValue.h"
+#include "tvcStopPoint.h"
 
 #include <cstdio>
 #include <ctime>
@@ -40,9 +41,11 @@ bcpMessanger2::bcpMessanger2(bcpConnection2& connection) : m_connection(&connect
 std::string bcpMessanger2::getBroadcastMessage() {
     bcpNetwork::Session session;
     bcpNetwork::injectedFault<Exception>(kOrigin, "getBroadcastMessage");
-    answeringServer(*m_connection);
     simnet::Store& store = bcpNetwork::store();
+    // Each call checks its connection and server under the lock its change is made under.
     return store.transaction([&]() -> std::string {
+        answeringServer(*m_connection);
+        tvcStopPoint("server-checked");
         const std::optional<simnet::Row> oldest = store.queryOne(
             "SELECT id, message FROM broadcast_messages WHERE connection_reference = ?1 ORDER BY id LIMIT 1",
             {m_connection->getReference()});
@@ -57,10 +60,11 @@ std::list<bcpMessanger2::SEND_RESULT> bcpMessanger2::SendBroadcastMessage(const 
                                                                           const std::list<int>& connectionNumbers) {
     bcpNetwork::Session session;
     bcpNetwork::injectedFault<Exception>(kOrigin, "SendBroadcastMessage");
-    const bcpNetwork::Server server = answeringServer(*m_connection);
-    const std::string sender = m_connection->getAllInfo().getUserName();
     simnet::Store& store = bcpNetwork::store();
     return store.transaction([&] {
+        const bcpNetwork::Server server = answeringServer(*m_connection);
+        const std::string sender = m_connection->getAllInfo().getUserName();
+        tvcStopPoint("server-checked");
         std::list<SEND_RESULT> results;
         for (const int number : connectionNumbers) {
             const std::optional<simnet::Row> target =
@@ -88,10 +92,14 @@ std::list<bcpMessanger2::SEND_RESULT> bcpMessanger2::SendBroadcastMessage(const 
 void bcpMessanger2::SendBroadcastToConsole(const std::string& text) {
     bcpNetwork::Session session;
     bcpNetwork::injectedFault<Exception>(kOrigin, "SendBroadcastToConsole");
-    const bcpNetwork::Server server = answeringServer(*m_connection);
-    bcpNetwork::store().exec(
-        "INSERT INTO console_messages(server_id, sender, message, received) VALUES(?1, ?2, ?3, ?4)",
-        {server.id, m_connection->getAllInfo().getUserName(), simnet::Value::blob(text), now()});
+    simnet::Store& store = bcpNetwork::store();
+    store.transaction([&] {
+        const bcpNetwork::Server server = answeringServer(*m_connection);
+        const std::string sender = m_connection->getAllInfo().getUserName();
+        tvcStopPoint("server-checked");
+        store.exec("INSERT INTO console_messages(server_id, sender, message, received) VALUES(?1, ?2, ?3, ?4)",
+                   {server.id, sender, simnet::Value::blob(text), now()});
+    });
 }
 
 std::string toString(bcpMessanger2::SEND_RESULT result) {

@@ -179,19 +179,32 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     // Such a salvage took the kept bytes from their name.
     if (!identityOf(bytes))
         settleInterruptedSalvages(directory);
-    // The checks share one read; the removal below is made on it, and committed, where no other
-    // process has written since (see Store::ReadScope).
+    // The checks share one read, and the removal they allow is made on it (see Store::checked):
+    // where another process has written since (a right taken away), the checks are made again
+    // under the write lock the removal is made under.
     simnet::Store::ReadScope reads(bcpNetwork::store());
     injectedFault("PurgeDeletedFile");
-    recheck(directory);
-    requireRights(directory, absRights::Erase, "purge the deleted files of");
     // The mark says which kept bytes a kill after the commit would leave without a record. It
     // needs no lock of the network's: no other call acts on the mark of a process that lives.
     PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()), marks);
-    mark.say(file.getSequence());
-    tvcStopPoint("purge-marked");
-    const int removed = store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
-                                   {file.getSequence(), directory.getVolumeId(), directory.getPath()});
+    bool marked = false;
+    int removed = 0;
+    try {
+        removed = store.checked([&] {
+            recheck(directory);
+            requireRights(directory, absRights::Erase, "purge the deleted files of");
+            if (!marked) {
+                mark.say(file.getSequence());
+                marked = true;
+                tvcStopPoint("purge-marked");
+            }
+            return store.exec("DELETE FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
+                              {file.getSequence(), directory.getVolumeId(), directory.getPath()});
+        });
+    } catch (...) {
+        mark.clear();
+        throw;
+    }
     if (removed == 0) {
         mark.clear();
         FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +

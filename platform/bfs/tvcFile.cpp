@@ -4,6 +4,7 @@
 #include "bfsErrorCodes.h"
 #include "qdsStreamHandles.h"
 #include "simnetStore.h"
+#include "tvcStopPoint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,9 +31,14 @@ std::string streamBytes(const qdsStreamHandles::Stream& stream) {
     return row ? row->text(0) : std::string();
 }
 
-void storeBytes(const qdsStreamHandles::Stream& stream, const std::string& bytes) {
+// Changes the stream's bytes: read and written back under one lock, so that what another
+// process writes meanwhile is not lost under bytes read before it.
+template <class F> void changeBytes(const qdsStreamHandles::Stream& stream, F change) {
     simnet::Store& store = bcpNetwork::store();
     store.transaction([&] {
+        std::string bytes = streamBytes(stream);
+        tvcStopPoint("stream-read");
+        change(bytes);
         store.exec("DELETE FROM attributes WHERE object_id = ?1 AND name = ?2", {stream.objectId, stream.attribute});
         store.exec("INSERT INTO attributes (object_id, name, seq, value) VALUES (?1, ?2, 0, ?3)",
                    {stream.objectId, stream.attribute, bytes});
@@ -84,12 +90,12 @@ void tvcFile::WriteFile(std::uint32_t count, const void* bytes) {
         FAIL(bcpException::AssertionCode, "Assertion: bytes != __null");
     bcpNetwork::injectedFault<Exception>(kOrigin, "WriteFile");
     const Open open = requireOpen(qdsStreamHandles::MODE_WRITE, "WriteFile");
-    std::string stored = streamBytes(open.stream);
     const std::size_t at = static_cast<std::size_t>(open.stream.position);
-    if (stored.size() < at + count)
-        stored.resize(at + count, '\0');
-    stored.replace(at, count, static_cast<const char*>(bytes), count);
-    storeBytes(open.stream, stored);
+    changeBytes(open.stream, [&](std::string& stored) {
+        if (stored.size() < at + count)
+            stored.resize(at + count, '\0');
+        stored.replace(at, count, static_cast<const char*>(bytes), count);
+    });
     qdsStreamHandles::setPosition(m_handle, at + count);
 }
 
@@ -97,9 +103,7 @@ void tvcFile::SetFileSize(std::uint64_t size) {
     bcpNetwork::Session session;
     bcpNetwork::injectedFault<Exception>(kOrigin, "SetFileSize");
     const Open open = requireOpen(qdsStreamHandles::MODE_WRITE, "SetFileSize");
-    std::string stored = streamBytes(open.stream);
-    stored.resize(static_cast<std::size_t>(size), '\0');
-    storeBytes(open.stream, stored);
+    changeBytes(open.stream, [&](std::string& stored) { stored.resize(static_cast<std::size_t>(size), '\0'); });
 }
 
 void tvcFile::CloseFile() {

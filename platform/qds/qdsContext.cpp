@@ -8,6 +8,7 @@
 #include "simnetName.h"
 #include "simnetPassword.h"
 #include "simnetStore.h"
+#include "tvcStopPoint.h"
 #include "tvcStringUtils.h"
 
 #include <ctime>
@@ -353,24 +354,33 @@ void qdsContext::ChangePassword(const std::string& userName, const std::string& 
     if (!user || user->baseClass != "User")
         FAIL(NO_SUCH_ENTRY, "No user [" + userName + "] in the tree " + tree.name);
 
-    std::string hash = bcpUserAccount::passwordHashOf(user->id);
+    const std::string hash = bcpUserAccount::passwordHashOf(user->id);
     if (!bcpUserAccount::passwordMatches(oldPassword, hash))
         FAIL(BCP::FAILED_AUTHENTICATION, "The old password of " + user->fullName + " is not right");
-    if (!bcpUserAccount::flagOf(user->id, "Password Allow Change"))
-        FAIL(PASSWORD_CHANGE_NOT_ALLOWED, user->fullName + " may not change the password");
-    long minimum = ConvertToLongInt(attributeOf(user->id, "Password Minimum Length"));
-    if (minimum < 1 && bcpUserAccount::flagOf(user->id, "Password Required"))
-        minimum = 1;
-    if (static_cast<long>(characterCount(newPassword)) < minimum)
-        FAIL(PASSWORD_TOO_SHORT, "The new password is too short");
     simnet::Store& store = bcpNetwork::store();
-    if (bcpUserAccount::flagOf(user->id, "Password Unique Required")) {
+    // The policy for the new password; true once it has been compared with the old ones, which
+    // stay what they were while the password does (they change only with it).
+    const auto requirePolicy = [&](bool comparedWithOldOnes) {
+        if (!bcpUserAccount::flagOf(user->id, "Password Allow Change"))
+            FAIL(PASSWORD_CHANGE_NOT_ALLOWED, user->fullName + " may not change the password");
+        long minimum = ConvertToLongInt(attributeOf(user->id, "Password Minimum Length"));
+        if (minimum < 1 && bcpUserAccount::flagOf(user->id, "Password Required"))
+            minimum = 1;
+        if (static_cast<long>(characterCount(newPassword)) < minimum)
+            FAIL(PASSWORD_TOO_SHORT, "The new password is too short");
+        if (comparedWithOldOnes || !bcpUserAccount::flagOf(user->id, "Password Unique Required"))
+            return comparedWithOldOnes;
         bool used = simnet::verifyPassword(newPassword, hash);
         for (const simnet::Row& row : store.query("SELECT hash FROM password_history WHERE object_id = ?1", {user->id}))
             used = used || simnet::verifyPassword(newPassword, row.text(0));
         if (used)
             FAIL(PASSWORD_NOT_UNIQUE, "The new password was used before");
-    }
+        return true;
+    };
+    // Checked first without the lock, so that a refusal comes at once and the slow comparisons
+    // keep nobody waiting; checked again under the lock the change is made under, so that a
+    // policy set meanwhile holds.
+    const bool comparedWithOldOnes = requirePolicy(false);
 
     // The empty password, where the policy lets a user have it, leaves the account without one.
     const std::string newHash =
@@ -378,6 +388,8 @@ void qdsContext::ChangePassword(const std::string& userName, const std::string& 
     store.transaction([&] {
         if (bcpUserAccount(user->id).getPasswordHash() != hash)
             FAIL(BCP::FAILED_AUTHENTICATION, "The password of " + user->fullName + " changed meanwhile");
+        requirePolicy(comparedWithOldOnes);
+        tvcStopPoint("password-checked");
         const long long now = static_cast<long long>(std::time(nullptr));
         if (!hash.empty())
             store.exec("INSERT INTO password_history (object_id, hash, changed) VALUES (?1, ?2, ?3)",

@@ -7,6 +7,7 @@
 #include "qdsStreamHandles.h"
 #include "simnetDescription.h"
 #include "simnetStore.h"
+#include "tvcStopPoint.h"
 #include "tvcStringUtils.h"
 
 #include <algorithm>
@@ -160,17 +161,20 @@ void qdsContext::ModifyObject(const std::string& objectName, std::int32_t* /*ite
     if (!owns(m_buffers, buffer) || buffer->operation != DSV_MODIFY_ENTRY)
         FAIL(INVALID_REQUEST, "The request buffer is not initialised for a modify request");
     const TreeId tree = requireTree();
-    if (loggedUser(tree.id) == 0)
-        FAIL(NOT_LOGGED_IN, "The workstation is not logged in to the tree " + tree.name);
-    const std::optional<bcpNetwork::Object> object = bcpNetwork::findObject(tree.id, objectName, m_nameContext);
-    if (!object)
-        FAIL(NO_SUCH_ENTRY, "No object [" + objectName + "] in the tree " + tree.name);
-    const std::int64_t user = loggedUser(tree.id);
-    for (const RequestBuffer::Change& change : buffer->changes)
-        if (!mayWriteAttribute(user, object->id, change.attribute))
-            FAIL(NO_ACCESS, "No right to write [" + change.attribute + "] of [" + objectName + "]");
     simnet::Store& store = bcpNetwork::store();
+    // The login and the rights are checked under the lock the change is made under: a right
+    // taken meanwhile is never used.
     store.transaction([&] {
+        const std::int64_t user = loggedUser(tree.id);
+        if (user == 0)
+            FAIL(NOT_LOGGED_IN, "The workstation is not logged in to the tree " + tree.name);
+        const std::optional<bcpNetwork::Object> object = bcpNetwork::findObject(tree.id, objectName, m_nameContext);
+        if (!object)
+            FAIL(NO_SUCH_ENTRY, "No object [" + objectName + "] in the tree " + tree.name);
+        for (const RequestBuffer::Change& change : buffer->changes)
+            if (!mayWriteAttribute(user, object->id, change.attribute))
+                FAIL(NO_ACCESS, "No right to write [" + change.attribute + "] of [" + objectName + "]");
+        tvcStopPoint("rights-checked");
         for (const RequestBuffer::Change& change : buffer->changes) {
             if (change.kind == DS_REMOVE_ATTRIBUTE || change.kind == DS_OVERWRITE_VALUE)
                 store.exec("DELETE FROM attributes WHERE object_id = ?1 AND name = ?2", {object->id, change.attribute});

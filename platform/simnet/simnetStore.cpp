@@ -393,11 +393,13 @@ Store::~Store() {
 Store::Store(Store&& other) noexcept
     : m_directory(std::move(other.m_directory)), m_database(std::move(other.m_database)), m_db(other.m_db),
       m_depth(other.m_depth), m_readScopes(other.m_readScopes), m_reading(other.m_reading),
-      m_statements(std::move(other.m_statements)) {
+      m_checking(other.m_checking), m_stale(other.m_stale), m_statements(std::move(other.m_statements)) {
     other.m_db = nullptr;
     other.m_depth = 0;
     other.m_readScopes = 0;
     other.m_reading = false;
+    other.m_checking = false;
+    other.m_stale = false;
     other.m_statements.clear();
 }
 
@@ -410,11 +412,15 @@ Store& Store::operator=(Store&& other) noexcept {
         m_depth = other.m_depth;
         m_readScopes = other.m_readScopes;
         m_reading = other.m_reading;
+        m_checking = other.m_checking;
+        m_stale = other.m_stale;
         m_statements = std::move(other.m_statements);
         other.m_db = nullptr;
         other.m_depth = 0;
         other.m_readScopes = 0;
         other.m_reading = false;
+        other.m_checking = false;
+        other.m_stale = false;
         other.m_statements.clear();
     }
     return *this;
@@ -640,8 +646,19 @@ std::string Store::salvagePath(const std::string& server, const std::string& vol
     return salvageRoot(server, volume) + "/" + std::to_string(deletedId);
 }
 
+std::string Store::reasonFor(int rc) const {
+    // The connection's message is that of its last call, which may have been another one
+    // since (a read given up, a rollback): it says "not an error" then.
+    if (m_db && sqlite3_extended_errcode(m_db) == rc)
+        return sqlite3_errmsg(m_db);
+    return sqlite3_errstr(rc);
+}
+
 void Store::fail(const std::string& what, int rc) const {
-    const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    fail(what, rc, reasonFor(rc));
+}
+
+void Store::fail(const std::string& what, int rc, const std::string& message) const {
     if (isCorruption(rc))
         raise("The simulated network database " + databasePath(m_directory) + " is corrupt (" + message + "): " + what,
               CorruptDatabase);
@@ -653,7 +670,7 @@ void Store::fail(const std::string& what, int rc) const {
 void Store::begin() {
     // Only the immediate form takes the write lock at once; a deferred transaction that
     // reads and then writes can fail with SQLITE_BUSY regardless of the busy timeout.
-    endRead();
+    leaveTheRead();
     int rc;
     Wait wait;
     while (isBusy(rc = control("BEGIN IMMEDIATE")) && wait.backoff()) {
@@ -707,6 +724,39 @@ void Store::beginRead() {
     if (rc != SQLITE_OK)
         fail("cannot begin a read", rc);
     m_reading = true;
+}
+
+void Store::leaveTheRead() {
+    if (m_checking && m_depth == 0)
+        stopTheCheckedRun();
+    endRead();
+}
+
+void Store::stopTheCheckedRun() {
+    // Whatever the run read or wrote goes with its read; it runs again from its start.
+    rollback();
+    m_stale = true;
+    throw StaleRead{};
+}
+
+Store::CheckedRun::CheckedRun(Store& store) : m_store(store) {
+    m_store.m_checking = true;
+    m_store.m_stale = false;
+}
+
+Store::CheckedRun::~CheckedRun() {
+    // Left by an exception once its write was made: nothing of it is kept.
+    if (m_store.m_depth > 0)
+        m_store.rollback();
+    m_store.m_checking = false;
+    m_store.m_stale = false;
+}
+
+void Store::CheckedRun::finish() {
+    // A stop the call let pass (caught and not thrown on) still stops it.
+    m_store.requireTheCheckedRead();
+    if (m_store.m_depth > 0)
+        m_store.commit();
 }
 
 void Store::endRead() noexcept {
@@ -801,33 +851,65 @@ void Store::bind(sqlite3_stmt* statement, const std::string& sql, const std::vec
 }
 
 int Store::exec(const std::string& sql, const std::vector<Value>& params) {
+    requireTheCheckedRead();
     sqlite3_stmt* statement = prepare(sql).statement;
     bind(statement, sql, params);
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
+    if (!reads && m_checking && m_depth == 0)
+        return writeInTheCheckedRun(statement, sql);
     if (!reads && m_reading)
         if (const std::optional<int> changed = writeOnTheRead(statement, sql))
             return *changed;
     int rc;
+    std::string reason;
     Wait wait;
     for (;;) {
         if (reads)
             beginRead();
         else
-            endRead();
+            leaveTheRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         }
         sqlite3_reset(statement);
+        // Taken before the read is given up, which leaves the connection nothing to say.
+        if (rc != SQLITE_DONE)
+            reason = reasonFor(rc);
         // Outside a transaction the statement was all there was, and undone: it may run again.
         // Inside one, the transaction's lock is taken already and a busy answer is a real failure.
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0)
             break;
-        endRead();
+        leaveTheRead();
         if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)
-        fail("\"" + sql + "\" failed", rc);
+        fail("\"" + sql + "\" failed", rc, reason);
     return sqlite3_changes(m_db);
+}
+
+int Store::writeInTheCheckedRun(sqlite3_stmt* statement, const std::string& sql) {
+    // A run that has read nothing yet begins its read here, and its write takes the newest state
+    // (and waits for the lock, as a call does: SQLite waits only for a transaction that holds no
+    // read yet).
+    beginRead();
+    int rc;
+    Wait wait;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+    if (rc == SQLITE_DONE) {
+        // The read is the run's transaction now, with the write lock: committed at the run's end.
+        m_reading = false;
+        m_depth = 1;
+        return sqlite3_changes(m_db);
+    }
+    // Another process holds the write lock or has written since the read began: what the run
+    // checked may no longer hold.
+    if (isBusy(rc))
+        stopTheCheckedRun();
+    const std::string reason = reasonFor(rc);
+    rollback();
+    fail("\"" + sql + "\" failed", rc, reason);
 }
 
 std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::string& sql) {
@@ -836,6 +918,7 @@ std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::str
     }
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) {
+        const std::string reason = reasonFor(rc);
         // A statement that failed in a transaction may hold the write lock until the
         // transaction ends: it is rolled back whole, which gives up nothing but the read.
         rollback();
@@ -843,7 +926,7 @@ std::optional<int> Store::writeOnTheRead(sqlite3_stmt* statement, const std::str
         // statement is made as outside a scope, which waits for the lock.
         if (isBusy(rc))
             return std::nullopt;
-        fail("\"" + sql + "\" failed", rc);
+        fail("\"" + sql + "\" failed", rc, reason);
     }
     const int changed = sqlite3_changes(m_db);
     m_reading = false;
@@ -861,7 +944,8 @@ void Store::execScript(const std::string& sql) {
         raise("The simulated network database is not open", StatementFailed);
     if (Wait::inHook())
         refuseInsideTheHook(databasePath(m_directory));
-    endRead();
+    requireTheCheckedRead();
+    leaveTheRead();
     char* error = nullptr;
     int rc;
     Wait wait;
@@ -888,6 +972,7 @@ std::vector<Row> Store::query(const std::string& sql, const std::vector<Value>& 
 }
 
 void Store::forEach(const std::string& sql, const std::vector<Value>& params, const std::function<void(Row&)>& visit) {
+    requireTheCheckedRead();
     Prepared& prepared = prepare(sql);
     sqlite3_stmt* statement = prepared.statement;
     bind(statement, sql, params);
@@ -897,13 +982,14 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
 
     const bool reads = sqlite3_stmt_readonly(statement) != 0;
     int rc;
+    std::string reason;
     bool handedOn = false;
     Wait wait;
     for (;;) {
         if (reads)
             beginRead();
         else
-            endRead();
+            leaveTheRead();
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             if (!columns) {
                 columns = columnsOf(prepared);
@@ -943,16 +1029,18 @@ void Store::forEach(const std::string& sql, const std::vector<Value>& params, co
             }
         }
         sqlite3_reset(statement);
+        if (rc != SQLITE_DONE)
+            reason = reasonFor(rc);
         // As in exec(): only a statement outside a transaction is run again, and only
         // while no row has been handed on yet (a busy answer comes before the first).
         if (rc == SQLITE_DONE || !isBusy(rc) || m_depth > 0 || handedOn)
             break;
-        endRead();
+        leaveTheRead();
         if (!wait.backoff())
             break;
     }
     if (rc != SQLITE_DONE)
-        fail("\"" + sql + "\" failed", rc);
+        fail("\"" + sql + "\" failed", rc, reason);
 }
 
 std::optional<Row> Store::queryOne(const std::string& sql, const std::vector<Value>& params) {

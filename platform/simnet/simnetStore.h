@@ -111,8 +111,9 @@ public:
     // nothing. A write inside a scope is made on the shared read, and committed at once,
     // when no other process has written since the read began; else (a read cannot turn
     // into a write once another process has written) the read ends first and the write
-    // is made as outside a scope. Either way the next read starts a new one; a read
-    // refused for a busy database is tried again from a new state, as outside a scope.
+    // is made as outside a scope, on the newest state: a write that what the scope read
+    // allows goes through checked() instead. Either way the next read starts a new one; a
+    // read refused for a busy database is tried again from a new state, as outside a scope.
     class ReadScope {
     public:
         explicit ReadScope(Store& store);
@@ -124,6 +125,17 @@ public:
         Store& m_store;
     };
     bool inReadScope() const { return m_readScopes > 0; }
+
+    // Runs f, whose reads decide what its writes may do (a right checked, then the change it
+    // allows), so that its checks and its writes see one state of the network. Inside a read
+    // scope f runs on the scope's read, checks made before f on the same read included: its
+    // first write is made on that read, which becomes a transaction kept to the end of f and
+    // then committed. Where the read can carry no write (another process has written since it
+    // began, or holds the write lock), nothing of f is kept: it is stopped there and runs again,
+    // whole, in a transaction, its checks under the write lock its writes are made under.
+    // Outside a read scope f runs in a transaction; inside a transaction or another checked
+    // call, it joins it. Whatever f does besides the network must bear running twice.
+    template <class F> auto checked(F f) -> decltype(f());
 
     // Runs one statement with bound parameters (?1, ?2, ... in order) and gives the number
     // of rows it changed.
@@ -201,12 +213,44 @@ private:
     // Runs a write in the running read's transaction and commits it; nothing when the read
     // cannot become a write (another process holds the write lock or has written since).
     std::optional<int> writeOnTheRead(sqlite3_stmt* statement, const std::string& sql);
+    // Thrown inside a checked run whose read can carry its writes no more; checked() catches it
+    // and runs the call again in a transaction.
+    struct StaleRead {};
+    // The run of checked() on a read scope's read; see there.
+    class CheckedRun {
+    public:
+        explicit CheckedRun(Store& store);
+        ~CheckedRun();
+        CheckedRun(const CheckedRun&) = delete;
+        CheckedRun& operator=(const CheckedRun&) = delete;
+        // The run went through: a write made on its read is committed.
+        void finish();
+
+    private:
+        Store& m_store;
+    };
+    // A checked run that can no longer go on is stopped: what it wrote is rolled back.
+    [[noreturn]] void stopTheCheckedRun();
+    // Inside a checked run, before a statement: a run stopped once stays stopped.
+    void requireTheCheckedRead() const {
+        if (m_stale)
+            throw StaleRead{};
+    }
+    // Ends the read before a statement that cannot run on it; a checked run whose checks were
+    // made on it stops instead.
+    void leaveTheRead();
+    // Runs a write of a checked run on its read, which becomes the run's transaction.
+    int writeInTheCheckedRun(sqlite3_stmt* statement, const std::string& sql);
     int control(const char* sql);
     Prepared& prepare(const std::string& sql);
     // The names of the result columns of a statement that has just given a row.
     static const std::shared_ptr<const std::vector<std::string>>& columnsOf(Prepared& prepared);
     void bind(sqlite3_stmt* statement, const std::string& sql, const std::vector<Value>& params);
     [[noreturn]] void fail(const std::string& what, int rc) const;
+    [[noreturn]] void fail(const std::string& what, int rc, const std::string& reason) const;
+    // SQLite's reason for the failure rc of the last statement: its message while the
+    // connection still holds it, else the code's own text.
+    std::string reasonFor(int rc) const;
     void leak() noexcept;
 
     std::string m_directory;
@@ -216,6 +260,9 @@ private:
     int m_depth = 0;
     int m_readScopes = 0;
     bool m_reading = false;
+    // A checked run is on the read of a read scope; it was stopped (see checked()).
+    bool m_checking = false;
+    bool m_stale = false;
     // Each statement prepared once.
     std::unordered_map<std::string, Prepared> m_statements;
 };
@@ -237,6 +284,27 @@ template <class F> auto Store::transaction(F f) -> decltype(f()) {
         rollback();
         throw;
     }
+}
+
+template <class F> auto Store::checked(F f) -> decltype(f()) {
+    if (m_depth > 0 || m_checking)
+        return f();
+    if (m_readScopes == 0)
+        return transaction(f);
+    try {
+        CheckedRun run(*this);
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            run.finish();
+            return;
+        } else {
+            auto result = f();
+            run.finish();
+            return result;
+        }
+    } catch (const StaleRead&) {
+    }
+    return transaction(f);
 }
 
 } // namespace simnet

@@ -1,14 +1,20 @@
+#include "../bfs/bfsTestHelpers.h"
 #include "BCP.h"
 #include "QDS.h"
+#include "bcpMessanger2.h"
 #include "bcpTestHelpers.h"
+#include "qdsContext.h"
 #include "simnetFixture.h"
 #include "tvcBusyWait.h"
 #include "tvcDirectory.h"
+#include "tvcFile.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -390,6 +396,171 @@ TEST(Connections, openingAnExistingConnectionAndListingDeletedFilesGoOnWhileAnot
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed.front().rfind("old.txt ", 0), 0u) << listed.front();
         EXPECT_NE(listed.front().find("alice"), std::string::npos) << listed.front();
+    }
+}
+
+// alice's connection to FS1, logged in.
+struct AliceOnFs1 : bcpConnection2 {
+    AliceOnFs1() : bcpConnection2(0, 0) {
+        OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        LoginToFileServer(kAlice, "alice-pw");
+    }
+};
+
+std::string aliceScript(simnet::Store& store) {
+    return bcptest::attribute(store, kAlice, "Login Script");
+}
+
+// What another process changes while a call of alice's stands between its check and the change
+// the check allows (stopped there): the call is refused, or its change is made before the other
+// one's, never after it on what it checked before. A right or a policy taken from her is never
+// used, nothing goes to a server that has stopped answering, and what the other wrote is not lost.
+TEST(CheckedChanges, whatAnotherProcessChangesBetweenACallsCheckAndItsChangeHolds) {
+    const auto serverStops = [](simnet::Store& store) {
+        store.exec("UPDATE servers SET reachable = 0 WHERE name = 'FS1'");
+    };
+    struct Case {
+        const char* what;
+        const char* stopAt;
+        // alice's call, in a child process: its steps before the one to stop, then that one.
+        std::function<void()> before;
+        std::function<void()> call;
+        // The other process's change, made while the call is stopped.
+        std::function<void(simnet::Store&)> meanwhile;
+        // What the network must hold once both are done: the call went through or not, the
+        // other's change was made or not.
+        std::function<void(simnet::Store&, bool went, bool taken)> holds;
+        // Both may be made, the call's first.
+        bool both = false;
+    };
+    std::unique_ptr<QDS::qdsContext> context;
+    std::unique_ptr<AliceOnFs1> connection;
+    std::unique_ptr<BFS::tvcFile> script;
+    const auto loggedInToTheTree = [&] {
+        context = std::make_unique<QDS::qdsContext>(0);
+        context->setTree("ACME");
+        context->Login(kAlice, "alice-pw");
+    };
+    const auto onFs1 = [&] { connection = std::make_unique<AliceOnFs1>(); };
+    const std::vector<Case> cases = {
+        {"the right to write her login script taken", "rights-checked", loggedInToTheTree,
+         [&] {
+             QDS::qdsContext::RequestBuffer* request = context->AllocateBuffer(256);
+             context->InitBuffer(QDS::qdsContext::DSV_MODIFY_ENTRY, request);
+             context->PutChanges(request, QDS::qdsContext::DS_OVERWRITE_VALUE, "Login Script");
+             context->PutAttrVal(request, QDS::qdsContext::SYN_CI_STRING, "WRITE \"changed\"");
+             context->ModifyObject(kAlice, nullptr, false, request);
+         },
+         [](simnet::Store& store) {
+             store.exec("DELETE FROM attribute_rights WHERE object_id = ?1", {bcptest::objectId(store, kAlice)});
+         },
+         nullptr},
+        {"changing her password forbidden", "password-checked", nullptr,
+         [] {
+             QDS::qdsContext own(0);
+             own.setTree("ACME");
+             own.ChangePassword(kAlice, "alice-pw", "alice-new-pw", 0);
+         },
+         [](simnet::Store& store) {
+             store.transaction([&] { bcptest::setAttribute(store, kAlice, "Password Allow Change", "0"); });
+         },
+         nullptr},
+        {"a longer password required", "password-checked", nullptr,
+         [] {
+             QDS::qdsContext own(0);
+             own.setTree("ACME");
+             own.ChangePassword(kAlice, "alice-pw", "alice-new-pw", 0);
+         },
+         [](simnet::Store& store) {
+             store.transaction([&] { bcptest::setAttribute(store, kAlice, "Password Minimum Length", "20"); });
+         },
+         nullptr},
+        {"her login script written by another", "stream-read",
+         [&] {
+             loggedInToTheTree();
+             std::uint32_t handle = 0;
+             context->OpenStream(kAlice, "Login Script", 2, &handle);
+             script = std::make_unique<BFS::tvcFile>(handle);
+         },
+         [&] { script->WriteFile(3, "abc"); },
+         [](simnet::Store& store) {
+             store.exec("UPDATE attributes SET value = value || 'EXTRA' WHERE object_id = ?1 AND name = 'Login Script'",
+                        {bcptest::objectId(store, kAlice)});
+         },
+         [](simnet::Store& store, bool went, bool taken) {
+             const std::string written = aliceScript(store);
+             EXPECT_EQ(written.rfind("abc", 0) == 0, went) << written;
+             EXPECT_EQ(written.size() > 5 && written.substr(written.size() - 5) == "EXTRA", taken)
+                 << "the other's write was lost: " << written;
+         },
+         true},
+        {"the server stops answering a message to its console", "server-checked", onFs1,
+         [&] { BCP::bcpMessanger2(*connection).SendBroadcastToConsole("to the console"); }, serverStops,
+         [](simnet::Store& store, bool went, bool) {
+             EXPECT_EQ(store.scalar("SELECT count(*) FROM console_messages").integer(), went ? 1 : 0);
+         }},
+        {"the server stops answering a message to a connection", "server-checked", onFs1,
+         [&] {
+             const auto results =
+                 BCP::bcpMessanger2(*connection).SendBroadcastMessage("to alice", {connection->getConnNumber()});
+             if (results != std::list<BCP::bcpMessanger2::SEND_RESULT>{BCP::bcpMessanger2::SEND_OK})
+                 throw bcpException("not sent", 1, __FILE__, __LINE__, "test");
+         },
+         serverStops, nullptr},
+        {"the server stops answering while a message is taken", "server-checked",
+         [&] {
+             onFs1();
+             BCP::bcpMessanger2(*connection).SendBroadcastMessage("for alice", {connection->getConnNumber()});
+         },
+         [&] {
+             if (BCP::bcpMessanger2(*connection).getBroadcastMessage().empty())
+                 throw bcpException("nothing taken", 1, __FILE__, __LINE__, "test");
+         },
+         serverStops,
+         [](simnet::Store& store, bool went, bool) {
+             EXPECT_EQ(store.scalar("SELECT count(*) FROM broadcast_messages").integer(), went ? 0 : 1);
+         }},
+        {"the server stops answering a new connection", "server-checked", nullptr,
+         [] {
+             bcpConnection2 fresh(0, 0);
+             fresh.OpenConnByName("FS1", 0x8000, 8, 0x8000);
+             ::_exit(0); // the connection stays, as a program's would while it runs
+         },
+         serverStops,
+         [](simnet::Store& store, bool went, bool) {
+             EXPECT_EQ(store.scalar("SELECT count(*) FROM connections WHERE local = 1").integer(), went ? 1 : 0);
+         }},
+        {"the server stops answering a login", "server-checked",
+         [&] {
+             connection = std::make_unique<AliceOnFs1>();
+             connection->LogoutFromFileServer();
+         },
+         [&] { connection->LoginToFileServer(kAlice, "alice-pw"); }, serverStops, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net;
+        const pid_t child = bfstest::runUntilStopped([&] {
+            if (c.before)
+                c.before();
+            ::setenv("TVC_STOP_AT", c.stopAt, 1);
+            c.call();
+        });
+        ASSERT_GT(child, 0);
+        bool taken = false;
+        {
+            // The other process gives up at once where the call holds the lock.
+            tvctest::GiveUpAtOnce hook;
+            taken = codeOf([&] { c.meanwhile(net.store()); }) == 0;
+        }
+        const int status = bfstest::resumeStopped(child);
+        ASSERT_TRUE(status == 0 || status == 2) << status;
+        const bool went = status == 0;
+        if (c.holds)
+            c.holds(net.store(), went, taken);
+        if (!c.both) {
+            EXPECT_FALSE(taken && went) << "the change was made after what it was checked for had changed";
+        }
     }
 }
 

@@ -1703,6 +1703,152 @@ TEST(BfsDirectoryPurge, aListingWhileAPurgeRunsWaitsForNothingAndThePurgeGoesThr
     }
 }
 
+// alice's Erase in DATA:sales comes from her group's trustee there, as in the sample network.
+const char* const kSalesTeamNetwork = R"JSON({
+  "crypt_cost": 1,
+  "trees": [ { "name": "ACME", "objects": [
+      { "name": "Acme", "class": "Organization" },
+      { "name": "Sales.Acme", "class": "Organizational Unit" },
+      { "name": "alice.Sales.Acme", "class": "User", "password": "alice-pw" },
+      { "name": "Sales-Team.Sales.Acme", "class": "Group", "members": ["alice.Sales.Acme"] } ] } ],
+  "servers": [ { "name": "FS1", "tree": "ACME", "volumes": [
+      { "name": "DATA", "number": 1,
+        "files": [ { "path": "sales/q1-report.txt", "content": "Q1" } ],
+        "deleted": [ { "path": "sales/old-report.txt", "content": "An outdated report" } ],
+        "trustees": [ { "path": "sales", "object": "Sales-Team.Sales.Acme", "rights": "RWCEMF" } ] } ] } ]
+})JSON";
+
+struct AliceOfSales : BCP::bcpConnection2 {
+    AliceOfSales() : BCP::bcpConnection2(0, 0) {
+        OpenConnByName("FS1", 0x8000, 8, 0x8000);
+        LoginToFileServer("alice.Sales.Acme", "alice-pw");
+    }
+};
+
+// What another process does while alice's purge stands between its check of Erase and its
+// removal (stopped once its mark is said, holding the read its check was made on): a right
+// taken from her there is never used. The purge is refused, the deleted file stays with its
+// bytes, and so do her later purges. What leaves her the right lets the purge go through.
+TEST(BfsDirectoryPurge, aRightTakenBetweenThePurgesCheckAndItsRemovalIsNotUsed) {
+    const auto erase = static_cast<long long>(absRights::Erase);
+    struct Case {
+        const char* what;
+        std::function<void(simnet::Store&)> change;
+        bool purged;
+    };
+    const std::vector<Case> cases = {
+        {"Erase taken from the group's trustee",
+         [&](simnet::Store& store) {
+             store.exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'sales'", {erase});
+         },
+         false},
+        {"the group's trustee removed",
+         [](simnet::Store& store) { store.exec("DELETE FROM trustees WHERE path = 'sales'"); }, false},
+        {"alice taken out of the group",
+         [](simnet::Store& store) {
+             store.exec("DELETE FROM group_members WHERE member_id = (SELECT id FROM objects WHERE name = 'alice')");
+         },
+         false},
+        {"Erase taken and given back",
+         [&](simnet::Store& store) {
+             store.exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'sales'", {erase});
+             store.exec("UPDATE trustees SET rights = rights | ?1 WHERE path = 'sales'", {erase});
+         },
+         true},
+        {"a write that changes no right",
+         [](simnet::Store& store) {
+             store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'meanwhile')");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(kSalesTeamNetwork);
+        AliceOfSales connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:sales", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        ASSERT_EQ(namesOf(files), std::vector<std::string>{"old-report.txt"});
+        const BFS::tvcDeletedInfo record = files.front();
+        const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+
+        const pid_t child = runUntilStopped([&] {
+            AliceOfSales own;
+            BFS::tvcDirectory purging(own);
+            purging.AllocateTemporary("DATA:sales", 0);
+            ::setenv("TVC_STOP_AT", "purge-marked", 1);
+            const int code = codeOf([&] { purging.PurgeDeletedFile(record); });
+            // Went through: 0; refused: 1; any other failure: 3.
+            ::_exit(code == 0 ? 0 : code == BFS::NO_RIGHTS ? 1 : 3);
+        });
+        ASSERT_GT(child, 0);
+        // The purge holds a read only: the change is made at once.
+        {
+            tvctest::GiveUpAtOnce hook;
+            ASSERT_EQ(codeOf([&] { c.change(net.store()); }), 0);
+        }
+        EXPECT_EQ(resumeStopped(child), c.purged ? 0 : 1);
+
+        EXPECT_EQ(
+            net.store().scalar("SELECT count(*) FROM deleted_files WHERE id = ?1", {record.getSequence()}).integer(),
+            c.purged ? 0 : 1);
+        EXPECT_EQ(exists(kept), !c.purged);
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        if (!c.purged) {
+            EXPECT_EQ(tvctest::readFile(kept), "An outdated report");
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(record); }), BFS::NO_RIGHTS);
+            EXPECT_TRUE(exists(kept));
+        }
+    }
+}
+
+// Another process that purges or salvages the file while alice's purge of it stands between its
+// check and its removal: her purge finds no such file, and touches neither the bytes the other
+// salvaged nor anything else; no bytes are left without a record.
+TEST(BfsDirectoryPurge, aFileTakenBetweenThePurgesCheckAndItsRemovalIsLeftToWhatTookIt) {
+    struct Case {
+        const char* what;
+        bool salvaged;
+    };
+    for (const Case& c : {Case{"purged by another process", false}, Case{"salvaged by another process", true}}) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(kSalesTeamNetwork);
+        AliceOfSales connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:sales", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+        const std::string restored = net.volumeRoot("FS1", "DATA") + "/sales/old-report.txt";
+
+        const pid_t child = runUntilStopped([&] {
+            AliceOfSales own;
+            BFS::tvcDirectory purging(own);
+            purging.AllocateTemporary("DATA:sales", 0);
+            ::setenv("TVC_STOP_AT", "purge-marked", 1);
+            ::_exit(codeOf([&] { purging.PurgeDeletedFile(record); }) == BFS::INVALID_PATH ? 1 : 3);
+        });
+        ASSERT_GT(child, 0);
+        if (c.salvaged)
+            EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(record, ""); }), 0);
+        else
+            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(record); }), 0);
+        EXPECT_EQ(resumeStopped(child), 1);
+
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files").integer(), 0);
+        EXPECT_FALSE(exists(kept));
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        if (c.salvaged)
+            EXPECT_EQ(tvctest::readFile(restored), "An outdated report");
+        else
+            EXPECT_FALSE(exists(restored));
+        // The ended purge's mark is gone with the next call; this process's own, where it purged, stays.
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), std::vector<std::string>{});
+        EXPECT_EQ(folderNames(net.store().salvageRoot("FS1", "DATA") + "/purging"),
+                  c.salvaged ? std::vector<std::string>{}
+                             : std::vector<std::string>{"p" + std::to_string(::getpid()) + "-0"});
+    }
+}
+
 // A purge's mark and a salvage's journal have their names only once their process holds them:
 // another process that looks at the volume while a purge or a salvage makes its file (a listing
 // that settles the volume, or one stopped while it holds a journal for a look) neither takes

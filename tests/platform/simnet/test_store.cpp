@@ -376,22 +376,166 @@ TEST(SimnetStore, aWriteOnAScopesReadIsCommittedAndHoldsNothing) {
     EXPECT_EQ(messages(other), before + 5);
 }
 
-// A query kept prepared names the columns of the schema it runs on: another process that adds
-// a column (a newer version bringing the network up to date) changes what its rows hold.
-TEST(SimnetStore, aKeptQueryNamesTheColumnsOfTheSchemaItRunsOn) {
+// A write that what a read scope read allows (a check, then the change it allows) is made on
+// the state the check saw. Where another process wrote between them, or holds the write lock
+// when the change comes, nothing of the first run is kept: the check runs again under the
+// write lock and the change is made on what it finds then. Where nothing came between, the
+// check runs once, the change is made on the scope's read and committed when the run ends.
+TEST(SimnetStore, aCheckedWriteIsMadeOnTheStateItsCheckSaw) {
+    struct Case {
+        const char* what;
+        // Done by another connection between the check and the change of the first run; a
+        // thread to join once the call is done, where one holds the write lock meanwhile.
+        std::function<std::thread(Store& other)> between;
+        int runs;
+        long long counter;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Store&) { return std::thread(); }, 1, 1},
+        {"another process adds ten",
+         [](Store& other) {
+             other.exec("UPDATE settings SET value = value + 10 WHERE key = 'counter'");
+             return std::thread();
+         },
+         2, 11},
+        {"another process holds the write lock", [](Store& other) { return holdingTheWriteLock(other); }, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimNet net;
+        Store& store = net.store();
+        Store other(net.networkDirectory());
+        store.setSetting("counter", "0");
+        const long long before = messages(store);
+        Store::ReadScope reads(store);
+        ASSERT_EQ(messages(store), before);
+        int runs = 0;
+        std::thread busy;
+        const long long counted = store.checked([&] {
+            const long long value = std::stoll(store.setting("counter"));
+            if (++runs == 1)
+                busy = c.between(other);
+            store.setSetting("counter", std::to_string(value + 1));
+            addMessage(store, "the checked change");
+            return value + 1;
+        });
+        if (busy.joinable())
+            busy.join();
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(counted, c.counter);
+        // Committed whole when the call returned, and holding nothing: the other writes at once.
+        EXPECT_EQ(other.setting("counter"), std::to_string(c.counter));
+        tvctest::GiveUpAtOnce hook;
+        EXPECT_NO_THROW(addMessage(other, "right after it"));
+        EXPECT_EQ(messages(store), messages(other));
+    }
+}
+
+// A checked call whose check refuses the change after it was made keeps nothing of it and holds
+// no lock, and the scope reads on; so does one whose change fails.
+TEST(SimnetStore, aCheckedCallThatFailsKeepsNothing) {
     SimNet net;
     Store& store = net.store();
-    store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, 'kept')");
-    const std::string sql = "SELECT * FROM console_messages WHERE id = ?1";
-    const std::vector<simnet::Value> id{static_cast<long long>(store.lastInsertId())};
-    ASSERT_EQ(store.queryOne(sql, id)->text("message"), "kept");
+    Store other(net.networkDirectory());
+    const long long before = messages(store);
+    Store::ReadScope reads(store);
+    ASSERT_EQ(messages(store), before);
+    EXPECT_THROW(store.checked([&] {
+        addMessage(store, "refused after");
+        throw bcpException("refused", 1, __FILE__, __LINE__, "test");
+    }),
+                 bcpException);
+    EXPECT_THROW(store.checked([&] {
+        addMessage(store, "before a failing change");
+        store.exec("INSERT INTO console_messages(server_id, message) VALUES(1, NULL)");
+    }),
+                 bcpException);
+    EXPECT_EQ(messages(other), before);
+    tvctest::GiveUpAtOnce hook;
+    EXPECT_NO_THROW(addMessage(other, "after them"));
+    EXPECT_EQ(messages(other), before + 1);
+    EXPECT_EQ(messages(store), before + 1);
+}
 
-    Store(net.networkDirectory())
-        .execScript("ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'");
-    const std::optional<simnet::Row> row = store.queryOne(sql, id);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->text("note"), "added");
-    EXPECT_EQ(row->text("message"), "kept");
+// A statement that fails says SQLite's own reason for it, wherever it ran: alone, on a read
+// scope's read (which it gives up), and in a checked call.
+TEST(SimnetStore, aFailedStatementSaysSqlitesReason) {
+    const std::string nullMessage = "INSERT INTO console_messages(server_id, message) VALUES(1, NULL)";
+    struct Case {
+        const char* what;
+        std::function<void(Store&)> call;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"alone", [&](Store& store) { store.exec(nullMessage); }, "NOT NULL constraint failed"},
+        {"on a scope's read",
+         [&](Store& store) {
+             Store::ReadScope reads(store);
+             messages(store);
+             store.exec(nullMessage);
+         },
+         "NOT NULL constraint failed"},
+        {"in a checked call",
+         [&](Store& store) {
+             Store::ReadScope reads(store);
+             store.checked([&] {
+                 messages(store);
+                 store.exec(nullMessage);
+             });
+         },
+         "NOT NULL constraint failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimNet net;
+        try {
+            c.call(net.store());
+            ADD_FAILURE() << "the statement went through";
+        } catch (const bcpException& e) {
+            EXPECT_NE(e.getDescription().find(c.reason), std::string::npos) << e.getDescription();
+            EXPECT_EQ(e.getDescription().find("not an error"), std::string::npos) << e.getDescription();
+        }
+    }
+}
+
+// A query kept prepared names the columns of the schema it runs on: another process that adds
+// a column (a newer version bringing the network up to date) changes what its rows hold, and
+// one that drops a column and adds another, as many as before, leaves no value under the name
+// of the dropped one: each column is read by its own name.
+TEST(SimnetStore, aKeptQueryNamesTheColumnsOfTheSchemaItRunsOn) {
+    struct Case {
+        const char* what;
+        const char* change;
+        bool senderKept;
+    };
+    const Case cases[] = {
+        {"a column added", "ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'", true},
+        {"a column dropped and another added",
+         "ALTER TABLE console_messages DROP COLUMN sender; "
+         "ALTER TABLE console_messages ADD COLUMN note TEXT NOT NULL DEFAULT 'added'",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimNet net;
+        Store& store = net.store();
+        store.exec(
+            "INSERT INTO console_messages(server_id, sender, message, received) VALUES(1, 'someone', 'kept', 7)");
+        const std::string sql = "SELECT * FROM console_messages WHERE id = ?1";
+        const std::vector<simnet::Value> id{static_cast<long long>(store.lastInsertId())};
+        ASSERT_EQ(store.queryOne(sql, id)->text("message"), "kept");
+
+        Store(net.networkDirectory()).execScript(c.change);
+        const std::optional<simnet::Row> row = store.queryOne(sql, id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->text("note"), "added");
+        EXPECT_EQ(row->text("message"), "kept");
+        EXPECT_EQ(row->integer("received"), 7);
+        if (c.senderKept)
+            EXPECT_EQ(row->text("sender"), "someone");
+        else
+            EXPECT_THROW(row->at("sender"), bcpException) << "the dropped column reads " << row->at("sender").text();
+    }
 }
 
 TEST(SimnetStore, theCurrentStoreFollowsANetworkMadeAnew) {
