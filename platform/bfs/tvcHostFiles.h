@@ -71,7 +71,7 @@ std::optional<std::string> readSmallFile(int fd, std::size_t limit);
 bool renameNoReplace(int folder, const std::string& from, const std::string& to);
 // Whether a file without a name may be made, to be named once it is whole: the file system is
 // asked for one only where this process can name it later, through /proc/self/fd (not where /proc
-// is missing, or is closed to a process that changed its user). Set, TVC_NO_UNNAMED_FILES makes
+// is missing or cannot be looked into). Set, TVC_NO_UNNAMED_FILES makes
 // the stand-in act as on a file system that refuses one (NFS, FUSE), so that what is made under a
 // name instead can be tried on any disk.
 bool unnamedFilesAllowed();

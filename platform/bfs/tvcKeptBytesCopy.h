@@ -39,7 +39,7 @@ enum class KeptBytes {
 struct CopyBlocked {
     std::string copyName;
     bool keptCopyLeft = false;
-    const char* step = "copy the kept bytes";
+    const char* step = "cannot copy the kept bytes";
 };
 
 // Copies the kept bytes (another file system) in bounded chunks to a file of their own in the

@@ -5,7 +5,6 @@
 // and a mark removes no kept bytes that a record still has, nor anything when it is no mark or
 // not the user's own.
 
-#include "CTrace.h"
 #include "simnetStore.h"
 #include "tvcEntryPath.h"
 #include "tvcFolderChanges.h"

@@ -61,8 +61,8 @@ Descriptor openJournal(int folder, const std::string& name) {
 
 // Whether the journal folder holds nothing to settle: nothing at all, or only cleared journals
 // that live processes hold. Such a journal is said again only by its salvage, under the write
-// lock, so looking at it needs no lock: a listing that follows a salvage stays a read. A journal
-// left while it was made under a name, by a process that has ended, goes on the way.
+// lock, so looking at it needs no lock: a listing that follows a salvage stays a read. A file
+// that an ended process left while it made its journal under a name is removed on the way.
 bool nothingToSettle(const std::string& folder) {
     const Descriptor journals = openJournalFolder(folder);
     if (!journals)

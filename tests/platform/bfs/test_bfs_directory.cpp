@@ -1615,7 +1615,8 @@ TEST(BfsDirectoryNoProc, aProcessWithoutProcSalvagesAndPurgesAsAnyOther) {
     }
 }
 
-// A salvage that cannot write its journal says which folder stopped it, not the file it salvages.
+// A salvage that cannot write its journal says which folder stopped it and at which step, not the
+// file it salvages.
 TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailure) {
     tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
     const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
@@ -1631,7 +1632,7 @@ TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailu
     } catch (const BFS::tvcDirectory::Exception& e) {
         failure = e.getDescription();
     }
-    EXPECT_NE(failure.find(folder), std::string::npos) << failure;
+    EXPECT_NE(failure.find("cannot open the folder " + folder + ": "), std::string::npos) << failure;
     EXPECT_EQ(failure.find("a.txt"), std::string::npos) << failure;
 }
 
