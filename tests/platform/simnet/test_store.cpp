@@ -918,6 +918,13 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
         ASSERT_EQ(::symlink(target.c_str(), (data + "/" + link).c_str()), 0);
         ASSERT_EQ(::lchown((data + "/" + link).c_str(), owner, owner), 0);
     }
+    // A server's folder of volumes that is a link to a folder outside, with a volume and a file.
+    const std::string fs2 = directory + "/volumes/FS2";
+    std::filesystem::rename(fs2, outside.file("fs2"));
+    tvctest::writeFile(outside.file("fs2/SYS/file.txt"), "far");
+    ASSERT_EQ(::chmod(outside.file("fs2/SYS/file.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(outside.file("fs2").c_str(), fs2.c_str()), 0);
+    ASSERT_EQ(::lchown(fs2.c_str(), owner, owner), 0);
     const std::vector<std::string> openBefore = writableByOthersUnder(directory + "/volumes");
     ASSERT_FALSE(openBefore.empty());
 
@@ -944,8 +951,9 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
         << "another user removed readme.txt, rewrote report.txt or planted a link (bits in that order)";
     EXPECT_EQ(tvctest::readFile(data + "/public/readme.txt"), "Read me");
     EXPECT_EQ(tvctest::readFile(data + "/sales/report.txt"), "Q1");
-    EXPECT_EQ(modeOf(outside.file("far.txt")), 0666) << "the walk followed a link out of the network";
-    EXPECT_EQ(modeOf(outside.file("far")), 0777) << "the walk followed a link out of the network";
+    for (const auto& [place, mode] :
+         {std::pair<std::string, int>{"far.txt", 0666}, {"far", 0777}, {"fs2/SYS", 0777}, {"fs2/SYS/file.txt", 0666}})
+        EXPECT_EQ(modeOf(outside.file(place)), mode) << "the walk followed a link out of the network to " << place;
 
     // Once: what the owner opens to others afterwards is the owner's to open.
     ASSERT_EQ(::chmod((data + "/sales/report.txt").c_str(), 0666), 0);
