@@ -246,7 +246,8 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                            {file.getSequence(), directory.getVolumeId(), directory.getPath()});
         if (!row)
             FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
-        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
+        // Only a file of kept bytes is what the record kept: a folder or a link at their name is not.
+        const std::optional<FileIdentity> keptIdentity = regularFileAt(AT_FDCWD, salvaged);
         if (!keptIdentity && !settled) {
             keptAway = true;
             return KeptBytes::Untouched;

@@ -219,17 +219,19 @@ TEST_F(BfsDirectory, aProcessThatHasSalvagedLeavesTheNextCallsReadOnly) {
 }
 
 // The kept bytes are what is restored: the file's times come from the record (a record
-// without times gives a file new now), and bytes the salvage area lost fail the salvage
-// without touching the record or the directory.
+// without times gives a file new now), and bytes the salvage area lost (or anything but a file
+// at their name) fail the salvage without touching the record or the directory.
 TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeNothing) {
     struct Case {
         const char* name;
         long long modified; // the record's modification time; 0: none kept
         bool bytesLost;
+        bool folderInstead = false; // a folder at their name
     };
     const long long keptFileTime = 1500000000;
     for (const Case& c :
-         {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false}, Case{"bytes lost", 1600000000, true}}) {
+         {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false}, Case{"bytes lost", 1600000000, true},
+          Case{"a folder in place of the bytes", 1600000000, true, true}}) {
         SCOPED_TRACE(c.name);
         tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         BCP::bcpConnection2 connection(0, 0);
@@ -246,6 +248,8 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
         ASSERT_EQ(::utimensat(AT_FDCWD, bytes.c_str(), old, 0), 0);
         if (c.bytesLost)
             std::filesystem::remove(bytes);
+        if (c.folderInstead)
+            tvctest::writeFile(bytes + "/inside", "no bytes of a.txt");
         const std::string restored = net.volumeRoot("FS1", "DATA") + "/docs/a.txt";
         const time_t before = std::time(nullptr);
 
@@ -256,6 +260,7 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
             EXPECT_FALSE(exists(restored));
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = 'a.txt'").integer(), 1);
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 0);
+            EXPECT_EQ(exists(bytes + "/inside"), c.folderInstead);
             continue;
         }
         ASSERT_EQ(code, 0);
