@@ -33,3 +33,16 @@ function(tvc_add_test name)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11-display)
     endif()
 endfunction()
+
+# tvc_add_test_variant(<name> <test> ENVIRONMENT <VAR=value...>)
+#
+# Runs the executable of a test made by tvc_add_test (not a GUI or x11 one) once more, as the
+# ctest test <name>, with these variables set as well: for code that takes another way where
+# one of them is set.
+function(tvc_add_test_variant name test)
+    cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
+    add_test(NAME ${name} COMMAND ${test})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "TVC_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
+        TIMEOUT 300)
+endfunction()

@@ -61,9 +61,9 @@ tvcDeletedInfo deletedFrom(const simnet::Row& row, int volumeNumber) {
     return info;
 }
 
-// What stops a salvage whose journal cannot be written: the journal's folder, not the file.
-std::string journalFailure(const SalvageJournal& journal, int error) {
-    return "Cannot write the salvage journal in " + journal.folder() + ": " + std::strerror(error);
+// What stops a salvage whose journal cannot be written: the step in the journal's folder, not the file.
+std::string journalFailure(const SalvageJournal& journal) {
+    return "Cannot write the salvage journal: " + journal.failure();
 }
 
 // The real folder a salvage changes, open, reached from the volume's folder one name at a time
@@ -187,6 +187,10 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
     // The mark says which kept bytes a kill after the commit would leave without a record. It
     // needs no lock of the network's: no other call acts on the mark of a process that lives.
     PurgeMark mark(store.salvageRoot(directory.getServerName(), directory.getVolumeName()), marks);
+    const auto noSuchFile = [&] {
+        FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +
+                               std::to_string(file.getSequence()) + ")");
+    };
     bool marked = false;
     int removed = 0;
     try {
@@ -194,7 +198,13 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
             recheck(directory);
             requireRights(directory, absRights::Erase, "purge the deleted files of");
             if (!marked) {
-                mark.say(file.getSequence());
+                if (!mark.say(file.getSequence())) {
+                    if (!store.queryOne(
+                            "SELECT 1 FROM deleted_files WHERE id = ?1 AND volume_id = ?2 AND directory = ?3",
+                            {file.getSequence(), directory.getVolumeId(), directory.getPath()}))
+                        noSuchFile();
+                    FAIL(IO_FAILURE, "Cannot mark the purge of " + file.getFileName() + ": " + mark.failure());
+                }
                 marked = true;
                 tvcStopPoint("purge-marked");
             }
@@ -202,13 +212,13 @@ void tvcDirectory::PurgeDeletedFile(const tvcDeletedInfo& file) {
                               {file.getSequence(), directory.getVolumeId(), directory.getPath()});
         });
     } catch (...) {
-        mark.clear();
+        if (marked)
+            mark.clear();
         throw;
     }
     if (removed == 0) {
         mark.clear();
-        FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName() + " (" +
-                               std::to_string(file.getSequence()) + ")");
+        noSuchFile();
     }
     tvcStopPoint("purge-committed");
     // The mark stays said (see PurgeMark): should the bytes stay behind and this process end
@@ -251,7 +261,8 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
                            {file.getSequence(), directory.getVolumeId(), directory.getPath()});
         if (!row)
             FAIL(INVALID_PATH, "[" + directory.toString() + "] holds no deleted file " + file.getFileName());
-        const std::optional<FileIdentity> keptIdentity = identityOf(salvaged);
+        // Only a file of kept bytes is what the record kept: a folder or a link at their name is not.
+        const std::optional<FileIdentity> keptIdentity = regularFileAt(AT_FDCWD, salvaged);
         if (!keptIdentity && !settled) {
             keptAway = true;
             return KeptBytes::Untouched;
@@ -272,12 +283,13 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
 
         if (!journal.write(target.getPath(), hostRelative, *keptIdentity))
-            FAIL(IO_FAILURE, journalFailure(journal, errno));
+            FAIL(IO_FAILURE, journalFailure(journal));
         tvcStopPoint("salvage-moving");
         // A rename is one step and never replaces a name taken meanwhile; across file systems
         // (or where the file system cannot rename so) the bytes are copied.
         KeptBytes kept = KeptBytes::Untouched;
         CopyBlocked blocked;
+        blocked.step = "cannot move the kept bytes there";
         if (::renameat2(AT_FDCWD, salvaged.c_str(), into, name.c_str(), RENAME_NOREPLACE) == 0)
             kept = KeptBytes::Moved;
         else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
@@ -296,10 +308,10 @@ void tvcDirectory::RecoverDeletedFile(const tvcDeletedInfo& file, const std::str
             if (saved == EEXIST && !blocked.copyName.empty())
                 FAIL(IO_FAILURE, "[" + directory.child(blocked.copyName).toString() + "] exists already");
             if (journal.failed())
-                FAIL(IO_FAILURE, journalFailure(journal, saved));
+                FAIL(IO_FAILURE, journalFailure(journal));
             if (saved == EEXIST)
                 FAIL(FILE_NAME_EXISTS, "[" + target.toString() + "] exists already");
-            FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + std::strerror(saved));
+            FAIL(IO_FAILURE, "Cannot write [" + target.toString() + "]: " + blocked.step + ": " + std::strerror(saved));
         }
         tvcStopPoint("salvage-moved");
         try {

@@ -95,7 +95,13 @@ bool renameNoReplace(int folder, const std::string& from, const std::string& to)
 }
 
 bool unnamedFilesAllowed() {
-    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr;
+    return std::getenv("TVC_NO_UNNAMED_FILES") == nullptr &&
+           ::faccessat(AT_FDCWD, "/proc/self/fd", X_OK, AT_EACCESS) == 0;
+}
+
+bool nameUnnamedFile(int fd, int folder, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path) {

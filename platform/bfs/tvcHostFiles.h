@@ -69,10 +69,15 @@ bool writeAllAtStart(int fd, const std::string& text);
 std::optional<std::string> readSmallFile(int fd, std::size_t limit);
 // Gives a file of the folder that must not get a taken name that name, in one step.
 bool renameNoReplace(int folder, const std::string& from, const std::string& to);
-// Whether the file system may be asked for a file without a name. Set, TVC_NO_UNNAMED_FILES makes
+// Whether a file without a name may be made, to be named once it is whole: the file system is
+// asked for one only where this process can name it later, through /proc/self/fd (not where /proc
+// is missing or cannot be looked into). Set, TVC_NO_UNNAMED_FILES makes
 // the stand-in act as on a file system that refuses one (NFS, FUSE), so that what is made under a
 // name instead can be tried on any disk.
 bool unnamedFilesAllowed();
+// Gives the file without a name open as fd the name in the folder; false with errno set (EEXIST
+// when the name is taken).
+bool nameUnnamedFile(int fd, int folder, const std::string& name);
 
 // The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
 // anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".

@@ -31,6 +31,7 @@ KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& 
                         SalvageJournal& journal, const std::string& entryPath, const std::string& hostRelative,
                         CopyBlocked& blocked) {
     const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    blocked.step = "cannot read the kept bytes";
     if (!in)
         return errno == ENOENT ? KeptBytes::Lost : KeptBytes::Untouched;
     Descriptor out;
@@ -54,12 +55,14 @@ KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& 
             blocked.copyName = name;
     }
     struct stat info {};
+    blocked.step = "cannot make the copy";
     if (!out || ::fstat(out.get(), &info) != 0)
         return KeptBytes::Untouched;
     const FileIdentity copy = identityOf(info);
     if (!journal.write(entryPath, hostRelative, copy))
         return KeptBytes::Untouched;
     const std::string aside = copyingNameFor(from);
+    blocked.step = "cannot take the kept bytes aside";
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
         const int saved = errno;
         // The copy, still empty, was made for nothing.
@@ -77,10 +80,12 @@ KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& 
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            blocked.step = "cannot read the kept bytes";
             whole = n == 0;
             break;
         }
         if (!writeAll(out.get(), buffer, static_cast<std::size_t>(n))) {
+            blocked.step = "cannot write the copy";
             whole = false;
             break;
         }
@@ -88,12 +93,13 @@ KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& 
             tvcStopPoint("salvage-copying");
         first = false;
     }
-    whole = whole && ::fsync(out.get()) == 0;
-    if (whole && named.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-        whole = ::linkat(AT_FDCWD, self.c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    } else if (whole) {
-        whole = renameNoReplace(folder, named, to);
+    if (whole) {
+        blocked.step = "cannot write the copy to the disk";
+        whole = ::fsync(out.get()) == 0;
+    }
+    if (whole) {
+        blocked.step = "cannot give the copy its name";
+        whole = named.empty() ? nameUnnamedFile(out.get(), folder, to) : renameNoReplace(folder, named, to);
     }
     if (whole)
         return KeptBytes::Copied;

@@ -35,10 +35,11 @@ enum class KeptBytes {
 };
 
 // What stops a copy of the kept bytes other than its new name taken: every name of the copy's
-// (the last one tried), or their name aside in the salvage area.
+// (the last one tried), or their name aside in the salvage area; and the step that failed.
 struct CopyBlocked {
     std::string copyName;
     bool keptCopyLeft = false;
+    const char* step = "cannot copy the kept bytes";
 };
 
 // Copies the kept bytes (another file system) in bounded chunks to a file of their own in the

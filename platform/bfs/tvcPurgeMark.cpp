@@ -92,6 +92,10 @@ FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume) {
     bool othersSeen = false;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
+        if (settleFileBeingMade(folder, name)) {
+            othersSeen = true;
+            continue;
+        }
         if (!isProcessFileName(name) || ProcessJournals::isOwn(folderPath, name))
             continue;
         othersSeen = true;
@@ -107,9 +111,17 @@ FolderChanges::Stamp finishInterruptedPurges(const tvcEntryPath& volume) {
         if (!said)
             continue;
         // Kept bytes that are gone stay gone: a deleted file's id is never given again, and a
-        // salvage that puts bytes back at their name does so while their record is there.
-        if (*said && !identityOf(store.salvagePath(volume.getServerName(), volume.getVolumeName(), **said)))
+        // salvage that puts bytes back at their name does so while their record is there. What
+        // is no file of kept bytes there (a folder, a link) is none of a purge's to remove.
+        struct stat kept {};
+        if (*said &&
+            ::lstat(store.salvagePath(volume.getServerName(), volume.getVolumeName(), **said).c_str(), &kept) != 0)
             said->reset();
+        if (*said && !S_ISREG(kept.st_mode)) {
+            if (regularFileAt(folder, name) == identityOf(info))
+                setAside(folder, folderPath, name);
+            continue;
+        }
         anySaid = anySaid || said->has_value();
         ended.push_back(Ended{name, std::move(mark), identityOf(info), *said});
     }

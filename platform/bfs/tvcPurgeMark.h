@@ -5,7 +5,7 @@
 // and a mark removes no kept bytes that a record still has, nor anything when it is no mark or
 // not the user's own.
 
-#include "CTrace.h"
+#include "simnetStore.h"
 #include "tvcEntryPath.h"
 #include "tvcFolderChanges.h"
 #include "tvcProcessJournals.h"
@@ -29,7 +29,7 @@ namespace BFS {
 // says which bytes are no record's, to the next call on the volume (finishInterruptedPurges). A
 // purge that went through leaves its mark said until the process's next purge or its end: the
 // kept bytes it names are gone, so it asks nothing of anyone, and a run writes once per file.
-constexpr const char* kPurgingFolder = "purging";
+constexpr const char* kPurgingFolder = simnet::Store::PurgeMarkFolder;
 // The id in decimal, then NULs; a cleared mark's first byte is NUL.
 constexpr std::size_t kPurgeMarkSize = 24;
 
@@ -45,18 +45,26 @@ public:
     PurgeMark(const PurgeMark&) = delete;
     PurgeMark& operator=(const PurgeMark&) = delete;
 
-    // Says the purge of deletedId. Where it cannot (traced), the purge goes on as it would without.
-    void say(std::int64_t deletedId) {
+    // Says the purge of deletedId. Where it cannot, false, and failure() says which step failed:
+    // a purge that cannot say its mark is not made, as a kill after its commit would leave the
+    // kept bytes without a record for good.
+    bool say(std::int64_t deletedId) {
         if (!m_process.journal)
             m_process = ProcessJournals::take(m_folder, &m_seen);
+        if (!m_process.journal) {
+            m_failure = m_process.failure;
+            return false;
+        }
         char text[kPurgeMarkSize] = {};
         std::to_string(deletedId).copy(text, sizeof text - 1);
-        if (!m_process.journal || ::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text)
-            CTrace::Warning("tvcDirectory: the purge of %lld is not marked in %s: %s",
-                            static_cast<long long>(deletedId), m_folder.c_str(), std::strerror(errno));
-        else
-            m_said = true;
+        if (::pwrite(m_process.journal.get(), text, sizeof text, 0) != sizeof text) {
+            m_failure = "cannot write " + m_folder + "/" + m_process.name + ": " + std::strerror(errno);
+            return false;
+        }
+        m_said = true;
+        return true;
     }
+    const std::string& failure() const { return m_failure; }
     // The purge did not go through: the mark says nothing any more.
     void clear() {
         if (m_said && ::pwrite(m_process.journal.get(), "", 1, 0) == 1)
@@ -81,12 +89,15 @@ private:
     FolderChanges::Stamp m_seen;
     ProcessJournal m_process;
     bool m_said = false;
+    std::string m_failure;
 };
 
 // Finishes the purges of the volume that a killed process left half done (see PurgeMark): the
 // kept bytes whose record is gone are removed, then the mark; a mark whose record is still
-// there (its purge never committed), or whose kept bytes are gone, is removed alone. The mark of
-// a live process is that process's to finish, and anything that is no mark is none of this.
+// there (its purge never committed), or whose kept bytes are gone, is removed alone, and one
+// whose kept bytes' name holds anything but a regular file is set aside. The mark of a live
+// process is that process's to finish, and anything that is no mark is none of this, but for
+// the file an ended process left while it made its mark under a name.
 // Takes the write lock only when an ended process's mark says a file whose kept bytes are still
 // there: one look at the folder otherwise, and none while no name in the folder changed since a
 // look found nothing but this process's own mark there. The folder's stamp as the call found it

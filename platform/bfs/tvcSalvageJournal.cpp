@@ -61,12 +61,15 @@ Descriptor openJournal(int folder, const std::string& name) {
 
 // Whether the journal folder holds nothing to settle: nothing at all, or only cleared journals
 // that live processes hold. Such a journal is said again only by its salvage, under the write
-// lock, so looking at it needs no lock: a listing that follows a salvage stays a read.
+// lock, so looking at it needs no lock: a listing that follows a salvage stays a read. A file
+// that an ended process left while it made its journal under a name is removed on the way.
 bool nothingToSettle(const std::string& folder) {
     const Descriptor journals = openJournalFolder(folder);
     if (!journals)
         return true;
     for (const std::string& name : folderEntries(journals.get())) {
+        if (settleFileBeingMade(journals.get(), name))
+            continue;
         const Descriptor journal = openJournal(journals.get(), name);
         if (!journal)
             continue;
@@ -130,28 +133,6 @@ bool holdsItsOwnBytes(int folder, const std::string& name, const std::string& ke
     struct stat areaInfo {};
     return errno == ENOENT && ::fstat(file.get(), &fileInfo) == 0 && ::stat(salvageRoot.c_str(), &areaInfo) == 0 &&
            fileInfo.st_dev == areaInfo.st_dev;
-}
-
-// Puts a journal that is not acted on aside in its folder, under a name no settling looks at:
-// its bytes stay for whoever wants to know what it said.
-void setAside(int folder, const std::string& folderPath, const std::string& name) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string aside = name + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : std::string());
-        bool moved = ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0;
-        // A file system that cannot rename so: a second name, then the first one goes.
-        if (!moved && (errno == EINVAL || errno == ENOSYS) &&
-            ::linkat(folder, name.c_str(), folder, aside.c_str(), 0) == 0)
-            moved = ::unlinkat(folder, name.c_str(), 0) == 0;
-        if (moved) {
-            CTrace::Warning("tvcDirectory: the journal %s/%s is set aside as %s", folderPath.c_str(), name.c_str(),
-                            aside.c_str());
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    CTrace::Warning("tvcDirectory: the journal %s/%s cannot be set aside: %s", folderPath.c_str(), name.c_str(),
-                    std::strerror(errno));
 }
 
 } // namespace

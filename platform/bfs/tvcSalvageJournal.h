@@ -48,7 +48,7 @@ public:
     SalvageJournal(const SalvageJournal&) = delete;
     SalvageJournal& operator=(const SalvageJournal&) = delete;
 
-    static constexpr const char* kFolder = "salvaging";
+    static constexpr const char* kFolder = simnet::Store::JournalFolder;
     // Two paths and three numbers fit many times over; anything larger is no journal.
     static constexpr std::size_t kLongest = 16384;
 
@@ -58,15 +58,21 @@ public:
         if (!m_process.journal)
             m_process = ProcessJournals::take(m_folder);
         m_failed = !m_process.journal;
-        if (m_failed)
+        if (m_failed) {
+            m_failure = m_process.failure;
             return false;
+        }
         std::string text = std::to_string(m_id) + '\0' + entryPath + '\0' + hostRelative + '\0' +
                            std::to_string(identity.device) + '\0' + std::to_string(identity.inode) + '\0';
         if (text.size() < m_process.length)
             text.append(m_process.length - text.size(), '\0');
         m_failed = !writeAllAtStart(m_process.journal.get(), text);
-        if (m_failed)
+        if (m_failed) {
+            const int saved = errno;
+            m_failure = "cannot write " + m_folder + "/" + m_process.name + ": " + std::strerror(saved);
+            errno = saved;
             return false;
+        }
         m_process.length = text.size();
         m_written = true;
         return true;
@@ -91,7 +97,8 @@ public:
     bool written() const { return m_written; }
     // Whether the last write failed: the journal's folder (or the journal) is what stopped the salvage.
     bool failed() const { return m_failed; }
-    const std::string& folder() const { return m_folder; }
+    // The step of the last write that failed and why, naming the folder.
+    const std::string& failure() const { return m_failure; }
 
     struct Entry {
         std::int64_t id = 0;
@@ -137,6 +144,7 @@ private:
     ProcessJournal m_process;
     bool m_written = false;
     bool m_failed = false;
+    std::string m_failure;
 };
 
 // The record's change that completes a salvage: the deleted file becomes the entry, with the

@@ -25,6 +25,10 @@
 --   slp_enabled      1 when service location is set up on this workstation
 --   station_address  the workstation's own network address ("10.1.0.15"), checked
 --                    against "Network Address Restriction"
+--   volumes_kept_to_owner
+--                    1 once the volumes' folders and files can be written by the network's
+--                    owner alone: made so, or kept so by the owner's first open of a network
+--                    an older version made
 CREATE TABLE settings (
     key   TEXT PRIMARY KEY,
     value TEXT NOT NULL

@@ -4,6 +4,7 @@
 #include "simnetName.h"
 #include "simnetPassword.h"
 #include "simnetStore.h"
+#include "tvcFileDescriptor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -239,8 +240,16 @@ private:
                           created, modified});
         }
 
-        if (!volume.deleted.empty())
-            makeDirectories(m_store.salvageRoot(server.name, volume.name));
+        if (!volume.deleted.empty()) {
+            const std::string area = m_store.salvageRoot(server.name, volume.name);
+            makeDirectories(area);
+            // The folders of the salvages' journals and the purges' marks come with the area,
+            // made by its owner: no process of another user's (root's) ever makes them.
+            const tvcFileDescriptor folder(::open(area.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder.isOpen())
+                fileFailure("Cannot open the folder " + area + ": " + std::strerror(errno));
+            Store::makeSalvageAreaFolders(folder.get(), area);
+        }
         for (const auto& file : volume.deleted) {
             const auto slash = file.path.rfind('/');
             const std::string directory = slash == std::string::npos ? "" : file.path.substr(0, slash);

@@ -34,6 +34,7 @@ namespace simnet {
 namespace {
 
 const char* const kRevision = "simnet";
+const char* const kDatabaseFile = "network.db";
 
 // Each connection's own settings. A checkpoint syncs the log and the database file, two
 // waits for the disk each time; a purge or salvage commits one small transaction per file,
@@ -92,51 +93,100 @@ int schemaVersionOf(const std::string& stamp, const std::string& path) {
     return version;
 }
 
-// Takes from one of the network's files or folders, opened without following a link, what
-// anyone but its owner may do beyond the mode's allowed bits. Only the process's own regular
-// file or folder is changed: root opening a user's network leaves the user's files to the
-// user's next open, and anything else at such a name is not the network's to change.
-//
-// A file is opened only as a path (O_PATH) and changed through it: closing any other
-// descriptor of the database, its log or its shared-memory file would let go of every lock
-// SQLite holds on it in this process, for every connection of it.
-void restrictToOwner(int fd, const std::string& name, mode_t allowed, bool folder) {
+// Takes from one of the network's folders, opened without following a link, what anyone but
+// its owner may do beyond the mode's allowed bits. Only the process's own folder is changed:
+// root opening a user's network leaves the user's folders to the user's next open, and
+// anything else at such a name is not the network's to change.
+void restrictToOwner(int fd, const std::string& name, mode_t allowed) {
     struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() ||
-        (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || (info.st_mode & 07777 & ~allowed) == 0)
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || !S_ISDIR(info.st_mode) ||
+        (info.st_mode & 07777 & ~allowed) == 0)
         return;
     tvcStopPoint("Store:restricting");
-    const mode_t mode = info.st_mode & allowed;
-    const bool done =
-        folder ? ::fchmod(fd, mode) == 0 : ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) == 0;
-    if (!done)
-        raise("Cannot restrict the simulated network's " + std::string(folder ? "folder " : "file ") + name +
-                  " to its owner: " + std::strerror(errno),
+    if (::fchmod(fd, info.st_mode & allowed) != 0)
+        raise("Cannot restrict the simulated network's folder " + name + " to its owner: " + std::strerror(errno),
               Store::FileFailed);
 }
 
-// Puts what another user made at the name in the owner's folder parent aside there, under the
-// name followed by ".aside" (then "-1", "-2" and so on), and makes a folder of the owner's alone
-// in its place. Left as it is where it cannot be put aside: the calls that use it say so.
+// Whether the folder open as fd is the process's own and no one else may change its names: a
+// name in it then stands for what the owner put there.
+bool isOwnersAlone(int fd) {
+    struct stat info {};
+    return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 022) == 0;
+}
+
+// Takes from the regular file name of the folder open as parent (path names it in failures),
+// never through a link, what anyone but its owner may do beyond the mode's allowed bits, where
+// it is the process's own. It is changed through a descriptor of its own where closing one is
+// harmless (sqliteFile false); a file of the database (sqliteFile) is opened only as a path
+// (O_PATH) and changed through /proc, since closing any other descriptor of the database, its
+// log or its shared-memory file would let go of every lock SQLite holds on it in this process,
+// for every connection of it. Where that cannot be done (no /proc; a file its owner may not
+// open), it is changed by its name, once the folder is the owner's alone: no one else can then
+// have put a link at the name.
+void restrictFileToOwner(int parent, const std::string& name, const std::string& path, mode_t allowed,
+                         bool sqliteFile) {
+    struct stat info {};
+    if (parent < 0 || ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~allowed) == 0)
+        return;
+    tvcStopPoint("Store:restricting");
+    const mode_t mode = info.st_mode & allowed;
+    const auto sameFile = [&](int fd) {
+        struct stat opened {};
+        return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == info.st_dev &&
+               opened.st_ino == info.st_ino;
+    };
+    const auto failed = [&](const char* step, int error) {
+        raise("Cannot restrict the simulated network's file " + path + " to its owner: " + step + ": " +
+                  std::strerror(error),
+              Store::FileFailed);
+    };
+    const int flags =
+        sqliteFile ? O_PATH | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const tvcFileDescriptor file(::openat(parent, name.c_str(), flags));
+    // Gone, or another file since the look: not the one judged.
+    if ((file.get() < 0 && errno != EACCES) || (file.get() >= 0 && !sameFile(file.get())))
+        return;
+    if (file.get() >= 0 && !sqliteFile) {
+        if (::fchmod(file.get(), mode) != 0)
+            failed("cannot change its mode", errno);
+        return;
+    }
+    const char* step = "cannot open it";
+    if (file.get() >= 0) {
+        if (::chmod(("/proc/self/fd/" + std::to_string(file.get())).c_str(), mode) == 0)
+            return;
+        step = "cannot change its mode through /proc";
+    }
+    const int error = errno;
+    if (!isOwnersAlone(parent))
+        failed(step, error);
+    struct stat now {};
+    if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+        now.st_dev != info.st_dev || now.st_ino != info.st_ino)
+        return;
+    if (::fchmodat(parent, name.c_str(), mode, 0) != 0)
+        failed("cannot change its mode by its name", errno);
+}
+
+// Puts what is at the name in the owner's folder parent aside there, under the name followed
+// by ".aside" (then "-1", "-2" and so on), unless it is a folder of the owner's own: another
+// user's folder, or anything else that is no folder the owner's processes could use. Left as it
+// is where it cannot be put aside: the calls that use it say so.
 void putAsideIfNotOwn(int parent, const char* name) {
     struct stat folder {};
     struct stat info {};
     if (parent < 0 || ::fstat(parent, &folder) != 0 || folder.st_uid != ::geteuid() ||
-        ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid == ::geteuid())
+        ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (info.st_uid == ::geteuid() && S_ISDIR(info.st_mode)))
         return;
-    bool moved = false;
-    for (int tries = 0; tries < 100 && !moved; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
         const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
-        moved = ::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0;
-        if (!moved && errno != EEXIST)
+        if (::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
             return;
     }
-    if (!moved || (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST))
-        return;
-    const tvcFileDescriptor made(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat madeInfo {};
-    if (made.get() >= 0 && ::fstat(made.get(), &madeInfo) == 0 && madeInfo.st_uid == ::geteuid())
-        ::fchmod(made.get(), 0700); // whatever the umask took away
 }
 
 // Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
@@ -151,15 +201,9 @@ void restrictKeptBytes(int folder, const std::string& path) {
         return;
     }
     ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
-        struct stat info {};
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
-            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~0755) == 0)
-            continue;
-        const tvcFileDescriptor file(::openat(folder, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        restrictToOwner(file.get(), path + "/" + entry->d_name, 0755, false);
-    }
+    while (const dirent* entry = ::readdir(dir.get()))
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+            restrictFileToOwner(folder, entry->d_name, path + "/" + entry->d_name, 0755, false);
 }
 
 // A folder below parent, opened without following a link; -1 when there is none.
@@ -168,6 +212,42 @@ int openFolderAt(int parent, const std::string& name) {
         return -1;
     return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
+
+// Keeps what lies below a volume's folder (open as folder, named path) to its owner, as the
+// folder itself: every folder and regular file of the process's own below it, each folder kept
+// before anything in it, so no one else can put a link at a name in it meanwhile. Walked from
+// one folder to the next by descriptor: a link is never followed, and the folder of another
+// user's (with all that is in it) is that user's.
+void keepVolumeToOwner(int folder, const std::string& path) {
+    const int listed = folder < 0 ? -1 : ::dup(folder);
+    if (listed < 0)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    ::rewinddir(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+            const tvcFileDescriptor below(openFolderAt(folder, name));
+            struct stat info {};
+            if (below.get() >= 0 && ::fstat(below.get(), &info) == 0 && info.st_uid == ::geteuid()) {
+                restrictToOwner(below.get(), path + "/" + name, 0755);
+                keepVolumeToOwner(below.get(), path + "/" + name);
+            }
+        }
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+            restrictFileToOwner(folder, name, path + "/" + name, 0755, false);
+    }
+}
+
+// The setting that says the volumes' folders and files below them are kept to the owner: made
+// so by simnet create, and by the owner's first open of a network an older version made.
+const char* const kVolumesKept = "volumes_kept_to_owner";
 
 // The networks this process has kept to their owner (keepToOwner), by database and user.
 class KeptToOwner {
@@ -373,7 +453,7 @@ std::string Store::networkDirectory() {
 }
 
 std::string Store::databasePath(const std::string& directory) {
-    return directory + "/network.db";
+    return directory + "/" + kDatabaseFile;
 }
 
 Store::Store() : Store(networkDirectory()) {}
@@ -466,6 +546,8 @@ void Store::open(Opening opening) {
                 setSetting("schema_version", std::to_string(SchemaVersion));
                 setSetting("created", std::to_string(std::time(nullptr)));
                 setSetting("database_id", newDatabaseId());
+                // Whatever is made below the volumes' folders from now on is made so.
+                setSetting(kVolumesKept, "1");
             });
         } else {
             execScript(kConnectionSettings);
@@ -555,11 +637,17 @@ void Store::keepToOwner() {
     // and the marks are, and the kept bytes are the owner's alone to change. The folders come
     // first, so no other user can put another file at a name checked below.
     const tvcFileDescriptor network(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    restrictToOwner(network.get(), m_directory, 0755, true);
+    restrictToOwner(network.get(), m_directory, 0755);
+    struct stat networkInfo {};
+    const bool owner =
+        network.get() >= 0 && ::fstat(network.get(), &networkInfo) == 0 && networkInfo.st_uid == ::geteuid();
+    // What lies below the volumes' folders, where an older version let the umask decide: once,
+    // by the owner's first open (root's open, which may have brought it up to date, leaves it).
+    const bool keepVolumes = owner && setting(kVolumesKept).empty();
     const tvcFileDescriptor volumes(openFolderAt(network.get(), "volumes"));
     const tvcFileDescriptor salvage(openFolderAt(network.get(), "salvage"));
-    restrictToOwner(volumes.get(), m_directory + "/volumes", 0755, true);
-    restrictToOwner(salvage.get(), m_directory + "/salvage", 0755, true);
+    restrictToOwner(volumes.get(), m_directory + "/volumes", 0755);
+    restrictToOwner(salvage.get(), m_directory + "/salvage", 0755);
     std::set<std::string> seen;
     for (const Row& row : query("SELECT s.name, v.name FROM volumes v JOIN servers s ON s.id = v.server_id")) {
         const std::string server = folderName(row.text(0));
@@ -568,19 +656,23 @@ void Store::keepToOwner() {
                                           std::pair<int, std::string>{salvage.get(), "/salvage/"}}) {
             const tvcFileDescriptor serverFolder(openFolderAt(area, server));
             if (seen.insert(under + server).second)
-                restrictToOwner(serverFolder.get(), m_directory + under + server, 0755, true);
+                restrictToOwner(serverFolder.get(), m_directory + under + server, 0755);
             const tvcFileDescriptor volumeFolder(openFolderAt(serverFolder.get(), volume));
             const std::string volumePath = m_directory + under + server + "/" + volume;
-            restrictToOwner(volumeFolder.get(), volumePath, 0755, true);
+            restrictToOwner(volumeFolder.get(), volumePath, 0755);
             if (under == "/salvage/") {
-                // The folders of the journals and the marks: one another user made (where a
-                // umask let others write in the salvage area) is put aside for one of the owner's.
-                for (const char* name : {"salvaging", "purging"}) {
+                // The folders of the journals and the marks: what another user made there (where
+                // a umask let others write in the salvage area), or anything else that is no
+                // folder of the owner's, is put aside for one of the owner's; a missing one is made.
+                for (const char* name : {JournalFolder, PurgeMarkFolder}) {
                     putAsideIfNotOwn(volumeFolder.get(), name);
                     const tvcFileDescriptor own(openFolderAt(volumeFolder.get(), name));
-                    restrictToOwner(own.get(), volumePath + "/" + name, 0700, true);
+                    restrictToOwner(own.get(), volumePath + "/" + name, 0700);
                 }
+                makeSalvageAreaFolders(volumeFolder.get(), volumePath);
                 restrictKeptBytes(volumeFolder.get(), volumePath);
+            } else if (keepVolumes && isOwnersAlone(volumeFolder.get())) {
+                keepVolumeToOwner(volumeFolder.get(), volumePath);
             }
         }
     }
@@ -588,10 +680,23 @@ void Store::keepToOwner() {
     // before they were kept to their owner, or brought up to date by a process that was killed
     // before it got here or was not the owner (root skips the user's files), is mended by the
     // owner's next open, whoever opened it in between.
-    const std::string path = databasePath(m_directory);
-    for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-        const tvcFileDescriptor fd(::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        restrictToOwner(fd.get(), file, 0700, false);
+    for (const std::string& file :
+         {std::string(kDatabaseFile), kDatabaseFile + std::string("-wal"), kDatabaseFile + std::string("-shm")})
+        restrictFileToOwner(network.get(), file, m_directory + "/" + file, 0700, true);
+    // Said only once every volume is done: an open killed before leaves it to the next.
+    if (keepVolumes)
+        transaction([&] { setSetting(kVolumesKept, "1"); });
+}
+
+void Store::makeSalvageAreaFolders(int area, const std::string& path) {
+    struct stat info {};
+    if (area < 0 || ::fstat(area, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return;
+    for (const char* name : {JournalFolder, PurgeMarkFolder}) {
+        if (::mkdirat(area, name, 0700) != 0)
+            continue; // there already, or the calls that use it say why not
+        const tvcFileDescriptor made(openFolderAt(area, name));
+        restrictToOwner(made.get(), path + "/" + name, 0700); // whatever the umask took away
     }
 }
 

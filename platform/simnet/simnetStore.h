@@ -97,6 +97,14 @@ public:
     std::string salvageRoot(const std::string& server, const std::string& volume) const;
     // The file holding the bytes of deleted file deletedId.
     std::string salvagePath(const std::string& server, const std::string& volume, std::int64_t deletedId) const;
+    // The folders of a volume's salvage area that hold the salvages' journals and the purges'
+    // marks, each process's own: made with the salvage area, or by the owner's open where they
+    // are missing, by the network's owner alone and for the owner alone (0700).
+    static constexpr const char* JournalFolder = "salvaging";
+    static constexpr const char* PurgeMarkFolder = "purging";
+    // Makes them in the salvage area's folder open as area (a link there is not followed),
+    // where it is the process's own; what is there already is left as it is.
+    static void makeSalvageAreaFolders(int area, const std::string& path);
 
     // Runs f() inside BEGIN IMMEDIATE .. COMMIT and returns what it returns; an exception
     // from f rolls everything back and passes on. A transaction begun inside f joins the

@@ -118,7 +118,7 @@ void SimNet::makeFirstSchema() {
         simnet::Store current(networkDirectory());
         current.transaction([&] {
             current.exec("DROP TABLE attribute_rights");
-            current.exec("DELETE FROM settings WHERE key = 'database_id'");
+            current.exec("DELETE FROM settings WHERE key IN ('database_id', 'volumes_kept_to_owner')");
             current.exec("UPDATE settings SET value = '1' WHERE key = 'schema_version'");
         });
     }

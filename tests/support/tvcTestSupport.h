@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tvctest {
@@ -50,5 +51,14 @@ private:
     bool m_had = false;
     std::string m_old;
 };
+
+// In a child process made by fork: becomes the user (its group alike, no other groups); false
+// when it cannot (not root).
+bool becomeUser(uid_t user);
+
+// In a child process made by fork: hides /proc from the process and the children it makes (an
+// empty folder mounted there, in a mount namespace of their own), as in a container or a chroot
+// without it; false when it cannot (not root, or no mount namespaces here).
+bool hideProc();
 
 } // namespace tvctest

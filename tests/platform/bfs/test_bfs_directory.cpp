@@ -219,17 +219,19 @@ TEST_F(BfsDirectory, aProcessThatHasSalvagedLeavesTheNextCallsReadOnly) {
 }
 
 // The kept bytes are what is restored: the file's times come from the record (a record
-// without times gives a file new now), and bytes the salvage area lost fail the salvage
-// without touching the record or the directory.
+// without times gives a file new now), and bytes the salvage area lost (or anything but a file
+// at their name) fail the salvage without touching the record or the directory.
 TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeNothing) {
     struct Case {
         const char* name;
         long long modified; // the record's modification time; 0: none kept
         bool bytesLost;
+        bool folderInstead = false; // a folder at their name
     };
     const long long keptFileTime = 1500000000;
     for (const Case& c :
-         {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false}, Case{"bytes lost", 1600000000, true}}) {
+         {Case{"kept time", 1600000000, false}, Case{"no kept time", 0, false}, Case{"bytes lost", 1600000000, true},
+          Case{"a folder in place of the bytes", 1600000000, true, true}}) {
         SCOPED_TRACE(c.name);
         tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         BCP::bcpConnection2 connection(0, 0);
@@ -246,6 +248,8 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
         ASSERT_EQ(::utimensat(AT_FDCWD, bytes.c_str(), old, 0), 0);
         if (c.bytesLost)
             std::filesystem::remove(bytes);
+        if (c.folderInstead)
+            tvctest::writeFile(bytes + "/inside", "no bytes of a.txt");
         const std::string restored = net.volumeRoot("FS1", "DATA") + "/docs/a.txt";
         const time_t before = std::time(nullptr);
 
@@ -256,6 +260,7 @@ TEST(BfsDirectorySalvage, theRestoredFileTakesTheRecordsTimesAndLostBytesChangeN
             EXPECT_FALSE(exists(restored));
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE name = 'a.txt'").integer(), 1);
             EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/a.txt'").integer(), 0);
+            EXPECT_EQ(exists(bytes + "/inside"), c.folderInstead);
             continue;
         }
         ASSERT_EQ(code, 0);
@@ -466,6 +471,24 @@ TEST_F(BfsDirectory, aRightTakenBetweenTwoSalvagesStopsTheSecond) {
               BFS::NO_RIGHTS);
     EXPECT_EQ(deletedRows("b.txt"), 1);
     EXPECT_FALSE(exists(volumeFile("docs/alpha/b.txt")));
+}
+
+// A run of salvages into one folder keeps the folder it opened only while the folder's path
+// leads to that very folder: a folder renamed away and made anew between two salvages of the
+// run gets the second, and the one renamed away gets nothing more.
+TEST_F(BfsDirectory, aFolderMadeAnewBetweenTwoSalvagesOfARunGetsTheSecond) {
+    const BFS::tvcDeletedInfo first = deleted("DATA:docs", "a.txt");
+    const BFS::tvcDeletedInfo second = deleted("DATA:docs", "empty.txt");
+    BFS::tvcDirectory dir(m_connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    dir.RecoverDeletedFile(first, "");
+    ASSERT_EQ(::rename(volumeFile("docs").c_str(), volumeFile("docs-old").c_str()), 0);
+    ASSERT_EQ(::mkdir(volumeFile("docs").c_str(), 0755), 0);
+
+    EXPECT_EQ(codeOf([&] { dir.RecoverDeletedFile(second, ""); }), 0);
+    EXPECT_TRUE(exists(volumeFile("docs/empty.txt")));
+    EXPECT_FALSE(exists(volumeFile("docs-old/empty.txt")));
+    EXPECT_EQ(tvctest::readFile(volumeFile("docs-old/a.txt")), "first bytes");
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {
@@ -1155,13 +1178,19 @@ TEST(BfsDirectorySalvageJournal, aSettlingPutsTheKeptBytesBackBeforeTheNextCallS
 // A journal's proof is its own. Beside a salvage killed once it has taken the kept bytes from
 // their name, a second journal names the same deleted file and a file of the user's that the
 // network has no entry of, with that file's identity, and is read first. After a copy (the kept
-// bytes wait aside) that file holds other bytes: the second journal is set aside and the next
-// listing puts the kept bytes back. After a rename it cannot be told which journal the salvage
-// wrote: both are set aside and nothing is done. Either way the deleted file stays, and the
-// user's file stays as it is, without an entry.
+// bytes wait aside) that file holds other bytes, of another size or of the same: the second
+// journal is set aside and the next listing puts the kept bytes back. After a rename it cannot
+// be told which journal the salvage wrote: both are set aside and nothing is done. Either way
+// the deleted file stays, and the user's file stays as it is, without an entry.
 TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRecord) {
-    for (const bool copied : {true, false}) {
-        SCOPED_TRACE(copied ? "killed while it copies" : "killed once it has renamed");
+    struct Case {
+        bool copied;
+        const char* mine; // the user's file's bytes
+    };
+    for (const Case& c : {Case{true, "mine"}, Case{true, "other bytes"}, Case{false, "mine"}}) {
+        const bool copied = c.copied;
+        SCOPED_TRACE(std::string(copied ? "killed while it copies" : "killed once it has renamed") +
+                     ", the user's file holding " + c.mine);
         tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
         const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
         const std::string kept = net.store().salvagePath("FS1", "DATA", id);
@@ -1183,7 +1212,7 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
         const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
         const std::vector<std::string> killed = folderNames(folder);
         ASSERT_EQ(killed.size(), 1u);
-        tvctest::writeFile(docs + "/mine.txt", "mine");
+        tvctest::writeFile(docs + "/mine.txt", c.mine);
         struct stat mine {};
         ASSERT_EQ(::stat((docs + "/mine.txt").c_str(), &mine), 0);
         const std::string planted = std::to_string(id) + '\0' + "docs/mine.txt" + '\0' + "docs/mine.txt" + '\0' +
@@ -1218,7 +1247,7 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
         ASSERT_EQ(folderNames(folder).size(), 2u);
 
         EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
-        EXPECT_EQ(tvctest::readFile(docs + "/mine.txt"), "mine");
+        EXPECT_EQ(tvctest::readFile(docs + "/mine.txt"), c.mine);
         EXPECT_EQ(
             net.store().scalar("SELECT COUNT(*) FROM entries WHERE path IN ('docs/mine.txt', 'docs/a.txt')").integer(),
             0);
@@ -1234,6 +1263,35 @@ TEST(BfsDirectorySalvageJournal, aJournalBorrowsNoProofFromAnotherSalvageOfItsRe
             EXPECT_EQ(folderNames(folder), aside);
         }
     }
+}
+
+// After a rename the file a salvage made lies on the kept bytes' file system, where the kept
+// file was moved. With the kept bytes gone from their name and no copy of them aside, a journal
+// that names a file of the user's on another file system is no proof that its salvage arrived:
+// it is set aside, the record stays, and the user's file gets no entry.
+TEST(BfsDirectorySalvageJournal, aFileOnAnotherFileSystemThanTheKeptBytesIsNoRenamedSalvage) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    TmpfsDir tmpfs;
+    if (!salvageAreaElsewhere(net, tmpfs))
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
+    const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+    ASSERT_EQ(::unlink(net.store().salvagePath("FS1", "DATA", id).c_str()), 0);
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    tvctest::writeFile(docs + "/mine.txt", "mine");
+    struct stat mine {};
+    ASSERT_EQ(::stat((docs + "/mine.txt").c_str(), &mine), 0);
+    const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+    tvctest::writeFile(folder + "/p1-0", std::to_string(id) + '\0' + "docs/mine.txt" + '\0' + "docs/mine.txt" + '\0' +
+                                             std::to_string(mine.st_dev) + '\0' + std::to_string(mine.st_ino) + '\0');
+    ASSERT_EQ(::chmod((folder + "/p1-0").c_str(), 0600), 0);
+
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+    EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM entries WHERE path = 'docs/mine.txt'").integer(), 0);
+    EXPECT_EQ(tvctest::readFile(docs + "/mine.txt"), "mine");
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{"p1-0.aside"});
 }
 
 // A salvage whose commit fails once the bytes have moved settles its journal itself, in the
@@ -1380,13 +1438,197 @@ TEST(BfsDirectorySalvageArea, whatAnotherUserMadeThereIsPutAsideOnTheOwnersOpen)
     EXPECT_EQ(kept.st_mode & 0777, 0644u);
 }
 
-// A salvage that cannot write its journal says which folder stopped it, not the file it salvages.
+std::vector<std::string> keptBytesAmiss(tvctest::SimNet& net);
+pid_t purgeUntil(const char* point, const BFS::tvcDeletedInfo& record);
+
+// Gives the whole network to the user, as one that user made and uses, and lets every user
+// through its root to it.
+void giveNetworkTo(tvctest::SimNet& net, uid_t user) {
+    ASSERT_EQ(::chmod(net.root().c_str(), 0755), 0);
+    const std::string network = net.networkDirectory();
+    ASSERT_EQ(::lchown(network.c_str(), user, user), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(network))
+        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
+}
+
+// The description of the failure of call, empty when it went through; code is its code.
+std::string refusalOf(const std::function<void()>& call, int* code = nullptr) {
+    try {
+        call();
+    } catch (const bcpException& e) {
+        if (code)
+            *code = e.getCode() & 0xFFFF;
+        return e.getDescription();
+    }
+    return "";
+}
+
+// The folders of the journals and the marks in a user's salvage area are made by that user's
+// programs alone. Root's purge or salvage on the network of an ordinary user that is in use
+// makes none of them, whether they are there (another user's to root) or missing: it is refused,
+// naming the folder, and never made unmarked. The user's program that was running meanwhile
+// makes what is missing and goes on: its salvage goes through, and its purge, killed once its
+// record is gone, is finished by the next call, leaving no kept bytes without a record.
+TEST(BfsDirectorySalvageArea, anotherUsersCallMakesNoFolderOfTheOwnersSalvageArea) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    giveNetworkTo(net, owner);
+    if (HasFatalFailure())
+        return;
+    const auto fileOf = [&](BFS::tvcDirectory& dir, const std::string& name) {
+        for (const BFS::tvcDeletedInfo& file : dir.getDeletedFiles(false))
+            if (file.getFileName() == name)
+                return file;
+        ADD_FAILURE() << name << " is not listed";
+        return BFS::tvcDeletedInfo();
+    };
+
+    // The user's program has opened the network and waits.
+    ChildAtStops user([&] {
+        if (!tvctest::becomeUser(owner))
+            ::_exit(3);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo empty = fileOf(dir, "empty.txt");
+        const BFS::tvcDeletedInfo a = fileOf(dir, "a.txt");
+        ::raise(SIGSTOP);
+        dir.RecoverDeletedFile(empty, "");
+        ::setenv("TVC_STOP_AT", "purge-committed", 1);
+        dir.PurgeDeletedFile(a);
+    });
+    ASSERT_TRUE(user.stopped()) << "the user's program failed: status " << user.status();
+
+    AliceOnFs1 connection;
+    BFS::tvcDirectory root(connection);
+    root.AllocateTemporary("DATA:docs", 0);
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "the folders there" : "the folders missing");
+        if (!there) {
+            ASSERT_EQ(::rmdir((area + "/salvaging").c_str()), 0);
+            ASSERT_EQ(::rmdir((area + "/purging").c_str()), 0);
+        }
+        const std::string said = there ? " is another user's" : " is missing, and is made by the network's owner alone";
+        int code = 0;
+        std::string refusal = refusalOf([&] { root.PurgeDeletedFile(fileOf(root, "clash.txt")); }, &code);
+        EXPECT_EQ(code, BFS::IO_FAILURE);
+        EXPECT_NE(refusal.find("Cannot mark the purge of clash.txt: the folder " + area + "/purging" + said),
+                  std::string::npos)
+            << refusal;
+        refusal = refusalOf([&] { root.RecoverDeletedFile(fileOf(root, "empty.txt"), ""); }, &code);
+        EXPECT_EQ(code, BFS::IO_FAILURE);
+        EXPECT_NE(refusal.find("Cannot write the salvage journal: the folder " + area + "/salvaging" + said),
+                  std::string::npos)
+            << refusal;
+        EXPECT_EQ(exists(area + "/purging"), there);
+        EXPECT_EQ(exists(area + "/salvaging"), there);
+    }
+    EXPECT_EQ(namesOf(root.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+
+    // The user's program goes on: it salvages, then purges and is killed once its record is gone.
+    user.resume();
+    ASSERT_TRUE(user.stopped()) << "the user's program failed: status " << user.status();
+    user.kill();
+    ChildAtStops next([&] {
+        if (!tvctest::becomeUser(owner))
+            ::_exit(3);
+        AliceOnFs1 own;
+        BFS::tvcDirectory dir(own);
+        dir.AllocateTemporary("DATA:docs", 0);
+        dir.getDeletedFiles(false);
+    });
+    EXPECT_EQ(next.status(), 0);
+
+    EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+    EXPECT_EQ(namesOf(root.getDeletedFiles(false)), std::vector<std::string>{"clash.txt"});
+    EXPECT_EQ(tvctest::readFile(docs + "/empty.txt"), "");
+    for (const char* folder : {"salvaging", "purging"}) {
+        struct stat made {};
+        ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == owner && (made.st_mode & 07777) == 0700) << folder;
+    }
+}
+
+// A process that sees no /proc (in a container or a chroot without it) salvages and purges as any
+// other: what it cannot name through /proc (its journal, its mark, the copy across file systems)
+// it makes under a name of its own, and names once it holds it. So a salvage goes through
+// whether its bytes are moved or copied, and a purge killed once its record is gone is finished
+// by the next call, leaving no kept bytes without a record.
+TEST(BfsDirectoryNoProc, aProcessWithoutProcSalvagesAndPurgesAsAnyOther) {
+    struct Case {
+        const char* what;
+        bool otherFileSystem;
+        bool purge; // else a salvage
+    };
+    for (const Case& c :
+         {Case{"a salvage beside the volume", false, false}, Case{"a salvage across file systems", true, false},
+          Case{"a purge killed once its record is gone", false, true}}) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        TmpfsDir tmpfs;
+        if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
+            GTEST_SKIP() << "/dev/shm is no file system of its own here";
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        // What the child found amiss, for the parent to report.
+        const std::string said = net.root() + "/said";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!tvctest::hideProc())
+                ::_exit(97);
+            std::string amiss;
+            try {
+                AliceOnFs1 connection;
+                BFS::tvcDirectory dir(connection);
+                dir.AllocateTemporary("DATA:docs", 0);
+                const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+                if (c.purge) {
+                    const pid_t purge = purgeUntil("purge-committed", record);
+                    if (purge > 0) {
+                        ::kill(purge, SIGKILL);
+                        ::waitpid(purge, nullptr, 0);
+                    } else {
+                        amiss += "the purge did not reach its commit; ";
+                    }
+                    dir.getDeletedFiles(false);
+                    for (const std::string& what : keptBytesAmiss(net))
+                        amiss += what + "; ";
+                } else {
+                    dir.RecoverDeletedFile(record, "");
+                }
+            } catch (const bcpException& e) {
+                amiss += e.getDescription();
+            }
+            tvctest::writeFile(said, amiss);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+            GTEST_SKIP() << "/proc cannot be hidden here (needs root and mount namespaces)";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(tvctest::readFile(said), "");
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+        if (!c.purge) {
+            EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/a.txt"), "first bytes");
+        }
+    }
+}
+
+// A salvage that cannot write its journal says which folder stopped it and at which step, not the
+// file it salvages.
 TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailure) {
     tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
     const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/salvaging";
+    // While the process works on the network: its owner's open puts such a thing aside.
+    AliceOnFs1 connection;
     std::filesystem::remove_all(folder);
     tvctest::writeFile(folder, "no folder");
-    AliceOnFs1 connection;
     BFS::tvcDirectory dir(connection);
     dir.AllocateTemporary("DATA:docs", 0);
     std::string failure;
@@ -1395,7 +1637,7 @@ TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailu
     } catch (const BFS::tvcDirectory::Exception& e) {
         failure = e.getDescription();
     }
-    EXPECT_NE(failure.find(folder), std::string::npos) << failure;
+    EXPECT_NE(failure.find("cannot open the folder " + folder + ": "), std::string::npos) << failure;
     EXPECT_EQ(failure.find("a.txt"), std::string::npos) << failure;
 }
 
@@ -1528,8 +1770,10 @@ std::vector<std::string> keptBytesAmiss(tvctest::SimNet& net) {
         if (!exists(net.store().salvagePath("FS1", "DATA", row.integer(0))))
             amiss.push_back("the record " + row.text(0) + " has no bytes");
     }
-    for (const std::string& name : folderNames(net.store().salvageRoot("FS1", "DATA")))
-        if (name.find_first_not_of("0123456789") == std::string::npos && records.count(name) == 0)
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    for (const std::string& name : folderNames(area))
+        if (name.find_first_not_of("0123456789") == std::string::npos && records.count(name) == 0 &&
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(area + "/" + name)))
             amiss.push_back("the bytes " + name + " have no record");
     return amiss;
 }
@@ -1849,6 +2093,28 @@ TEST(BfsDirectoryPurge, aFileTakenBetweenThePurgesCheckAndItsRemovalIsLeftToWhat
     }
 }
 
+// A look at the folder of the marks that finds another process's mark looks again at the next
+// call, though no name in the folder has changed since: that process's purge, killed once its
+// record is gone, is then finished by this process's next call.
+TEST(BfsDirectoryPurgeKilled, aPurgeKilledAfterAnotherProcessSawItsMarkIsFinishedByThatProcess) {
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    AliceOnFs1 connection;
+    BFS::tvcDirectory dir(connection);
+    dir.AllocateTemporary("DATA:docs", 0);
+    const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+    ASSERT_EQ(record.getFileName(), "a.txt");
+    const std::string kept = net.store().salvagePath("FS1", "DATA", record.getSequence());
+
+    const pid_t child = purgeUntil("purge-committed", record);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    killStopped(child);
+
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"empty.txt", "clash.txt"}));
+    EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+    EXPECT_FALSE(exists(kept));
+}
+
 // A purge's mark and a salvage's journal have their names only once their process holds them:
 // another process that looks at the volume while a purge or a salvage makes its file (a listing
 // that settles the volume, or one stopped while it holds a journal for a look) neither takes
@@ -1920,14 +2186,69 @@ TEST(BfsDirectoryKilled, aMarkOrJournalBeingMadeIsLeftToItsProcess) {
     }
 }
 
+// Where its mark or journal is made under a name (a file system that makes no file without
+// one), a purge or a salvage killed between making the file and holding it leaves the file
+// behind under the name it is made under. A look at the volume leaves it to its process while
+// that lives, and removes it once the process is gone; the next purge or salvage goes through.
+TEST(BfsDirectoryKilled, aMarkOrJournalLeftWhileItWasMadeIsRemovedOnceItsProcessIsGone) {
+    for (const bool salvage : {false, true}) {
+        SCOPED_TRACE(salvage ? "a salvage" : "a purge");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        const tvctest::ScopedEnv named("TVC_NO_UNNAMED_FILES", "1");
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        const std::string folder = net.store().salvageRoot("FS1", "DATA") + (salvage ? "/salvaging" : "/purging");
+        const auto beingMade = [&] {
+            std::vector<std::string> names;
+            for (const std::string& name : folderNames(folder))
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0)
+                    names.push_back(name);
+            return names;
+        };
+
+        ChildAtStops child([&] {
+            ::setenv("TVC_STOP_AT", "process-file-made", 1);
+            AliceOnFs1 own;
+            BFS::tvcDirectory calls(own);
+            calls.AllocateTemporary("DATA:docs", 0);
+            if (salvage)
+                calls.RecoverDeletedFile(record, "");
+            else
+                calls.PurgeDeletedFile(record);
+        });
+        ASSERT_TRUE(child.stopped()) << "the call failed: status " << child.status();
+        ASSERT_EQ(beingMade().size(), 1u);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(beingMade().size(), 1u) << "the file of a live process was taken";
+        child.kill();
+
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(beingMade(), std::vector<std::string>{});
+        EXPECT_EQ(codeOf([&] {
+                      if (salvage)
+                          dir.RecoverDeletedFile(record, "");
+                      else
+                          dir.PurgeDeletedFile(record);
+                  }),
+                  0);
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+    }
+}
+
 // Only the marks of ended processes' purges are acted on: anything else in the folder of the
 // marks, or beside the kept bytes, stays as it is, even where it says a deleted file whose
-// record is gone, and the listings stay reads; the purges go through beside it.
+// record is gone, and the listings stay reads; so does a mark that names, as the kept bytes of
+// its file, what is no file of kept bytes (it is set aside). The purges go through beside it,
+// but where the folder of the marks is no folder of the user's own: a purge that cannot say its
+// mark is not made, and says which folder stopped it.
 TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
     struct Case {
         const char* what;
         // Plants the thing (saying gone, the id of a record that is gone) and gives its path.
         std::function<std::string(const std::string& purging, const std::string& area, const std::string& gone)> plant;
+        bool refused = false; // the purges, as the folder of the marks is none of the user's
     };
     const std::vector<Case> cases = {
         {"a folder of a mark's name",
@@ -1962,7 +2283,8 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
              std::filesystem::remove(purging);
              std::filesystem::create_directory_symlink(area + "/elsewhere", purging);
              return area + "/elsewhere/p1-0";
-         }},
+         },
+         true},
         {"a mark of another user's",
          [](const std::string& purging, const std::string&, const std::string& gone) {
              tvctest::writeFile(purging + "/p1-0", gone);
@@ -1976,11 +2298,18 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
              const struct passwd* const nobody = ::getpwnam("nobody");
              EXPECT_TRUE(nobody && ::chown(purging.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
              return purging + "/p1-0";
-         }},
+         },
+         true},
         {"the bytes of a copy without a record",
          [](const std::string&, const std::string& area, const std::string& gone) {
              tvctest::writeFile(area + "/" + gone + ".copying", "copied");
              return area + "/" + gone + ".copying";
+         }},
+        {"an ended process's mark naming a folder as the kept bytes of a record that is gone",
+         [](const std::string& purging, const std::string& area, const std::string& gone) {
+             tvctest::writeFile(area + "/" + gone + "/inside", "inside");
+             tvctest::writeFile(purging + "/p1-0", gone);
+             return area + "/" + gone + "/inside";
          }},
     };
     for (const Case& c : cases) {
@@ -1997,10 +2326,23 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
         const std::string planted = c.plant(purging, area, std::to_string(files.back().getSequence() + 100));
 
         EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
-        for (const BFS::tvcDeletedInfo& file : files)
-            EXPECT_EQ(codeOf([&] { dir.PurgeDeletedFile(file); }), 0) << file.getFileName();
+        for (const BFS::tvcDeletedInfo& file : files) {
+            std::string refusal;
+            try {
+                dir.PurgeDeletedFile(file);
+            } catch (const bcpException& e) {
+                refusal = e.getDescription();
+                EXPECT_EQ(e.getCode() & 0xFFFF, BFS::IO_FAILURE);
+            }
+            if (c.refused) {
+                EXPECT_NE(refusal.find("Cannot mark the purge of " + file.getFileName()), std::string::npos) << refusal;
+                EXPECT_NE(refusal.find(purging), std::string::npos) << refusal;
+            } else {
+                EXPECT_EQ(refusal, "") << file.getFileName();
+            }
+        }
         EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
-        EXPECT_EQ(listedWithoutWaiting(net, dir), std::vector<std::string>{});
+        EXPECT_EQ(listedWithoutWaiting(net, dir), c.refused ? namesOf(files) : std::vector<std::string>{});
         EXPECT_TRUE(exists(planted));
     }
 }

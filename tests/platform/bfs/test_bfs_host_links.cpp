@@ -443,6 +443,46 @@ TEST(HostLinks, aFolderSwappedForALinkAfterTheSalvagesCheckStillGetsTheFile) {
     }
 }
 
+// A salvage whose record's change fails once the bytes are in the folder takes them back from
+// the folder it filled, whatever the folder's path leads to by then: with alice's folder
+// exchanged for a link to bob's meanwhile, bob's file of the same name stays his and where it
+// is, and alice's bytes go back to the salvage area. Also where the bytes were copied.
+TEST(HostLinks, aSalvageUndoneOnceItsFolderIsSwappedForALinkTakesBackItsOwnBytes) {
+    for (const bool otherFileSystem : {false, true}) {
+        SCOPED_TRACE(otherFileSystem ? "salvage area on another file system" : "salvage area beside the volume");
+        tvctest::SimNet net(kHomesNetwork);
+        const TmpfsDir tmpfs;
+        if (otherFileSystem && !salvageAreaElsewhere(net, tmpfs)) {
+            std::cout << "/dev/shm is no file system of its own here: the copy is not tried\n";
+            continue;
+        }
+        const std::string volume = net.volumeRoot("FS1", "DATA");
+        const std::string home = volume + "/home/alice";
+        const std::string link = home + "-link";
+        ASSERT_EQ(::symlink("bob", link.c_str()), 0);
+        tvctest::writeFile(volume + "/home/bob/gone.txt", "bob's live");
+        const std::int64_t id =
+            net.store()
+                .scalar("SELECT id FROM deleted_files WHERE directory = 'home/alice' AND name = 'gone.txt'")
+                .integer();
+        // The record's change is refused once the bytes are in the folder.
+        net.store().execScript("CREATE TRIGGER test_refuse BEFORE INSERT ON entries WHEN NEW.path = "
+                               "'home/alice/gone.txt' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+        const pid_t child = salvageGoneStoppedAt("salvage-moved");
+        ASSERT_GT(child, 0) << "the salvage ended before the step";
+        ASSERT_EQ(::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+        const int status = resumeStopped(child);
+        ASSERT_EQ(::renameat2(AT_FDCWD, home.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+
+        EXPECT_EQ(status, 2) << "the refused change did not reach the caller";
+        EXPECT_EQ(tvctest::readFile(volume + "/home/bob/gone.txt"), "bob's live");
+        EXPECT_EQ(tvctest::readFile(net.store().salvagePath("FS1", "DATA", id)), "alice's old");
+        EXPECT_FALSE(tvctest::pathExists(home + "/gone.txt"));
+        EXPECT_EQ(net.store().scalar("SELECT count(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 1);
+    }
+}
+
 // The journals of a volume that still say what a salvage makes: regular files under a name
 // without a dot (one set aside has one) whose text does not start with NUL.
 int saidJournals(const std::string& folder) {

@@ -954,7 +954,8 @@ std::vector<std::pair<std::string, int>> networkFolders(SimNet& net) {
 }
 
 // Turns the default network into a first-schema network that a user made under umask 0:
-// every file and folder is the user's, the database readable and the folders writable by all.
+// every file and folder is the user's, the database readable, the folders and the other files
+// (the volumes' and the kept bytes) writable by all.
 void makeFirstSchemaOfUserUnderUmask0(SimNet& net, uid_t user) {
     for (const auto& folder : networkFolders(net))
         std::filesystem::create_directories(folder.first);
@@ -966,9 +967,23 @@ void makeFirstSchemaOfUserUnderUmask0(SimNet& net, uid_t user) {
         ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
         if (entry.is_directory()) {
             ASSERT_EQ(::chmod(entry.path().c_str(), 0777), 0) << entry.path();
+        } else if (entry.is_regular_file() && entry.path().filename().string().rfind("network.db", 0) != 0) {
+            ASSERT_EQ(::chmod(entry.path().c_str(), 0666), 0) << entry.path();
         }
     }
     ASSERT_EQ(::chmod(network.c_str(), 0777), 0);
+}
+
+// The folders and regular files below the folder that others may write in or write, a link
+// not followed.
+std::vector<std::string> writableByOthersUnder(const std::string& folder) {
+    std::vector<std::string> open;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (!entry.is_symlink() && (entry.is_directory() || entry.is_regular_file()) && (modeOf(path) & 022) != 0)
+            open.push_back(path);
+    }
+    return open;
 }
 
 // The owner of a network keeps it to itself on every open, whoever opened it before and
@@ -1019,6 +1034,115 @@ TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlon
                         }),
               0)
         << "another user opened the database";
+}
+
+// The volumes of such a network are kept to their owner as well, once, by the owner's first open
+// (root's, which brought it up to date, left them as they were): afterwards no other user can
+// remove the owner's files, rewrite them or put a link among them. The walk through the volumes
+// follows no link, so what a link in a volume leads to outside stays as it is; and what the owner
+// opens to others later stays open on the owner's next open.
+TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstOpen) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    const uid_t stranger = 65533;
+    SimNet net;
+    makeFirstSchemaOfUserUnderUmask0(net, owner);
+    if (HasFatalFailure())
+        return;
+    const std::string directory = net.networkDirectory();
+    const std::string data = net.volumeRoot("FS1", "DATA");
+    tvctest::TempDir outside;
+    tvctest::writeFile(outside.file("far.txt"), "far");
+    ASSERT_EQ(::chmod(outside.file("far.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::mkdir(outside.file("far").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(outside.file("far").c_str(), 0777), 0);
+    for (const auto& [target, link] : {std::pair<std::string, std::string>{outside.file("far.txt"), "public/far.txt"},
+                                       {outside.file("far"), "home/far"}}) {
+        ASSERT_EQ(::symlink(target.c_str(), (data + "/" + link).c_str()), 0);
+        ASSERT_EQ(::lchown((data + "/" + link).c_str(), owner, owner), 0);
+    }
+    // A server's folder of volumes that is a link to a folder outside, with a volume and a file.
+    const std::string fs2 = directory + "/volumes/FS2";
+    std::filesystem::rename(fs2, outside.file("fs2"));
+    tvctest::writeFile(outside.file("fs2/SYS/file.txt"), "far");
+    ASSERT_EQ(::chmod(outside.file("fs2/SYS/file.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(outside.file("fs2").c_str(), fs2.c_str()), 0);
+    ASSERT_EQ(::lchown(fs2.c_str(), owner, owner), 0);
+    const std::vector<std::string> openBefore = writableByOthersUnder(directory + "/volumes");
+    ASSERT_FALSE(openBefore.empty());
+
+    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
+    EXPECT_EQ(writableByOthersUnder(directory + "/volumes"), openBefore) << "root's open changed the user's volumes";
+    EXPECT_EQ(inChildAs(owner, [&] { return Store(directory).setting("volumes_kept_to_owner") == "1" ? 0 : 1; }), 0);
+
+    EXPECT_EQ(writableByOthersUnder(directory + "/volumes"), std::vector<std::string>{});
+    EXPECT_EQ(inChildAs(stranger,
+                        [&] {
+                            int done = 0;
+                            if (::unlink((data + "/public/readme.txt").c_str()) == 0)
+                                done |= 1;
+                            const int fd = ::open((data + "/sales/report.txt").c_str(), O_WRONLY | O_TRUNC);
+                            if (fd >= 0) {
+                                ::close(fd);
+                                done |= 2;
+                            }
+                            if (::symlink("/etc/passwd", (data + "/home/alice/planted").c_str()) == 0)
+                                done |= 4;
+                            return done;
+                        }),
+              0)
+        << "another user removed readme.txt, rewrote report.txt or planted a link (bits in that order)";
+    EXPECT_EQ(tvctest::readFile(data + "/public/readme.txt"), "Read me");
+    EXPECT_EQ(tvctest::readFile(data + "/sales/report.txt"), "Q1");
+    for (const auto& [place, mode] :
+         {std::pair<std::string, int>{"far.txt", 0666}, {"far", 0777}, {"fs2/SYS", 0777}, {"fs2/SYS/file.txt", 0666}})
+        EXPECT_EQ(modeOf(outside.file(place)), mode) << "the walk followed a link out of the network to " << place;
+
+    // Once: what the owner opens to others afterwards is the owner's to open.
+    ASSERT_EQ(::chmod((data + "/sales/report.txt").c_str(), 0666), 0);
+    EXPECT_EQ(inChildAs(owner, [&] { return Store(directory).setting("volumes_kept_to_owner") == "1" ? 0 : 1; }), 0);
+    EXPECT_EQ(modeOf(data + "/sales/report.txt"), 0666);
+}
+
+// A process that sees no /proc (in a container or a chroot without it) opens an older network
+// of its own as any other: the database, the files beside it, the kept bytes and the volumes'
+// files are kept to their owner all the same.
+TEST(SimnetStore, anOlderNetworkIsKeptToItsOwnerByAnOpenWithoutProc) {
+    SimNet net;
+    makeFirstSchemaOfUserUnderUmask0(net, ::geteuid());
+    if (HasFatalFailure())
+        return;
+    const std::string directory = net.networkDirectory();
+    const std::string kept = directory + "/salvage/FS1/DATA/1";
+    ASSERT_EQ(modeOf(kept), 0666);
+    const std::string saidFile = net.root() + "/said";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!tvctest::hideProc())
+            ::_exit(97);
+        std::string said;
+        try {
+            Store store(directory);
+            store.scalar("SELECT count(*) FROM servers");
+            // The files beside the database are there while it is open.
+            for (const std::string suffix : {"", "-wal", "-shm"})
+                said += suffix + " " + std::to_string(modeOf(net.databasePath() + suffix)) + ";";
+        } catch (const bcpException& e) {
+            said = e.getDescription();
+        }
+        tvctest::writeFile(saidFile, said);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+        GTEST_SKIP() << "/proc cannot be hidden here (needs root and mount namespaces)";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tvctest::readFile(saidFile), " 384;-wal 384;-shm 384;") << "the database's files' modes (0600: 384)";
+    EXPECT_EQ(modeOf(kept), 0644);
+    EXPECT_EQ(writableByOthersUnder(directory), std::vector<std::string>{});
 }
 
 // What the owner's open keeps to the owner is the network's own: a link of the host at one of
