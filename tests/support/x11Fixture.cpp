@@ -300,6 +300,20 @@ unsigned long parentOf(_XDisplay* display, unsigned long window) {
     return ok ? parent : 0;
 }
 
+std::vector<unsigned long> children(_XDisplay* display, unsigned long window) {
+    QuietErrors quiet;
+    Window root = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> result;
+    if (XQueryTree(display, window, &root, &parent, &list, &count) != 0)
+        result.assign(list, list + count);
+    if (list != nullptr)
+        XFree(list);
+    XSync(display, False);
+    return result;
+}
+
 bool isViewable(_XDisplay* display, unsigned long window) {
     QuietErrors quiet;
     XWindowAttributes attributes{};

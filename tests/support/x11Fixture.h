@@ -120,6 +120,8 @@ std::vector<unsigned long> windowsNamed(_XDisplay* display, const std::string& t
 void closeWindow(_XDisplay* display, unsigned long window);
 // 0 when the window is gone.
 unsigned long parentOf(_XDisplay* display, unsigned long window);
+// The window's children in their stacking order, the lowest first.
+std::vector<unsigned long> children(_XDisplay* display, unsigned long window);
 bool isViewable(_XDisplay* display, unsigned long window);
 // Width and height.
 std::pair<int, int> size(_XDisplay* display, unsigned long window);
