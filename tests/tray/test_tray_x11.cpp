@@ -1,6 +1,7 @@
 // The tray icon, its docking and the focus launcher against a real X server
 // with a real system tray (Debian's trayer), both private to this program.
 #include "TrayIconFreeDesktop.h"
+#include "frmSelectDirectoryImpl.h"
 #include "trayTestSupport.h"
 #include "tvcGNOMELauncher.h"
 #include "tvcTrayIcon.h"
@@ -432,6 +433,31 @@ TEST_F(IconKeyboardTest, theTrayMenuTakesItsKeysWhetherADialogHoldsThemOrNot) {
         }
         xdotool({"mousemove", "10", "590"});
     }
+}
+
+// The map dialog's chooser of a local folder, minimised and restored through the window manager:
+// Return presses the button the user left the focus on, Close, and chooses nothing.
+TEST(MinimisedDialog, restoredItKeepsTheFocusTheUserLeftInIt) {
+    if (!underWindowManager)
+        GTEST_SKIP() << "without a window manager nothing minimises a window";
+    frmSelectDirectoryImpl chooser(nullptr, false, {});
+    QSignalSpy closed(&chooser, &QDialog::rejected);
+    QSignalSpy chosen(&chooser, &frmSelectDirectoryImpl::onDirectorySelected);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
+    auto* close = chooser.findChild<QPushButton*>(QStringLiteral("PushButton_Close"));
+    xdotool({"key", "Tab", "Tab"});
+    ASSERT_EQ(QApplication::focusWidget(), close);
+
+    xdotool({"windowminimize", "--sync", windowId(chooser)});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return chooser.isMinimized() && QApplication::activeWindow() == nullptr; }, 5000));
+    xdotool({"windowactivate", "--sync", windowId(chooser)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    xdotool({"key", "Return"});
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(chosen.count(), 0);
 }
 
 } // namespace
