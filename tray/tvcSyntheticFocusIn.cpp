@@ -55,7 +55,7 @@ void tvcSyntheticFocusInUnlessHeld(QWidget* target) {
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display, &focus, &revertTo);
-    if (focus == None || focus == PointerRoot || !isShownWindowOtherThan(focus, target))
+    if (!isShownWindowOtherThan(focus, target))
         sendFocusIn(display, target);
     XUngrabServer(display);
     XFlush(display);
