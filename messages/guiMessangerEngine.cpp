@@ -11,6 +11,7 @@
 #include "msgReader.h"
 #include "vkBusyWait.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -107,21 +108,36 @@ void guiMessangerEngine::onTimeToSpy() {
             const QByteArray text(message.getText().data(), static_cast<int>(message.getText().size()));
             getfrmMsgPopupImpl()->addMsg(text, message.getConnection());
         }
-        if (!messages.empty()) {
-            frmMsgPopupImpl* popup = getfrmMsgPopupImpl();
-            // An open popup only comes to the front: the user goes on where they were in it.
-            const QPointer<QWidget> focus = popup->isVisible() ? popup->focusWidget() : nullptr;
-            popup->hide();
-            popup->show();
-            if (focus)
-                focus->setFocus();
-        }
+        if (!messages.empty())
+            bringPopupForward();
     } catch (const bcpException& e) {
         if (e.getCode() == tvcNetworkBusyCode)
             CTrace::Info("Messages are not read this time: the network is busy");
         else
             tvcTraceException(e);
     }
+}
+
+void guiMessangerEngine::bringPopupForward() {
+    frmMsgPopupImpl* popup = getfrmMsgPopupImpl();
+    if (QApplication::focusWidget() != nullptr) {
+        // A window of the program takes the user's keys, the popup's own or another: the popup
+        // comes to the front and leaves them there. Shown again, a window manager would hand it
+        // the keyboard, and the popup's own would lose it as it hides.
+        if (!popup->isVisible()) {
+            popup->setAttribute(Qt::WA_ShowWithoutActivating);
+            popup->show();
+            popup->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        popup->raise();
+        return;
+    }
+    // Shown again it comes to the front; where the user was in it is where they go on.
+    const QPointer<QWidget> focus = popup->isVisible() ? popup->focusWidget() : nullptr;
+    popup->hide();
+    popup->show();
+    if (focus)
+        focus->setFocus();
 }
 
 void guiMessangerEngine::ShowSendToUserForm(absConnection connection, std::string userName, int connectionNumber) {

@@ -61,6 +61,8 @@ public slots:
 private:
     void Initialize();
     void Terminate();
+    // Brings the popup to the front after a poll that read messages.
+    void bringPopupForward();
 
     std::unique_ptr<QTimer> m_pSpyTimer;
     int m_spyInterval = 2000;

@@ -10,8 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the simulated network
     libsqlite3-dev sqlite3 nlohmann-json3-dev libcrypt-dev libsecret-1-dev
-    # tests and the run command: X server, tray host, screenshots, Secret Service
-    xvfb xauth x11-utils x11-apps xdotool imagemagick trayer psmisc procps
+    # tests and the run command: X server, tray host, window manager, screenshots, Secret Service
+    xvfb xauth x11-utils x11-apps xdotool imagemagick trayer openbox psmisc procps
     dbus-daemon gnome-keyring libsecret-tools libglib2.0-bin
     # the directory-server lookup and its throw-away test server
     libldap-dev slapd ldap-utils

@@ -52,8 +52,9 @@ void tvcTrayIcon::TrayIconPrivate::mouseMoveEvent(QMouseEvent* event) {
 
 void tvcTrayIcon::TrayIconPrivate::enterEvent(QEnterEvent* event) {
     // Some trays pass no focus to their icons; the menu needs the application
-    // to believe it has it.
-    tvcSyntheticFocusIn(this);
+    // to believe it has it. Not while another of its windows holds the
+    // keyboard: the keys would come to this window, which has no use for them.
+    tvcSyntheticFocusInUnlessHeld(this);
     QWidget::enterEvent(event);
 }
 

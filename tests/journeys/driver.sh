@@ -11,12 +11,15 @@
 # A journey script is run as:  bash JOURNEY.sh BUILD_DIR SOURCE_DIR
 # With JOURNEY_USER=nobody the programs and the workstation belong to that
 # unprivileged user (the X server and the tray host stay with the caller).
+# With JOURNEY_WM=openbox Debian's openbox manages the display (its stock
+# settings: a window that is mapped takes the focus), for the steps where the
+# focus between windows matters; a journey can also call j_start_wm itself.
 
 set -euo pipefail
 
 J_BUILD="$(cd "$1" && pwd)"
 J_SOURCE="$(cd "$2" && pwd)"
-J_NAME="$(basename "${BASH_SOURCE[1]}" .sh)${JOURNEY_USER:+-$JOURNEY_USER}"
+J_NAME="$(basename "${BASH_SOURCE[1]}" .sh)${JOURNEY_USER:+-$JOURNEY_USER}${JOURNEY_WM:+-$JOURNEY_WM}"
 J_SHOTS="$J_BUILD/screenshots/journeys/$J_NAME"
 J_SIMNET="$J_BUILD/platform/tools/simnet/simnet"
 J_STEP=0
@@ -24,6 +27,7 @@ J_PIDS=()
 J_TRAY_PID=""
 J_ROOT=""
 J_OWN_DISPLAY=""
+J_WM=""
 
 rm -rf -- "$J_SHOTS"
 mkdir -p "$J_SHOTS"
@@ -154,6 +158,7 @@ j_start_display() {
         j_fail "the display $DISPLAY accepts no client (xdpyinfo said: $(tail -n 3 "$J_TMP/xdpyinfo.log"); \
 $(j_xvfb_state "$xvfb"))"
     J_OWN_DISPLAY=$DISPLAY
+    [ "${JOURNEY_WM:-}" != openbox ] || j_start_wm
     trayer --edge top --align right --widthtype request --height 26 > "$J_TMP/trayer.log" 2>&1 &
     J_PIDS+=("$!")
     local trayer=$!
@@ -173,6 +178,21 @@ j_xvfb_state() {
 
 j_has_tray() {
     xdotool search --class trayer > /dev/null 2>&1
+}
+
+# Debian's openbox on the journey's display, with no settings of the user's: waits
+# until it owns the screen's window-manager selection.
+j_start_wm() {
+    mkdir -p "$J_TMP/openbox"
+    XDG_CONFIG_HOME="$J_TMP/openbox" XDG_CACHE_HOME="$J_TMP/openbox" \
+        openbox --sm-disable > "$J_TMP/openbox.log" 2>&1 &
+    J_PIDS+=("$!")
+    J_WM=openbox
+    j_until 10 j_has_wm || j_fail "openbox did not take the display (it said: $(tail -n 5 "$J_TMP/openbox.log"))"
+}
+
+j_has_wm() {
+    "$J_BUILD/tests/journeys/journey_selection_owner" WM_S0 > /dev/null 2>&1
 }
 
 # A fresh workstation: the client's installation of this build, the sample

@@ -1,17 +1,22 @@
 // The tray icon, its docking and the focus launcher against a real X server
 // with a real system tray (Debian's trayer), both private to this program.
 #include "TrayIconFreeDesktop.h"
+#include "frmSelectDirectoryImpl.h"
 #include "trayTestSupport.h"
 #include "tvcGNOMELauncher.h"
 #include "tvcTrayIcon.h"
 #include "tvcTrayPictures.h"
 
+#include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -22,6 +27,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 using namespace std::chrono_literals;
 namespace x11 = tvctest::x11;
@@ -29,6 +40,7 @@ namespace x11 = tvctest::x11;
 namespace {
 
 tvctest::XServer* server = nullptr;
+bool underWindowManager = false;
 
 _XDisplay* probe() {
     return server->display();
@@ -279,11 +291,185 @@ TEST_F(FocusLauncherTest, aLauncherThatIsNeverStartedDoesNothing) {
     EXPECT_EQ(counter.count(target), 0);
 }
 
+// Real input through XTest: xdotool with the arguments on the test's display, while this
+// program goes on reading its events, as it would while a person types. Text to type
+// takes a call of its own: xdotool types every argument after "type".
+void xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    tvctest::ChildProcess tool(command);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.running(); }, 20000)) << "xdotool did not end";
+    ASSERT_EQ(tool.wait(0ms), 0) << tool.standardError();
+    QTest::qWait(200); // what the input brought is read before the test looks
+}
+
+std::string windowId(const QWidget& widget) {
+    return std::to_string(widget.winId());
+}
+
+// The icon docked in the tray with a menu of two entries, and a dialog to type in.
+class IconKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The pointer starts away from the icon, which must not dock under it, and from the dialog.
+        xdotool({"mousemove", "10", "590"});
+        menu.addAction(QStringLiteral("first"));
+        second = menu.addAction(QStringLiteral("second"));
+        icon.show();
+        ASSERT_TRUE(docked(icon));
+        dock = windowId(*icon.dockWindow());
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(user);
+        layout->addWidget(password);
+        names->setEditable(true);
+        names->addItems({QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H")});
+        layout->addWidget(names);
+    }
+    void TearDown() override {
+        QApplication::closeAllWindows();
+        menu.hide();
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == nullptr; }, 2000));
+    }
+
+    // Shows the dialog and gives it the keyboard, as a click into it would.
+    void typeIn(QWidget* widget) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        xdotool({"windowfocus", "--sync", windowId(dialog)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000));
+        widget->setFocus();
+    }
+
+    QMenu menu;
+    QAction* second = nullptr;
+    tvcTrayIcon icon{tvcTrayPictures::workstation(), QStringLiteral("Tarvex Client"), &menu};
+    std::string dock;
+    QDialog dialog;
+    QLineEdit* user = new QLineEdit(&dialog);
+    QLineEdit* password = new QLineEdit(&dialog);
+    QComboBox* names = new QComboBox(&dialog);
+    SyntheticFocusCounter counter;
+};
+
+TEST_F(IconKeyboardTest, thePointerPassingOverTheIconLeavesTheKeysWithTheDialogTheUserTypesIn) {
+    typeIn(user);
+    xdotool({"type", "ali"});
+    xdotool({"mousemove", "--window", dock, "12", "12", "sleep", "0.5", "mousemove", "10", "590"});
+    xdotool({"type", "ce"});
+    xdotool({"key", "Tab"});
+    xdotool({"type", "secret"});
+    EXPECT_EQ(user->text(), QStringLiteral("alice"));
+    EXPECT_EQ(password->text(), QStringLiteral("secret"));
+    EXPECT_EQ(QApplication::activeWindow(), &dialog);
+}
+
+TEST_F(IconKeyboardTest, aListClosedWhileThePointerRestsOnTheIconLeavesTheKeysWithItsDialog) {
+    typeIn(names);
+    xdotool({"mousemove", "--window", dock, "12", "12"});
+    int round = 0;
+    for (const char* closing : {"Return", "Escape", "Return", "Escape"}) {
+        SCOPED_TRACE(closing);
+        const QString typed = QStringLiteral("name%1").arg(++round);
+        xdotool({"key", "F4"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names->view()->isVisible(); }, 2000)) << "F4 opens the list";
+        xdotool({"key", closing});
+        EXPECT_FALSE(names->view()->isVisible());
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", typed.toStdString()});
+        EXPECT_EQ(names->currentText(), typed);
+    }
+}
+
+TEST_F(IconKeyboardTest, aBoxClosedWhileThePointerRestsOnTheIconLeavesTheKeysWithItsDialog) {
+    if (!underWindowManager)
+        GTEST_SKIP() << "without a window manager nothing hands the dialog the keyboard again when its box closes";
+    // Return in the dialog asks its question, as Ok without a user name does.
+    QPushButton* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
+    dialog.layout()->addWidget(ok);
+    ok->setDefault(true);
+    int asked = 0;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+        ++asked;
+        QMessageBox::warning(&dialog, QStringLiteral("Tarvex Login"), QStringLiteral("Enter a user name."));
+    });
+    typeIn(user);
+    xdotool({"mousemove", "--window", dock, "12", "12"});
+    // The window manager hands the keyboard back while the program takes in the box's end: which
+    // comes first varies, so the box comes and goes a few times.
+    for (int round = 1; round <= 5; ++round) {
+        const QString typed = QStringLiteral("user%1").arg(round);
+        SCOPED_TRACE(typed.toStdString());
+        // The box takes the keyboard as it opens, and the second Return closes it.
+        xdotool({"key", "Return", "sleep", "1", "key", "Return", "sleep", "0.3", "key", "ctrl+a"});
+        ASSERT_EQ(asked, round);
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
+        xdotool({"type", typed.toStdString()});
+        EXPECT_EQ(user->text(), typed);
+    }
+}
+
+TEST_F(IconKeyboardTest, withNoWindowHoldingTheKeysThePointerOnTheIconGivesTheProgramTheFocus) {
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    xdotool({"mousemove", "--window", dock, "12", "12"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.count(*icon.dockWindow()) == 1; }, 2000));
+    EXPECT_EQ(QApplication::activeWindow(), icon.dockWindow());
+}
+
+TEST_F(IconKeyboardTest, theTrayMenuTakesItsKeysWhetherADialogHoldsThemOrNot) {
+    for (const bool withDialog : {false, true}) {
+        SCOPED_TRACE(withDialog ? "a dialog holds the keys" : "no window holds the keys");
+        if (withDialog)
+            typeIn(user);
+        QSignalSpy chosen(second, &QAction::triggered);
+        xdotool({"mousemove", "--window", dock, "12", "12", "click", "1"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000));
+        xdotool({"key", "Down", "Down", "Return"});
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(chosen.count(), 1);
+        if (withDialog) {
+            // The menu closed with the pointer on the icon: the keys go back to the dialog.
+            xdotool({"type", "bob"});
+            EXPECT_EQ(user->text(), QStringLiteral("bob"));
+        }
+        xdotool({"mousemove", "10", "590"});
+    }
+}
+
+// The map dialog's chooser of a local folder, minimised and restored through the window manager:
+// Return presses the button the user left the focus on, Close, and chooses nothing.
+TEST(MinimisedDialog, restoredItKeepsTheFocusTheUserLeftInIt) {
+    if (!underWindowManager)
+        GTEST_SKIP() << "without a window manager nothing minimises a window";
+    frmSelectDirectoryImpl chooser(nullptr, false, {});
+    QSignalSpy closed(&chooser, &QDialog::rejected);
+    QSignalSpy chosen(&chooser, &frmSelectDirectoryImpl::onDirectorySelected);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
+    auto* close = chooser.findChild<QPushButton*>(QStringLiteral("PushButton_Close"));
+    xdotool({"key", "Tab", "Tab"});
+    ASSERT_EQ(QApplication::focusWidget(), close);
+
+    xdotool({"windowminimize", "--sync", windowId(chooser)});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return chooser.isMinimized() && QApplication::activeWindow() == nullptr; }, 5000));
+    xdotool({"windowactivate", "--sync", windowId(chooser)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    xdotool({"key", "Return"});
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(chosen.count(), 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     tvctest::XServer display;
+    // The keyboard's tests run once more under a window manager, which moves the focus between windows.
+    std::unique_ptr<tvctest::WindowManager> manager;
+    if (const char* name = std::getenv("TVC_TEST_WINDOW_MANAGER"); name != nullptr && std::string(name) == "openbox")
+        manager = std::make_unique<tvctest::WindowManager>(display);
+    underWindowManager = manager != nullptr;
     tvctest::TrayHost tray(display);
     server = &display;
     setenv("DISPLAY", display.name().c_str(), 1);
