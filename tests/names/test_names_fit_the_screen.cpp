@@ -22,6 +22,8 @@
 #include "frmPropertiesEmptyImpl.h"
 #include "frmPurge.h"
 #include "frmPurgeFileImpl.h"
+#include "frmRightsFiltersImpl.h"
+#include "frmUnmountImpl.h"
 #include "frmSalvage.h"
 #include "guiConfirm.h"
 #include "guiExceptionProcessor.h"
@@ -101,7 +103,9 @@ std::string networkDescription() {
                        "deleted_by": ")JSON" +
            kUser + R"JSON(.Acme" } ],
         "trustees": [ { "path": "", "object": ")JSON" +
-           kUser + R"JSON(.Acme", "rights": "S" } ] } ] } ]
+           kUser + R"JSON(.Acme", "rights": "S" },
+                      { "path": ")JSON" +
+           kFolder + R"JSON(", "object": ")JSON" + kUser + R"JSON(.Acme", "rights": "RF" } ] } ] } ]
 })JSON";
 }
 
@@ -161,6 +165,44 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     QToolTip::hideText();
 }
 
+// A list or tree of a window that holds a long name: the cell is too narrow for it, and the
+// pointer resting on the cell shows the cell's whole text; a short cell shows none.
+void checkList(QWidget& window, const char* viewName, const std::string& name, const char* shot,
+               int shortColumn = -1) {
+    SCOPED_TRACE(shot);
+    auto* view = window.findChild<QAbstractItemView*>(QString::fromLatin1(viewName));
+    ASSERT_NE(view, nullptr) << viewName;
+    const QAbstractItemModel* model = view->model();
+    QModelIndex cell;
+    for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row)
+        for (int column = 0; column < model->columnCount() && !cell.isValid(); ++column)
+            if (model->index(row, column).data().toString().contains(QString::fromStdString(name)))
+                cell = model->index(row, column);
+    ASSERT_TRUE(cell.isValid()) << "no cell names " << name;
+    const QString text = cell.data().toString();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->scrollTo(cell);
+    const auto hover = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QTest::mouseMove(&window, QPoint(1, 1));
+        const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+        QTest::mouseMove(view->viewport(), shown.center());
+        return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000) ? toolTipText() : QString();
+    };
+    ASSERT_LT(view->visualRect(cell).intersected(view->viewport()->rect()).width(),
+              view->fontMetrics().horizontalAdvance(text))
+        << "the name fits its cell";
+    EXPECT_EQ(hover(cell).toStdString(), text.toStdString());
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SCREENSHOT_DIR "/%1-tool-tip.png").arg(shot));
+    if (shortColumn >= 0) {
+        EXPECT_EQ(hover(cell.siblingAtColumn(shortColumn)).toStdString(), "") << "a cell that shows its whole text";
+    }
+    QToolTip::hideText();
+}
+
 // A window with combo boxes whose lists hold long names: it lies on the screen, each box
 // keeps its items as they were, and its list, opened with F4 as the user opens it, shows
 // the longest item whole as far as the screen allows.
@@ -187,9 +229,15 @@ void checkCombos(QWidget& window, const std::vector<std::pair<const char*, std::
         const QRect popup(list->window()->geometry());
         EXPECT_TRUE(screen.contains(popup)) << "the list leaves the screen";
         const QRect shown = list->visualRect(box->model()->index(index, box->modelColumn()));
-        // Only an item wider than the screen is shortened, in a list as wide as the screen.
+        // Only an item wider than the screen is shortened, in a list as wide as the screen,
+        // and the pointer resting on it shows it whole.
         if (shown.width() > list->viewport()->width()) {
             EXPECT_EQ(popup.width(), screen.width()) << "the item is cut off in the list";
+            QToolTip::hideText();
+            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 1, shown.center().y()));
+            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 40, shown.center().y()));
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
+            EXPECT_EQ(toolTipText().toStdString(), box->itemText(index).toStdString());
         }
         EXPECT_GE(shown.width(), list->fontMetrics().horizontalAdvance(box->itemText(index)));
         QTest::qWait(200);
@@ -236,6 +284,7 @@ template <class Dialog> void purgeOrSalvage(const char* shot) {
     Dialog dialog(&thread);
     dialog.show();
     checkWindow(dialog, "TextLabel_Directory", kPath, shot);
+    checkList(dialog, "ItemslistView", kFile, (std::string(shot) + "-list").c_str());
 }
 
 // The path of a walk forty levels down, as an error names it.
@@ -313,6 +362,7 @@ const Place kPlaces[] = {
          guiMessangerEngine engine;
          engine.ShowSendToUserForm(station.connection(), std::string(), -1);
          checkWindow(*engine.getfrmMsgSendImpl(), "TextLabel_Connection", kServer, "send-to-users-long-names");
+         checkList(*engine.getfrmMsgSendImpl(), "ListView_Recipients", kUser, "send-to-users-long-user", 1);
          engine.getfrmMsgSendImpl()->hide();
      }},
     {"send-to-console-long-names",
@@ -367,6 +417,29 @@ const Place kPlaces[] = {
                      {{"ComboBox_LoginScript", kFolder + "/" + kFile}, {"ComboBox_ProfileScript", "profile_" + kFile}},
                      "login-long-history-scripts");
          dialog->hide();
+     }},
+    {"disconnect-long-mapping",
+     [](LongNameStation& station) {
+         BCP::bcpConnection2 connection(0, 0);
+         connection.OpenConnByName(kServer.c_str(), 0x8000, 8, 0x8000);
+         connection.LoginToFileServer((kUser + ".Acme").c_str(), "long-pw");
+         ASSERT_EQ(BRSetDriveBase2((station.home() + "/D").c_str(), connection.getConnHandle(), 0, kPath.c_str(), 0),
+                   0);
+         guiMountEngine engine;
+         engine.ShowUnmountForm();
+         checkList(*engine.getUnmountForm(), "ListView_Mounts", kFolder, "disconnect-long-mapping");
+         engine.getUnmountForm()->hide();
+         BRDeleteDriveBase2((station.home() + "/D").c_str());
+     }},
+    {"inherited-rights-long-path",
+     [](LongNameStation&) {
+         guiTEPropertyEngine engine;
+         engine.getkrnTEPropertyEngine()->setServerName(kServer);
+         engine.getkrnTEPropertyEngine()->setEntryPath(kPath);
+         engine.showRightsFiltersForm();
+         checkList(*engine.getRightsFiltersForm(), "vkTrusteeListView_Trustees", kFolder,
+                   "inherited-rights-long-path");
+         engine.getRightsFiltersForm()->hide();
      }},
     {"map-long-mapping",
      [](LongNameStation& station) {
