@@ -26,8 +26,8 @@ QString repeated(const QString& piece, int times) {
     return text;
 }
 
-const QString kLongPath = QStringLiteral("DATA:") + repeated(QStringLiteral("Quarterly_reports\\"), 12) +
-                          QStringLiteral("summary.txt");
+const QString kLongPath =
+    QStringLiteral("DATA:") + repeated(QStringLiteral("Quarterly_reports\\"), 12) + QStringLiteral("summary.txt");
 const QString kLongUser = repeated(QStringLiteral("alexandra_catherine_"), 5) + QStringLiteral(".Sales.Acme");
 const QString kMarkup = QStringLiteral("<b>") + repeated(QStringLiteral("shown_as_typed_"), 8) + QStringLiteral("</b>");
 
@@ -123,14 +123,33 @@ TEST(WholeNamesInLists, aColumnJustWideEnoughShowsNoneAndOnePixelLessShowsTheNam
     tree->resizeColumnToContents(0);
     EXPECT_EQ(window.toolTipAt(name).toStdString(), "") << "the whole name is shown";
     {
-        QStyleOptionViewItem o; o.initFrom(tree); o.font = tree->font(); o.decorationSize = tree->iconSize(); o.widget = tree; o.rect = tree->visualRect(name);
-        o.textElideMode = tree->textElideMode(); o.displayAlignment = Qt::AlignLeft|Qt::AlignVCenter; o.decorationPosition = QStyleOptionViewItem::Left;
-        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0), tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0, tree->indentation());
+        QStyleOptionViewItem o;
+        o.initFrom(tree);
+        o.font = tree->font();
+        o.decorationSize = tree->iconSize();
+        o.widget = tree;
+        o.rect = tree->visualRect(name);
+        o.textElideMode = tree->textElideMode();
+        o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        o.decorationPosition = QStyleOptionViewItem::Left;
+        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0),
+                tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0,
+                tree->indentation());
     }
-    tree->setColumnWidth(0, tree->columnWidth(0) - 1);    {
-        QStyleOptionViewItem o; o.initFrom(tree); o.font = tree->font(); o.decorationSize = tree->iconSize(); o.widget = tree; o.rect = tree->visualRect(name);
-        o.textElideMode = tree->textElideMode(); o.displayAlignment = Qt::AlignLeft|Qt::AlignVCenter; o.decorationPosition = QStyleOptionViewItem::Left;
-        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0), tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0, tree->indentation());
+    tree->setColumnWidth(0, tree->columnWidth(0) - 1);
+    {
+        QStyleOptionViewItem o;
+        o.initFrom(tree);
+        o.font = tree->font();
+        o.decorationSize = tree->iconSize();
+        o.widget = tree;
+        o.rect = tree->visualRect(name);
+        o.textElideMode = tree->textElideMode();
+        o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        o.decorationPosition = QStyleOptionViewItem::Left;
+        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0),
+                tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0,
+                tree->indentation());
     }
 
     EXPECT_EQ(window.toolTipAt(name).toStdString(), kLongUser.toStdString());

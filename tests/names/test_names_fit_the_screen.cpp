@@ -23,8 +23,8 @@
 #include "frmPurge.h"
 #include "frmPurgeFileImpl.h"
 #include "frmRightsFiltersImpl.h"
-#include "frmUnmountImpl.h"
 #include "frmSalvage.h"
+#include "frmUnmountImpl.h"
 #include "guiConfirm.h"
 #include "guiExceptionProcessor.h"
 #include "guiLoginEngine.h"
@@ -167,8 +167,7 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
 
 // A list or tree of a window that holds a long name: the cell is too narrow for it, and the
 // pointer resting on the cell shows the cell's whole text; a short cell shows none.
-void checkList(QWidget& window, const char* viewName, const std::string& name, const char* shot,
-               int shortColumn = -1) {
+void checkList(QWidget& window, const char* viewName, const std::string& name, const char* shot, int shortColumn = -1) {
     SCOPED_TRACE(shot);
     auto* view = window.findChild<QAbstractItemView*>(QString::fromLatin1(viewName));
     ASSERT_NE(view, nullptr) << viewName;
@@ -437,8 +436,7 @@ const Place kPlaces[] = {
          engine.getkrnTEPropertyEngine()->setServerName(kServer);
          engine.getkrnTEPropertyEngine()->setEntryPath(kPath);
          engine.showRightsFiltersForm();
-         checkList(*engine.getRightsFiltersForm(), "vkTrusteeListView_Trustees", kFolder,
-                   "inherited-rights-long-path");
+         checkList(*engine.getRightsFiltersForm(), "vkTrusteeListView_Trustees", kFolder, "inherited-rights-long-path");
          engine.getRightsFiltersForm()->hide();
      }},
     {"map-long-mapping",
