@@ -104,7 +104,7 @@ public:
     void reinitSpaceRestriction();
     void setSpaceRestriction(const absSpaceRestriction* aRestriction);
 
-    // --- Volume pages ---
+    // --- Volume pages (read for the root of a volume only) ---
     void reinitVolumeStats();
     void setVolumeStats(const BFS::tvcDirSpaceInfo* anInfo);
     void reinitVolumeInformation();

@@ -100,11 +100,13 @@ void frmBREPropertyImpl::reinitEntryInfo() {
 void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     TVC_TRACE_METHOD();
     m_EntryInfo = anInfo;
+    krnTEPropertyEngine* krn = engine();
+    // The root of a volume has the volume's pages in place of a folder's.
+    const bool entryPages = !krn->isVolumeRoot();
     const int current = ui->TabWidget_Main->currentIndex();
     removeFilePage();
     removeFolderPage();
 
-    krnTEPropertyEngine* krn = engine();
     QString caption = QString::fromStdString(m_EntryInfo.getEntryName());
     if (krn->getCombMultTrusttesStatus())
         caption += QStringLiteral(",...");
@@ -114,7 +116,8 @@ void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     const absTime noTime;
     if (m_EntryInfo.isFile()) {
         m_IsDirectory = false;
-        insertFilePage();
+        if (entryPages)
+            insertFilePage();
         ui->TextLabel_OwnerValue_File->setText(
             QString::fromStdString(krn->getNameByID(static_cast<int>(m_EntryInfo.getCreatorID()))));
         ui->TextLabel_SelectedFile_Value->setText(name);
@@ -133,7 +136,8 @@ void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     }
     if (m_EntryInfo.isDirectory()) {
         m_IsDirectory = true;
-        insertFolderPage();
+        if (entryPages)
+            insertFolderPage();
         ui->TextLabel_OwnerValue_Folder->setText(
             QString::fromStdString(krn->getNameByID(static_cast<int>(m_EntryInfo.getCreatorID()))));
         ui->TextLabel_SelectedDirectory_Value->setText(name);

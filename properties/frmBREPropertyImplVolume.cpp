@@ -102,6 +102,8 @@ void frmBREPropertyImpl::setUserSpaceRestriction(const absSpaceRestriction* aRes
 
 void frmBREPropertyImpl::reinitVolumeInformation() {
     TVC_TRACE_METHOD();
+    // The caption names the kind of entry, whatever the reads below give.
+    setWindowTitle(tvcTr("Volume Properties"));
     Guarded([this] {
         krnTEPropertyEngine* krn = engine();
         ui->TextLabel_VolumeInfo_VolumeName->setText(QString::fromStdString(krn->getVolumeName()));
@@ -112,15 +114,5 @@ void frmBREPropertyImpl::reinitVolumeInformation() {
 
         const absSpaceRestriction restriction = krn->getUserSpaceRestriction();
         setUserSpaceRestriction(&restriction);
-
-        if (!krn->isVolumeRoot()) {
-            removeVolumeInformationPage();
-            removeVolumeStatisticsPage();
-            return;
-        }
-        removeFilePage();
-        removeFolderPage();
-        removeRightsPage();
-        setWindowTitle(tvcTr("Volume Properties"));
     });
 }

@@ -101,6 +101,50 @@ TEST(PropertyDialogPages, eachEntryKindKeepsItsPagesAndCaption) {
     }
 }
 
+// The pages are chosen by the kind of entry before anything is read: a failing read of the
+// volume leaves a file or folder with its own pages, and a file or folder reads nothing of
+// its volume. A folder's space restriction is measured against the volume's space, so a
+// folder does read that.
+TEST(PropertyDialogPages, aFailingReadOfTheVolumeLeavesThePagesOfTheEntrysKind) {
+    struct Case {
+        const char* failing;
+        const char* entryPath;
+        QStringList tabs;
+        QString caption;
+        int errors;
+    };
+    const QStringList volumePages{"Volume Statistics", "Volume Information"};
+    const Case cases[] = {
+        {"getUserSpaceRestriction",
+         "DATA:public/readme.txt",
+         {"File Information", "Tarvex Rights"},
+         "readme.txt Properties",
+         0},
+        {"getVolumeSpaceInfo",
+         "DATA:public/readme.txt",
+         {"File Information", "Tarvex Rights"},
+         "readme.txt Properties",
+         0},
+        {"getUserSpaceRestriction", "DATA:public", {"Folder Information", "Tarvex Rights"}, "public Properties", 0},
+        {"getUserSpaceRestriction", "DATA:", volumePages, "Volume Properties", 1},
+        {"getVolumeSpaceInfo", "DATA:", volumePages, "Volume Properties", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " on " + c.entryPath);
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.engine().getPropertyForm();
+        // The dialog shows another kind of entry first, as the tray's kept dialog may.
+        station.open(std::string(c.entryPath) == "DATA:" ? "DATA:public/readme.txt" : "DATA:");
+        station.net().store().addFault(c.failing, 0x8801);
+        tvctest::ErrorDialogWatch errors;
+        station.open(c.entryPath);
+        EXPECT_EQ(errors.shown().count, c.errors);
+        EXPECT_EQ(tvctest::tabTitles(dialog), c.tabs);
+        EXPECT_EQ(dialog->windowTitle(), c.caption);
+    }
+}
+
 TEST(PropertyDialogPages, aFreshDialogHasTheVolumePagesAndTheRightsPage) {
     PropertyWorkstation station;
     frmBREPropertyImpl* dialog = station.engine().getPropertyForm();
