@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -325,5 +326,6 @@ int frmBREPropertyImpl::percentOf(double aPart, double aWhole) {
     const double share = std::trunc(aPart * 100.0 / aWhole);
     if (!std::isfinite(share))
         return 0;
-    return static_cast<int>(std::max(-1e6, std::min(1e6, share)));
+    // A user over the limit, or a server that counts more free than total, fills the whole disc and no more.
+    return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }
