@@ -3,6 +3,7 @@
 #include "tvcTr.h"
 #include "tvcWrapLabel.h"
 #include "vkModal.h"
+#include "vkScrollTallText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +83,11 @@ bool vkMessageBox::event(QEvent* event) {
 void vkMessageBox::fitText() {
     // QMessageBox's own measures: one line up to half the screen (at most 500), then
     // wrapped lines, never wider than the screen less 480 (at most 1000).
+    // Once the text scrolls, the box keeps the size it was given for it.
+    if (m_text->parentWidget() != this) {
+        adjustPosition(parentWidget());
+        return;
+    }
     const QRect screen = this->screen()->availableGeometry();
     const int widest = screen.width() <= 1024 ? screen.width() : qMin(screen.width() - 480, 1000);
     const int oneLine = qMin(screen.width() / 2, 500);
@@ -95,6 +101,8 @@ void vkMessageBox::fitText() {
     }
     const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
     width = qMax(width, qMin(title.horizontalAdvance(windowTitle()) + 50, widest));
+    // Nor is it taller than the screen: a text too long for it scrolls.
+    vkScrollTallText(*m_text, width);
     layout()->activate();
     const int height =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalMinimumSize().height();

@@ -48,7 +48,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -137,11 +140,20 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     ASSERT_NE(label, nullptr) << labelName;
     const QString text = label->text();
     EXPECT_TRUE(text.contains(QString::fromStdString(name))) << "the text was changed: " << text.toStdString();
-    EXPECT_TRUE(screen.contains(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())));
+    // What the window shows of the label: all of it, or what its scrolling part shows.
+    const QRect visible = label->visibleRegion().boundingRect();
+    EXPECT_TRUE(screen.contains(QRect(label->mapToGlobal(visible.topLeft()), visible.size())));
     if (label->wordWrap()) {
         // The message is broken into lines as wide as the label, and every line is in its height.
         EXPECT_LE(label->minimumSizeHint().width(), label->width()) << "a word is cut off";
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        // A message too tall for the screen scrolls, down to its last line.
+        if (visible.height() < label->height()) {
+            auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+            ASSERT_NE(scroll, nullptr) << "the message is cut off";
+            EXPECT_GE(window.frameGeometry().height(), screen.height() / 2) << "a scrolling part smaller than need be";
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), label->height() - scroll->viewport()->height());
+        }
         return;
     }
     // A name too long for its label is shortened there and whole in the tool tip.
@@ -294,6 +306,15 @@ const std::string kDeepPath = [] {
     return path;
 }();
 
+// A path of 8,399 characters, as long as a mapping of the workstation was seen to name.
+const std::string kVeryLongPath = [] {
+    std::string path = kPath;
+    while (path.size() < 8399)
+        path += "\\" + kFolder;
+    path.resize(8399);
+    return path;
+}();
+
 const Place kPlaces[] = {
     {"property-folder-long-name",
      [](LongNameStation&) {
@@ -309,6 +330,22 @@ const Place kPlaces[] = {
          const std::string text = "The path [" + kDeepPath + "\\] leads out of its volume";
          vkModal::ScopedAnswer answer(checkModal("textErrorLabel", text, "error-dialog-long-path", &seen));
          guiExceptionProcessor(nullptr).ProcessException(bcpException(text, 5, __FILE__, __LINE__, "test"));
+         EXPECT_TRUE(seen);
+     }},
+    {"error-dialog-very-long-path",
+     [](LongNameStation&) {
+         bool seen = false;
+         const std::string text = "The path [" + kVeryLongPath + "] leads out of its volume";
+         vkModal::ScopedAnswer answer(checkModal("textErrorLabel", text, "error-dialog-very-long-path", &seen));
+         guiExceptionProcessor(nullptr).ProcessException(bcpException(text, 5, __FILE__, __LINE__, "test"));
+         EXPECT_TRUE(seen);
+     }},
+    {"confirmation-box-very-long-path",
+     [](LongNameStation&) {
+         bool seen = false;
+         const std::string text = "Cannot proceed file " + kVeryLongPath;
+         vkModal::ScopedAnswer answer(checkModal("qt_msgbox_label", text, "confirmation-box-very-long-path", &seen));
+         guiConfirm().confirmWarning(text, "Confirmation", IConfirm::ButtonCancel | IConfirm::ButtonRetry);
          EXPECT_TRUE(seen);
      }},
     {"confirmation-box-long-path",
@@ -438,6 +475,46 @@ const Place kPlaces[] = {
          engine.showRightsFiltersForm();
          checkList(*engine.getRightsFiltersForm(), "vkTrusteeListView_Trustees", kFolder, "inherited-rights-long-path");
          engine.getRightsFiltersForm()->hide();
+     }},
+    // A mapping whose path is longer than any window: the question whether to replace it
+    // names the path whole and still keeps its buttons on the screen.
+    {"map-replace-very-long-mapping",
+     [](LongNameStation& station) {
+         BCP::bcpConnection2 connection(0, 0);
+         connection.OpenConnByName(kServer.c_str(), 0x8000, 8, 0x8000);
+         connection.LoginToFileServer((kUser + ".Acme").c_str(), "long-pw");
+         const std::string link = station.home() + "/R";
+         ASSERT_EQ(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, kPath.c_str(), 0), 0);
+         // Recorded by another program of the workstation under a path no folder here can have.
+         const std::string recorded = kVeryLongPath.substr(kVeryLongPath.find(':') + 1);
+         station.net().store().exec("UPDATE mappings SET remote_path = ?1 WHERE local_path = ?2", {recorded, link});
+         guiMountEngine engine;
+         engine.ShowMountForm();
+         frmMountImpl& dialog = *engine.getMountForm();
+         dialog.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+         const auto type = [&dialog](const char* name, const std::string& text) {
+             auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+             ASSERT_NE(edit, nullptr) << name;
+             QTest::mouseClick(edit, Qt::LeftButton);
+             edit->selectAll();
+             QTest::keyClicks(edit, QString::fromStdString(text));
+         };
+         type("LineEdit_Local", station.home());
+         type("LineEdit_Remote", "\\\\" + kServer + "\\" + kPath);
+         auto* name = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox_MapName"));
+         QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+         QTest::keyClicks(name->lineEdit(), QStringLiteral("R"));
+         bool seen = false;
+         {
+             vkModal::ScopedAnswer answer(checkModal("qt_msgbox_label",
+                                                     kVeryLongPath.substr(kVeryLongPath.size() - 2000),
+                                                     "map-replace-very-long-mapping", &seen));
+             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("PushButton_Mount")), Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }));
+         }
+         dialog.hide();
+         BRDeleteDriveBase2(link.c_str());
      }},
     {"map-long-mapping",
      [](LongNameStation& station) {
