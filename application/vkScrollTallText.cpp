@@ -33,7 +33,8 @@ int frameHeight(const QWidget& window) {
 void vkScrollTallText(QLabel& label, int windowWidth, int reserved) {
     QWidget& window = *label.window();
     QWidget* holder = label.parentWidget();
-    if (holder == nullptr || window.layout() == nullptr || qobject_cast<QScrollArea*>(holder->parentWidget()) != nullptr)
+    if (holder == nullptr || window.layout() == nullptr ||
+        qobject_cast<QScrollArea*>(holder->parentWidget()) != nullptr)
         return;
     const int room = window.screen()->availableGeometry().height() - frameHeight(window) - reserved;
     if (windowHeight(window, windowWidth) <= room)
