@@ -85,6 +85,11 @@ const std::string kContext = longName("Regional_accounting_and_controlling_depar
                              longName("Northern_region_sales_division_headquarters_", 60) + "." +
                              longName("Quarterly_reports_of_the_northern_region_", 60) + ".Acme";
 const std::string kTree = longName("NORTHERN_REGION_TREE_", 32);
+// An owner named with its context: three units of 60 characters below Acme, 248 characters in all.
+const std::string kUnits = longName("Regional_accounting_", 60) + "." + longName("Northern_sales_", 60) + "." +
+                           longName("Quarterly_reports_", 60) + ".Acme";
+const std::string kOwner = longName("maximilian_alexander_", 60) + "." + kUnits;
+const std::string kOwned = longName("Owned_by_a_long_name_", 40);
 
 std::string networkDescription() {
     return R"JSON({
@@ -92,7 +97,16 @@ std::string networkDescription() {
   "trees": [ { "name": "ACME", "objects": [
       { "name": "Acme", "class": "Organization" },
       { "name": ")JSON" +
-           kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" } ] } ],
+           kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" },
+      { "name": ")JSON" +
+           kUnits.substr(kUnits.find('.', kUnits.find('.') + 1) + 1) +
+           R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kUnits.substr(kUnits.find('.') + 1) + R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kUnits + R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kOwner + R"JSON(", "class": "User", "password": "owner-pw" } ] } ],
   "servers": [ { "name": ")JSON" +
            kServer + R"JSON(", "tree": "ACME", "context": "Acme", "volumes": [
       { "name": "SYS", "number": 0 },
@@ -100,7 +114,12 @@ std::string networkDescription() {
         "files": [ { "path": ")JSON" +
            kFolder + R"JSON(", "directory": true, "owner": ")JSON" + kUser + R"JSON(.Acme" },
                    { "path": ")JSON" +
-           kFolder + "/" + kFile + R"JSON(", "content": "x" } ],
+           kFolder + "/" + kFile + R"JSON(", "content": "x" },
+                   { "path": ")JSON" +
+           kOwned + R"JSON(", "directory": true, "owner": ")JSON" + kOwner + R"JSON(" },
+                   { "path": ")JSON" +
+           kOwned + "/notes.txt" + R"JSON(", "content": "x", "owner": ")JSON" + kOwner +
+           R"JSON(" } ],
         "deleted": [ { "path": ")JSON" +
            kFolder + "/" + kFile + R"JSON(", "content": "x",
                        "deleted_by": ")JSON" +
@@ -323,6 +342,15 @@ const Place kPlaces[] = {
     {"property-file-long-name",
      [](LongNameStation&) {
          properties(kPath + "/" + kFile, "TextLabel_SelectedFile_Value", kFile, "property-file-long-name");
+     }},
+    // An owner named with its whole context, as long as a directory name gets.
+    {"property-folder-long-owner",
+     [](LongNameStation&) {
+         properties("DATA:" + kOwned, "TextLabel_OwnerValue_Folder", kOwner, "property-folder-long-owner");
+     }},
+    {"property-file-long-owner",
+     [](LongNameStation&) {
+         properties("DATA:" + kOwned + "/notes.txt", "TextLabel_OwnerValue_File", kOwner, "property-file-long-owner");
      }},
     {"error-dialog-long-path",
      [](LongNameStation&) {
