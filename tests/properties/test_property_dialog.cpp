@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -363,6 +364,37 @@ TEST(PropertyDialogAttributes, aClickedBoxIsStoredByApplyAndBitsWithoutABoxStay)
         EXPECT_EQ(serverAttributes(c.entryPath), 0x4u | c.bit) << c.box;
         EXPECT_FALSE(apply->isEnabled()) << c.box;
         EXPECT_TRUE(child<QCheckBox>(dialog, c.box)->isChecked()) << c.box << " after the refresh";
+    }
+}
+
+// The entry is removed by someone else while its dialog is open: Apply says so, naming the
+// entry as the user knows it, without a trailing separator.
+TEST(PropertyDialogAttributes, applyOnAnEntryRemovedMeanwhileNamesItWithoutATrailingSeparator) {
+    const struct {
+        const char* entryPath;
+        const char* box;
+        const char* named;
+    } cases[] = {
+        {"DATA:public/readme.txt", "CheckBox_Hidden_File", "[DATA:public\\readme.txt] does not exist on FS1"},
+        {"DATA:public", "CheckBox_Hidden_Folder", "[DATA:public] does not exist on FS1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryPath);
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.open(c.entryPath);
+        std::filesystem::remove_all(station.net().volumeRoot("FS1", "DATA") + "/" +
+                                    std::string(c.entryPath).substr(std::string("DATA:").size()));
+        auto* box = child<QCheckBox>(dialog, c.box);
+        for (QWidget* page : {dialog->getFilePage(), dialog->getFolderPage()})
+            if (page->isAncestorOf(box))
+                dialog->findChild<QTabWidget*>("TabWidget_Main")->setCurrentWidget(page);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        ASSERT_TRUE(box->isChecked());
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Apply"), Qt::LeftButton);
+        EXPECT_EQ(errors.shown().count, 1);
+        EXPECT_EQ(errors.shown().description, c.named);
     }
 }
 
