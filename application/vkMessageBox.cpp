@@ -81,13 +81,13 @@ bool vkMessageBox::event(QEvent* event) {
 }
 
 void vkMessageBox::fitText() {
-    // QMessageBox's own measures: one line up to half the screen (at most 500), then
-    // wrapped lines, never wider than the screen less 480 (at most 1000).
     // Once the text scrolls, the box keeps the size it was given for it.
     if (m_text->parentWidget() != this) {
         adjustPosition(parentWidget());
         return;
     }
+    // QMessageBox's own measures: one line up to half the screen (at most 500), then
+    // wrapped lines, never wider than the screen less 480 (at most 1000).
     const QRect screen = this->screen()->availableGeometry();
     const int widest = screen.width() <= 1024 ? screen.width() : qMin(screen.width() - 480, 1000);
     const int oneLine = qMin(screen.width() / 2, 500);
