@@ -3,6 +3,10 @@
 #include "tvcConventions.h"
 #include "tvcTr.h"
 #include "ui_frmException.h"
+#include "vkScrollTallText.h"
+
+#include <QLayout>
+#include <QScreen>
 
 frmExceptionImpl::frmExceptionImpl(QWidget* parent) : frmException(parent) {
     TVC_TRACE_METHOD();
@@ -25,6 +29,14 @@ void frmExceptionImpl::showDetails(bool shown) {
     m_detailsShown = shown;
     ui->textErrorBrowser->setVisible(shown);
     ui->PushButton_Advanced->setText(shown ? tvcTr("&Details <<") : tvcTr("&Details >>"));
+    if (!isVisible())
+        return;
+    // The details make the dialog taller downwards: it moves up as far as it must to stay on the screen.
+    layout()->activate();
+    const QRect screen = this->screen()->availableGeometry();
+    const int below = frameGeometry().bottom() - screen.bottom();
+    if (below > 0)
+        move(x(), qMax(y() - below, screen.top()));
 }
 
 void frmExceptionImpl::PushButton_Advanced_clicked() {
@@ -38,8 +50,12 @@ void frmExceptionImpl::PushButton_Ok_clicked() {
 
 void frmExceptionImpl::setVisible(bool visible) {
     TVC_TRACE_METHOD();
-    if (visible)
+    if (visible) {
         fill();
+        // A description too long for the screen scrolls, with room kept for the details.
+        const int details = m_detailsShown ? 0 : ui->textErrorBrowser->sizeHint().height() + 2 * layout()->spacing();
+        vkScrollTallText(*ui->textErrorLabel, layout()->totalSizeHint().width(), details);
+    }
     frmException::setVisible(visible);
 }
 

@@ -1,5 +1,7 @@
 #include "tvcNameComboBox.h"
 
+#include "vkWholeNameToolTip.h"
+
 #include <QAbstractItemView>
 #include <QScreen>
 #include <QStyle>
@@ -31,6 +33,8 @@ QSize tvcNameComboBox::minimumSizeHint() const {
 void tvcNameComboBox::showPopup() {
     QComboBox::showPopup();
     QAbstractItemView* list = view();
+    // An item wider than the screen is cut even in the widest list.
+    vkWholeNameToolTip(*list);
     QWidget* popup = list->window();
     if (popup == window() || !popup->isVisible())
         return;

@@ -8,7 +8,7 @@
 // window for more room than a long name needs (a longer one scrolls in the box),
 // and a box of ordinary names is laid out exactly as a plain QComboBox. Its open
 // list is as wide as its longest item, up to the width of the screen, so every
-// item shows whole.
+// item shows whole; one wider than the screen shows whole in its tool tip.
 class tvcNameComboBox : public QComboBox {
     Q_OBJECT
 public:

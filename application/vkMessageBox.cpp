@@ -3,6 +3,7 @@
 #include "tvcTr.h"
 #include "tvcWrapLabel.h"
 #include "vkModal.h"
+#include "vkScrollTallText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,11 @@ bool vkMessageBox::event(QEvent* event) {
 }
 
 void vkMessageBox::fitText() {
+    // Once the text scrolls, the box keeps the size it was given for it.
+    if (m_text->parentWidget() != this) {
+        adjustPosition(parentWidget());
+        return;
+    }
     // QMessageBox's own measures: one line up to half the screen (at most 500), then
     // wrapped lines, never wider than the screen less 480 (at most 1000).
     const QRect screen = this->screen()->availableGeometry();
@@ -95,6 +101,8 @@ void vkMessageBox::fitText() {
     }
     const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
     width = qMax(width, qMin(title.horizontalAdvance(windowTitle()) + 50, widest));
+    // Nor is it taller than the screen: a text too long for it scrolls.
+    vkScrollTallText(*m_text, width);
     layout()->activate();
     const int height =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalMinimumSize().height();

@@ -16,7 +16,8 @@ class tvcWrapLabel;
 // (the first button when there is none) and whatever Tab moves the focus to.
 // It runs through vkModal, so tests can answer it.
 // Its text is plain text, never markup: it so often carries a name from the network;
-// and it wraps inside a path too long for a line, so the box stays on the screen.
+// and it wraps inside a path too long for a line, and scrolls when even so it would
+// be taller than the screen, so the box stays on the screen.
 class vkMessageBox : public QMessageBox {
     Q_OBJECT
 public:

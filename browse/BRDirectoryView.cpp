@@ -16,6 +16,7 @@
 #include "viBRServer.h"
 #include "viBRVolume.h"
 #include "vkOverrideCursor.h"
+#include "vkWholeNameToolTip.h"
 
 #include <QHeaderView>
 #include <QStringList>
@@ -57,6 +58,7 @@ BRDirectoryView::BRDirectoryView(QWidget* parent, const char* name, Qt::WindowFl
     // Servers, volumes and directories each in the order of their names, as they are added.
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
+    vkWholeNameToolTip(*this);
 
     m_loginEngine.setkrnOptionsEngine(m_optionsEngine.get());
     getLoginForm()->setSaveHistory(false);

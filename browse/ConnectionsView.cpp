@@ -4,6 +4,7 @@
 #include "tvcConventions.h"
 #include "tvcTr.h"
 #include "vkOverrideCursor.h"
+#include "vkWholeNameToolTip.h"
 
 #include <QHeaderView>
 
@@ -30,6 +31,7 @@ ConnectionsView::ConnectionsView(QWidget* parent, const char* name) : QTreeWidge
     // Sortable by a click on a header, like every list; by the first column until then.
     setSortingEnabled(true);
     sortByColumn(m_iconColumn, Qt::AscendingOrder);
+    vkWholeNameToolTip(*this);
 }
 
 ConnectionsView::~ConnectionsView() {

@@ -4,6 +4,7 @@
 #include "tvcNetworkPictures.h"
 #include "tvcTr.h"
 #include "vkMessageBox.h"
+#include "vkWholeNameToolTip.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -79,6 +80,7 @@ DirectoryView::DirectoryView(QWidget* parent, const char* name, bool sdo)
     setHeaderLabels({tvcTr("Name")});
     setIndentation(20);
     setRootIsDecorated(true);
+    vkWholeNameToolTip(*this);
 }
 
 DirectoryView::~DirectoryView() = default;

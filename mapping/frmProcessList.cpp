@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmProcessList.h"
 
@@ -9,6 +10,7 @@ frmProcessList::frmProcessList(QWidget* parent, const char* name, bool modal, Qt
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmProcessList>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Processes);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

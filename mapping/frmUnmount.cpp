@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmUnmount.h"
 
@@ -9,6 +10,7 @@ frmUnmount::frmUnmount(QWidget* parent, const char* name, bool modal, Qt::Window
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmUnmount>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Mounts);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

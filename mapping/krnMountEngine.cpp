@@ -48,8 +48,12 @@ absMntEntryList krnMountEngine::getMounts() {
     TVC_TRACE_METHOD();
     absMntEntryList mounts;
     std::uint32_t count = 0;
-    if (BRGetMappedDrives(nullptr, &count) == BCP::NO_MORE_MAPPINGS)
+    // Only "no mappings" means none: any other failure of the count is said, as the listing's is.
+    const int counted = BRGetMappedDrives(nullptr, &count);
+    if (counted == BCP::NO_MORE_MAPPINGS)
         return mounts;
+    if (counted != 0)
+        TVC_THROW(tvcTrUtf8("Error at the function BRGetMappedDrives"), counted);
     // The SDK fills at most count entries and ends them with 0, so a mapping
     // made between the two calls is simply not listed this time.
     std::vector<std::uint32_t> mappings(static_cast<std::size_t>(count) + 1, 0);

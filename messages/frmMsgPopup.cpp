@@ -3,6 +3,7 @@
 #include "vkDisconnectChildren.h"
 #include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmMsgPopup.h"
 
@@ -15,6 +16,7 @@ frmMsgPopup::frmMsgPopup(QWidget* parent, const char* name, bool modal, Qt::Wind
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgPopup>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Messages);
     vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgPopup"));
     setModal(modal);

@@ -3,6 +3,7 @@
 #include "vkDisconnectChildren.h"
 #include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmMsgSend.h"
 
@@ -10,6 +11,7 @@ frmMsgSend::frmMsgSend(QWidget* parent, const char* name, bool modal, Qt::Window
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSend>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Recipients);
     vkFocusedButtonTakesReturn(*this);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSend"));
     setModal(modal);

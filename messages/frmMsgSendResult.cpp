@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmMsgSendResult.h"
 
@@ -9,6 +10,7 @@ frmMsgSendResult::frmMsgSendResult(QWidget* parent, const char* name, bool modal
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmMsgSendResult>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Report);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmMsgSendResult"));
     setModal(modal);
     languageChange();

@@ -273,20 +273,34 @@ void frmBREPropertyImpl::refreshPropertyForm() {
         if (krn->hasSupervisorRight())
             ui->PushButton_SpaceRestrictions->setEnabled(true);
 
-        insertFolderPage();
-        insertFilePage();
-        insertRightsPage();
-        insertVolumeInformationPage();
-        insertVolumeStatisticsPage();
+        // The pages follow the kind of entry, chosen before anything is read: a read that
+        // fails leaves no page of the other kind behind.
+        const bool volume = krn->isVolumeRoot();
+        if (volume) {
+            removeFolderPage();
+            removeFilePage();
+            removeRightsPage();
+            insertVolumeInformationPage();
+            insertVolumeStatisticsPage();
+        } else {
+            removeVolumeInformationPage();
+            removeVolumeStatisticsPage();
+            insertFolderPage();
+            insertFilePage();
+            insertRightsPage();
+        }
 
         reinitEntryInfo();
         reinitEffectiveRights();
         reinitTrustees();
         updateApplyButton();
         reinitSpaceRestriction();
-        reinitVolumeStats();
-        reinitVolumeInformation();
-        reinitNamespaces();
+        // A file or folder shows nothing of its volume, so nothing of it is read.
+        if (volume) {
+            reinitVolumeStats();
+            reinitVolumeInformation();
+            reinitNamespaces();
+        }
 
         if (!krn->hasModifyRight())
             enableAttributeBoxes(false);

@@ -104,7 +104,7 @@ public:
     void reinitSpaceRestriction();
     void setSpaceRestriction(const absSpaceRestriction* aRestriction);
 
-    // --- Volume pages ---
+    // --- Volume pages (read for the root of a volume only) ---
     void reinitVolumeStats();
     void setVolumeStats(const BFS::tvcDirSpaceInfo* anInfo);
     void reinitVolumeInformation();
@@ -121,7 +121,8 @@ public:
     static QString formatBytes(std::uint64_t aBytes);
     // "2.9 GB (3 073 260 KB)".
     static QString formatKiloBytes(double aKiloBytes);
-    // A whole-number share in percent, truncated; 0 when the whole is not positive.
+    // A whole-number share in percent, truncated and kept within 0 to 100, as the
+    // charts show it; 0 when the whole is not positive.
     static int percentOf(double aPart, double aWhole);
 
     // The placeholder shown when no page is left (owned by the dialog).

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -100,11 +101,13 @@ void frmBREPropertyImpl::reinitEntryInfo() {
 void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     TVC_TRACE_METHOD();
     m_EntryInfo = anInfo;
+    krnTEPropertyEngine* krn = engine();
+    // The root of a volume has the volume's pages in place of a folder's.
+    const bool entryPages = !krn->isVolumeRoot();
     const int current = ui->TabWidget_Main->currentIndex();
     removeFilePage();
     removeFolderPage();
 
-    krnTEPropertyEngine* krn = engine();
     QString caption = QString::fromStdString(m_EntryInfo.getEntryName());
     if (krn->getCombMultTrusttesStatus())
         caption += QStringLiteral(",...");
@@ -114,7 +117,8 @@ void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     const absTime noTime;
     if (m_EntryInfo.isFile()) {
         m_IsDirectory = false;
-        insertFilePage();
+        if (entryPages)
+            insertFilePage();
         ui->TextLabel_OwnerValue_File->setText(
             QString::fromStdString(krn->getNameByID(static_cast<int>(m_EntryInfo.getCreatorID()))));
         ui->TextLabel_SelectedFile_Value->setText(name);
@@ -133,7 +137,8 @@ void frmBREPropertyImpl::setEntryInfo(const BFS::tvcNSEntryInfo& anInfo) {
     }
     if (m_EntryInfo.isDirectory()) {
         m_IsDirectory = true;
-        insertFolderPage();
+        if (entryPages)
+            insertFolderPage();
         ui->TextLabel_OwnerValue_Folder->setText(
             QString::fromStdString(krn->getNameByID(static_cast<int>(m_EntryInfo.getCreatorID()))));
         ui->TextLabel_SelectedDirectory_Value->setText(name);
@@ -321,5 +326,6 @@ int frmBREPropertyImpl::percentOf(double aPart, double aWhole) {
     const double share = std::trunc(aPart * 100.0 / aWhole);
     if (!std::isfinite(share))
         return 0;
-    return static_cast<int>(std::max(-1e6, std::min(1e6, share)));
+    // A user over the limit, or a server that counts more free than total, fills the whole disc and no more.
+    return static_cast<int>(std::clamp(share, 0.0, 100.0));
 }

@@ -10,6 +10,7 @@
 #include "tvcTr.h"
 #include "ui_frmBREProperty.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -48,7 +49,7 @@ void frmBREPropertyImpl::setVolumeStats(const BFS::tvcDirSpaceInfo* anInfo) {
     ui->TextLabel_Free_Valure_VStat_Used->setText(kiloBytes(anInfo->getUsedSpace()));
 
     const int freePercent = percentOf(anInfo->getFreeSpace(), total);
-    const int purgeablePercent = percentOf(anInfo->getPurgeableSpace(), total);
+    const int purgeablePercent = std::min(percentOf(anInfo->getPurgeableSpace(), total), 100 - freePercent);
     // Used is what is left, so the three always add up to 100.
     const int usedPercent = 100 - freePercent - purgeablePercent;
     ui->TextLabel_History_Free->setText(percentText(freePercent));
@@ -91,10 +92,11 @@ void frmBREPropertyImpl::setUserSpaceRestriction(const absSpaceRestriction* aRes
     ui->TextLabel_VolumeInfo_UserAvilSpace->setText(kiloBytes(base - current));
     ui->TextLabel_VolumeInfo_UserUsedSpace->setText(kiloBytes(current));
 
+    // A user over the limit has used it all and has nothing available; the KB line
+    // above says by how much the use exceeds the limit.
     const int usedPercent = percentOf(current, base);
     ui->vkChart_UserVolumeRestriction->clearSlices();
-    // A user over the limit has nothing available; the chart shows no negative slice.
-    ui->vkChart_UserVolumeRestriction->addSlice(std::max(0, 100 - usedPercent), kMagenta);
+    ui->vkChart_UserVolumeRestriction->addSlice(100 - usedPercent, kMagenta);
     ui->vkChart_UserVolumeRestriction->update();
     ui->TextLabel_VInfo_UserVolumeRestriction_Persent_Used->setText(percentText(100 - usedPercent));
     ui->TextLabel_VInfo_UserVolumeRestriction_Persent_Free->setText(percentText(usedPercent));
@@ -102,6 +104,8 @@ void frmBREPropertyImpl::setUserSpaceRestriction(const absSpaceRestriction* aRes
 
 void frmBREPropertyImpl::reinitVolumeInformation() {
     TVC_TRACE_METHOD();
+    // The caption names the kind of entry, whatever the reads below give.
+    setWindowTitle(tvcTr("Volume Properties"));
     Guarded([this] {
         krnTEPropertyEngine* krn = engine();
         ui->TextLabel_VolumeInfo_VolumeName->setText(QString::fromStdString(krn->getVolumeName()));
@@ -112,15 +116,5 @@ void frmBREPropertyImpl::reinitVolumeInformation() {
 
         const absSpaceRestriction restriction = krn->getUserSpaceRestriction();
         setUserSpaceRestriction(&restriction);
-
-        if (!krn->isVolumeRoot()) {
-            removeVolumeInformationPage();
-            removeVolumeStatisticsPage();
-            return;
-        }
-        removeFilePage();
-        removeFolderPage();
-        removeRightsPage();
-        setWindowTitle(tvcTr("Volume Properties"));
     });
 }

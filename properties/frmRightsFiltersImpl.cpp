@@ -259,8 +259,9 @@ void frmRightsFiltersImpl::onPushButton_Apply_Clicked() {
     });
 }
 
+// Closed, not only hidden: see frmSpaceRestrictionsImpl::onPushButton_Cancel_Clicked.
 void frmRightsFiltersImpl::onPushButton_Cancel_Clicked() {
-    hide();
+    close();
 }
 
 void frmRightsFiltersImpl::markFilterEdited() {
@@ -285,7 +286,7 @@ void frmRightsFiltersImpl::onPushButton_SetAll_Clicked() {
 void frmRightsFiltersImpl::onPushButton_OK_Clicked() {
     if (m_Changed)
         onPushButton_Apply_Clicked();
-    hide();
+    close();
 }
 
 void frmRightsFiltersImpl::onPushButton_Remove_Clicked() {

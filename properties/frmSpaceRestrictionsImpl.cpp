@@ -79,8 +79,11 @@ void frmSpaceRestrictionsImpl::radioButton_InputR_stateChanged(int) {
 
 void frmSpaceRestrictionsImpl::onLineEdit_InputR_Changed() {}
 
+// The dialog is closed, not only hidden: a hidden window stays the toolkit's window with
+// the keyboard when no window manager takes it away, and the next showing would not take
+// the keys back.
 void frmSpaceRestrictionsImpl::onPushButton_Cancel_Clicked() {
-    hide();
+    close();
 }
 
 void frmSpaceRestrictionsImpl::refreshPropertyForm() {
@@ -106,10 +109,10 @@ void frmSpaceRestrictionsImpl::onPushButton_OK_Clicked() {
             engine->modifySpaceRestriction(restriction);
         }
         refreshPropertyForm();
-        hide();
+        close();
     } catch (const BFS::tvcDirectory::Exception& e) {
         ProcessException(e);
-        hide();
+        close();
         Guarded([this] { refreshPropertyForm(); });
     } catch (const bcpException& e) {
         ProcessException(e);

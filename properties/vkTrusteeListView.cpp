@@ -2,6 +2,7 @@
 
 #include "tvcTr.h"
 #include "vkTrusteeListViewItem.h"
+#include "vkWholeNameToolTip.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -31,6 +32,7 @@ vkTrusteeListView::vkTrusteeListView(QWidget* parent, const char* name, Qt::Wind
     sortByColumn(0, Qt::AscendingOrder);
     setSortingEnabled(true);
     applyColumnWidths(width());
+    vkWholeNameToolTip(*this);
     connect(this, &QTreeWidget::itemClicked, this, &vkTrusteeListView::onClicked);
 }
 

@@ -3,6 +3,7 @@
 #include "vkDisconnectChildren.h"
 #include "vkFocusedButtonTakesReturn.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmPurgeSalvageBase.h"
 
@@ -10,6 +11,7 @@ frmPurgeSalvageBase::frmPurgeSalvageBase(QWidget* parent, const char* name, bool
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmPurgeSalvageBase>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ItemslistView);
     vkFocusedButtonTakesReturn(*this);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));

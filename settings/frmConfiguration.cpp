@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmConfiguration.h"
 
@@ -10,6 +11,8 @@
 frmConfiguration::frmConfiguration(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmConfiguration>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->listBox_Trees);
+    vkWholeNameToolTip(*ui->listBox_Servers);
     connect(ui->pushButton_OK, &QPushButton::clicked, this, &frmConfiguration::pushButton_OK_clicked);
     connect(ui->pushButton_Cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->lineEdit_Tree, &QLineEdit::textChanged, this, &frmConfiguration::lineEdit_Tree_changedText);

@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmTreeProperties.h"
 
@@ -10,6 +11,7 @@
 frmTreeProperties::frmTreeProperties(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmTreeProperties>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->listBox_Contexts);
     connect(ui->lineEdit_Context, &QLineEdit::textChanged, this, &frmTreeProperties::lineEdit_Context_textChanged);
     connect(ui->pushButton_AddContext, &QPushButton::clicked, this, &frmTreeProperties::pushButton_AddContext_clicked);
     connect(ui->pushButton_DeleteContext, &QPushButton::clicked, this,

@@ -5,6 +5,7 @@
 #include "vkTreeSource.h"
 #include "vkTreeViewBaseItem.h"
 #include "vkTreeViewRootItem.h"
+#include "vkWholeNameToolTip.h"
 
 #include <memory>
 
@@ -16,6 +17,7 @@ vkTreeView::vkTreeView(QWidget* parent, const char* name, Qt::WindowFlags flags)
     if (flags != Qt::WindowFlags())
         setWindowFlags(flags);
     setRootIsDecorated(true);
+    vkWholeNameToolTip(*this);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onOpenedOrClosed(item, true); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onOpenedOrClosed(item, false); });
     createRootItem();

@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmSelectContext.h"
 
@@ -11,6 +12,7 @@ frmSelectContext::frmSelectContext(QWidget* parent, const char* name, bool modal
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmSelectContext>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->listView_Context);
     setObjectName(QString::fromUtf8(name != nullptr ? name : "frmSelectContext"));
     setModal(modal);
     // The one column spans the list; the user does not resize it.

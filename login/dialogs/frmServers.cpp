@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmServers.h"
 
@@ -9,6 +10,7 @@ frmServers::frmServers(QWidget* parent, const char* name, bool modal, Qt::Window
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmServers>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Servers);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

@@ -2,6 +2,7 @@
 
 #include "vkDisconnectChildren.h"
 #include "vkFreshFocus.h"
+#include "vkWholeNameToolTip.h"
 
 #include "ui_frmTrees.h"
 
@@ -9,6 +10,7 @@ frmTrees::frmTrees(QWidget* parent, const char* name, bool modal, Qt::WindowFlag
     : QDialog(parent, flags), ui(std::make_unique<Ui::frmTrees>()) {
     ui->setupUi(this);
     vkFreshFocus(*this);
+    vkWholeNameToolTip(*ui->ListView_Trees);
     if (name != nullptr)
         setObjectName(QString::fromUtf8(name));
     setModal(modal);

@@ -8,8 +8,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -228,6 +232,49 @@ TEST(MessageBox, returnOrEnterPressTheOnlyButtonAndEscapeStillCloses) {
         const int answered = confirm.doConfirmation("You have 0 grace logins left", "Tarvex", 8, 0x1);
         EXPECT_EQ(closedByKey, 2) << c.name;
         EXPECT_EQ(answered, c.confirmAnswer) << c.name;
+    }
+}
+
+// A question that names a path longer than the screen can hold, even broken into lines:
+// its text scrolls, the box stays on the screen with its buttons, the focused default
+// still takes Return, and the whole text is there to scroll to. A question that fits
+// does not scroll.
+TEST(MessageBox, aTextTallerThanTheScreenScrollsAndTheButtonsStayOnTheScreen) {
+    std::string path = "\\\\FS1\\DATA:home";
+    while (path.size() < 8399)
+        path += "\\Quarterly_reports_of_the_northern_region";
+    path.resize(8399);
+    for (const QString& name : {QString::fromStdString(path), QStringLiteral("\\\\FS1\\DATA:home\\alice")}) {
+        const bool tall = name.size() > 1000;
+        SCOPED_TRACE(tall ? "a very long path" : "a short path");
+        const QString text =
+            "H: is already connected to " + name + ".\nDo you want to connect H: to DATA:public instead?";
+        bool scrolls = false;
+        vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+            const QRect screen = dialog.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.frameGeometry().height() << " high";
+            auto& box = static_cast<QMessageBox&>(dialog);
+            for (QAbstractButton* button : box.buttons())
+                EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint()), button->size())))
+                    << button->text().toStdString();
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            EXPECT_EQ(label->text(), text);
+            if (auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget())) {
+                scrolls = true;
+                EXPECT_GE(dialog.frameGeometry().height(), screen.height() / 2) << "more lines fit";
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                EXPECT_EQ(scroll->verticalScrollBar()->maximum(), label->height() - scroll->viewport()->height());
+            }
+            QWidget* focus = dialog.focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(static_cast<QPushButton*>(focus)->text(), "&No");
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+        vkMessageBox box(QMessageBox::Question, "Tarvex Services", text);
+        box.addAnswer("&Yes", 0);
+        box.setDefaultButton(static_cast<QPushButton*>(box.addAnswer("&No", 1)));
+        EXPECT_EQ(box.ask(-1), 1);
+        EXPECT_EQ(scrolls, tall);
     }
 }
 

@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -222,3 +226,60 @@ TEST(ErrorDialog, aFailingSlotShowsOneDialogAndLeavesItsDialogOpenAndUsable) {
 }
 
 } // namespace
+
+namespace {
+
+// A path as long as a mapping of the workstation was seen to name: 8,399 characters.
+std::string veryLongPath() {
+    std::string path = "USERS:home";
+    while (path.size() < 8399)
+        path += "\\Quarterly_reports_of_the_northern_region";
+    path.resize(8399);
+    return path;
+}
+
+} // namespace
+
+// A description longer than the screen can hold scrolls inside the dialog: the dialog, with
+// its details opened from the keyboard too, stays on the screen with its buttons, and
+// the whole description is there to scroll to. A description that fits does not scroll.
+TEST(ErrorDialog, aDescriptionTallerThanTheScreenScrollsAndTheButtonsStayOnTheScreen) {
+    const std::string path = veryLongPath();
+    for (const std::string& description :
+         {"The path [" + path + "] leads out of its volume", std::string("Cannot reach [USERS:home\\alice]")}) {
+        const bool tall = description.size() > 1000;
+        SCOPED_TRACE(tall ? "a very long path" : "a short path");
+        frmExceptionImpl dialog(nullptr);
+        dialog.setException(bcpException(description, 5, "f", 2, "r"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* label = child<QLabel>(dialog, "textErrorLabel");
+        EXPECT_EQ(label->text().toStdString(), description);
+        const QRect screen = dialog.screen()->availableGeometry();
+        auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+        EXPECT_EQ(scroll != nullptr, tall);
+        for (bool details : {false, true}) {
+            SCOPED_TRACE(details ? "details shown" : "details hidden");
+            if (details) {
+                dialog.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                QTest::keyClick(focus, Qt::Key_D, Qt::AltModifier);
+                // A mnemonic presses its button for a moment before it clicks.
+                ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isDetailsShown(); }));
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+                << dialog.frameGeometry().height() << " high on " << screen.height();
+            for (const char* button : {"PushButton_Ok", "PushButton_Advanced"}) {
+                auto* pushButton = child<QPushButton>(dialog, button);
+                EXPECT_TRUE(screen.contains(QRect(pushButton->mapToGlobal(QPoint()), pushButton->size()))) << button;
+            }
+        }
+        if (scroll != nullptr) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), label->height() - scroll->viewport()->height());
+        }
+    }
+}

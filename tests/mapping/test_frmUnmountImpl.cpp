@@ -138,18 +138,22 @@ TEST_F(Disconnect, doubleClickOpensTheFileManagerOnTheSelectedMapping) {
     EXPECT_EQ(nautilus.arguments(), std::vector<std::string>{places.file("G")});
 }
 
-// A listing that fails part way is said, not shown as a shorter list.
+// A listing that fails, at its count or part way, is said, not shown as a shorter list.
 TEST_F(Disconnect, aListingThatFailsIsShownAsAnError) {
     station.mapDirectly(places.file("G"), "DATA:public");
     station.mapDirectly(places.file("H"), "DATA:sales");
-    station.net().store().addFault("BREnumMappedDrives", 0x89A8);
-    ModalScript dialogs;
-    engine.ShowUnmountForm();
-    ASSERT_EQ(dialogs.seen().size(), 1u);
-    EXPECT_EQ(dialogs.seen()[0].kind, "error");
-    EXPECT_EQ(dialogs.seen()[0].code, 0x89A8);
-    EXPECT_EQ(dialogs.seen()[0].text, "Error at the function BREnumMappedDrives");
-    EXPECT_EQ(station.mappedLinks().size(), 2u) << "nothing was removed";
+    for (const char* failing : {"BREnumMappedDrives", "BRGetMappedDrives"}) {
+        SCOPED_TRACE(failing);
+        engine.getUnmountForm()->hide();
+        station.net().store().addFault(failing, 0x89A8);
+        ModalScript dialogs;
+        engine.ShowUnmountForm();
+        ASSERT_EQ(dialogs.seen().size(), 1u);
+        EXPECT_EQ(dialogs.seen()[0].kind, "error");
+        EXPECT_EQ(dialogs.seen()[0].code, 0x89A8);
+        EXPECT_EQ(dialogs.seen()[0].text, QStringLiteral("Error at the function ") + failing);
+        EXPECT_EQ(station.mappedLinks().size(), 2u) << "nothing was removed";
+    }
 }
 
 // The mappings of a connection end with it: after logging out the list is empty

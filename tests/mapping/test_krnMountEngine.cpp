@@ -118,8 +118,9 @@ TEST_F(MountEngine, listingFollowsTheAnswersOfBothCountingCalls) {
     };
     const std::vector<Case> cases = {
         {"no mapping reported by the first call", {BCP::NO_MORE_MAPPINGS}, 0, 0},
-        {"a failing first call still leads to the second", {BCP::INVALID_CONNECTION}, 0, 0},
-        {"a failing second call is reported", {0x8801, 0x8801}, 0x8801, 0},
+        {"a failing first call is reported", {BCP::INVALID_CONNECTION}, BCP::INVALID_CONNECTION, 0},
+        {"a failing first call is reported whatever its code", {0x89FF}, 0x89FF, 0},
+        {"a failing second call is reported", {0, 0x8801}, 0x8801, 0},
         {"no injected answer", {}, 0, 1},
     };
     for (const Case& c : cases) {

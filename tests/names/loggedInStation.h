@@ -39,6 +39,7 @@ public:
     }
 
     const std::string& home() const { return m_home.path(); }
+    SimNet& net() { return m_net; }
 
 private:
     SimNet m_net;

@@ -22,7 +22,9 @@
 #include "frmPropertiesEmptyImpl.h"
 #include "frmPurge.h"
 #include "frmPurgeFileImpl.h"
+#include "frmRightsFiltersImpl.h"
 #include "frmSalvage.h"
+#include "frmUnmountImpl.h"
 #include "guiConfirm.h"
 #include "guiExceptionProcessor.h"
 #include "guiLoginEngine.h"
@@ -46,7 +48,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -80,6 +85,11 @@ const std::string kContext = longName("Regional_accounting_and_controlling_depar
                              longName("Northern_region_sales_division_headquarters_", 60) + "." +
                              longName("Quarterly_reports_of_the_northern_region_", 60) + ".Acme";
 const std::string kTree = longName("NORTHERN_REGION_TREE_", 32);
+// An owner named with its context: three units of 60 characters below Acme, 248 characters in all.
+const std::string kUnits = longName("Regional_accounting_", 60) + "." + longName("Northern_sales_", 60) + "." +
+                           longName("Quarterly_reports_", 60) + ".Acme";
+const std::string kOwner = longName("maximilian_alexander_", 60) + "." + kUnits;
+const std::string kOwned = longName("Owned_by_a_long_name_", 40);
 
 std::string networkDescription() {
     return R"JSON({
@@ -87,7 +97,16 @@ std::string networkDescription() {
   "trees": [ { "name": "ACME", "objects": [
       { "name": "Acme", "class": "Organization" },
       { "name": ")JSON" +
-           kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" } ] } ],
+           kUser + R"JSON(.Acme", "class": "User", "password": "long-pw" },
+      { "name": ")JSON" +
+           kUnits.substr(kUnits.find('.', kUnits.find('.') + 1) + 1) +
+           R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kUnits.substr(kUnits.find('.') + 1) + R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kUnits + R"JSON(", "class": "Organizational Unit" },
+      { "name": ")JSON" +
+           kOwner + R"JSON(", "class": "User", "password": "owner-pw" } ] } ],
   "servers": [ { "name": ")JSON" +
            kServer + R"JSON(", "tree": "ACME", "context": "Acme", "volumes": [
       { "name": "SYS", "number": 0 },
@@ -95,13 +114,20 @@ std::string networkDescription() {
         "files": [ { "path": ")JSON" +
            kFolder + R"JSON(", "directory": true, "owner": ")JSON" + kUser + R"JSON(.Acme" },
                    { "path": ")JSON" +
-           kFolder + "/" + kFile + R"JSON(", "content": "x" } ],
+           kFolder + "/" + kFile + R"JSON(", "content": "x" },
+                   { "path": ")JSON" +
+           kOwned + R"JSON(", "directory": true, "owner": ")JSON" + kOwner + R"JSON(" },
+                   { "path": ")JSON" +
+           kOwned + "/notes.txt" + R"JSON(", "content": "x", "owner": ")JSON" + kOwner +
+           R"JSON(" } ],
         "deleted": [ { "path": ")JSON" +
            kFolder + "/" + kFile + R"JSON(", "content": "x",
                        "deleted_by": ")JSON" +
            kUser + R"JSON(.Acme" } ],
         "trustees": [ { "path": "", "object": ")JSON" +
-           kUser + R"JSON(.Acme", "rights": "S" } ] } ] } ]
+           kUser + R"JSON(.Acme", "rights": "S" },
+                      { "path": ")JSON" +
+           kFolder + R"JSON(", "object": ")JSON" + kUser + R"JSON(.Acme", "rights": "RF" } ] } ] } ]
 })JSON";
 }
 
@@ -133,11 +159,20 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     ASSERT_NE(label, nullptr) << labelName;
     const QString text = label->text();
     EXPECT_TRUE(text.contains(QString::fromStdString(name))) << "the text was changed: " << text.toStdString();
-    EXPECT_TRUE(screen.contains(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())));
+    // What the window shows of the label: all of it, or what its scrolling part shows.
+    const QRect visible = label->visibleRegion().boundingRect();
+    EXPECT_TRUE(screen.contains(QRect(label->mapToGlobal(visible.topLeft()), visible.size())));
     if (label->wordWrap()) {
         // The message is broken into lines as wide as the label, and every line is in its height.
         EXPECT_LE(label->minimumSizeHint().width(), label->width()) << "a word is cut off";
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        // A message too tall for the screen scrolls, down to its last line.
+        if (visible.height() < label->height()) {
+            auto* scroll = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+            ASSERT_NE(scroll, nullptr) << "the message is cut off";
+            EXPECT_GE(window.frameGeometry().height(), screen.height() / 2) << "a scrolling part smaller than need be";
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), label->height() - scroll->viewport()->height());
+        }
         return;
     }
     // A name too long for its label is shortened there and whole in the tool tip.
@@ -157,6 +192,43 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
         if (tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()) {
             EXPECT_TRUE(screen.contains(tip->geometry())) << "the tool tip leaves the screen";
         }
+    }
+    QToolTip::hideText();
+}
+
+// A list or tree of a window that holds a long name: the cell is too narrow for it, and the
+// pointer resting on the cell shows the cell's whole text; a short cell shows none.
+void checkList(QWidget& window, const char* viewName, const std::string& name, const char* shot, int shortColumn = -1) {
+    SCOPED_TRACE(shot);
+    auto* view = window.findChild<QAbstractItemView*>(QString::fromLatin1(viewName));
+    ASSERT_NE(view, nullptr) << viewName;
+    const QAbstractItemModel* model = view->model();
+    QModelIndex cell;
+    for (int row = 0; row < model->rowCount() && !cell.isValid(); ++row)
+        for (int column = 0; column < model->columnCount() && !cell.isValid(); ++column)
+            if (model->index(row, column).data().toString().contains(QString::fromStdString(name)))
+                cell = model->index(row, column);
+    ASSERT_TRUE(cell.isValid()) << "no cell names " << name;
+    const QString text = cell.data().toString();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->scrollTo(cell);
+    const auto hover = [&](const QModelIndex& index) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QTest::mouseMove(&window, QPoint(1, 1));
+        const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+        QTest::mouseMove(view->viewport(), shown.center());
+        return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000) ? toolTipText() : QString();
+    };
+    ASSERT_LT(view->visualRect(cell).intersected(view->viewport()->rect()).width(),
+              view->fontMetrics().horizontalAdvance(text))
+        << "the name fits its cell";
+    EXPECT_EQ(hover(cell).toStdString(), text.toStdString());
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SCREENSHOT_DIR "/%1-tool-tip.png").arg(shot));
+    if (shortColumn >= 0) {
+        EXPECT_EQ(hover(cell.siblingAtColumn(shortColumn)).toStdString(), "") << "a cell that shows its whole text";
     }
     QToolTip::hideText();
 }
@@ -187,9 +259,15 @@ void checkCombos(QWidget& window, const std::vector<std::pair<const char*, std::
         const QRect popup(list->window()->geometry());
         EXPECT_TRUE(screen.contains(popup)) << "the list leaves the screen";
         const QRect shown = list->visualRect(box->model()->index(index, box->modelColumn()));
-        // Only an item wider than the screen is shortened, in a list as wide as the screen.
+        // Only an item wider than the screen is shortened, in a list as wide as the screen,
+        // and the pointer resting on it shows it whole.
         if (shown.width() > list->viewport()->width()) {
             EXPECT_EQ(popup.width(), screen.width()) << "the item is cut off in the list";
+            QToolTip::hideText();
+            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 1, shown.center().y()));
+            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 40, shown.center().y()));
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
+            EXPECT_EQ(toolTipText().toStdString(), box->itemText(index).toStdString());
         }
         EXPECT_GE(shown.width(), list->fontMetrics().horizontalAdvance(box->itemText(index)));
         QTest::qWait(200);
@@ -236,6 +314,7 @@ template <class Dialog> void purgeOrSalvage(const char* shot) {
     Dialog dialog(&thread);
     dialog.show();
     checkWindow(dialog, "TextLabel_Directory", kPath, shot);
+    checkList(dialog, "ItemslistView", kFile, (std::string(shot) + "-list").c_str());
 }
 
 // The path of a walk forty levels down, as an error names it.
@@ -243,6 +322,15 @@ const std::string kDeepPath = [] {
     std::string path = kPath;
     for (int level = 0; level < 3; ++level)
         path += "\\" + kFolder;
+    return path;
+}();
+
+// A path of 8,399 characters, as long as a mapping of the workstation was seen to name.
+const std::string kVeryLongPath = [] {
+    std::string path = kPath;
+    while (path.size() < 8399)
+        path += "\\" + kFolder;
+    path.resize(8399);
     return path;
 }();
 
@@ -255,12 +343,37 @@ const Place kPlaces[] = {
      [](LongNameStation&) {
          properties(kPath + "/" + kFile, "TextLabel_SelectedFile_Value", kFile, "property-file-long-name");
      }},
+    // An owner named with its whole context, as long as a directory name gets.
+    {"property-folder-long-owner",
+     [](LongNameStation&) {
+         properties("DATA:" + kOwned, "TextLabel_OwnerValue_Folder", kOwner, "property-folder-long-owner");
+     }},
+    {"property-file-long-owner",
+     [](LongNameStation&) {
+         properties("DATA:" + kOwned + "/notes.txt", "TextLabel_OwnerValue_File", kOwner, "property-file-long-owner");
+     }},
     {"error-dialog-long-path",
      [](LongNameStation&) {
          bool seen = false;
          const std::string text = "The path [" + kDeepPath + "\\] leads out of its volume";
          vkModal::ScopedAnswer answer(checkModal("textErrorLabel", text, "error-dialog-long-path", &seen));
          guiExceptionProcessor(nullptr).ProcessException(bcpException(text, 5, __FILE__, __LINE__, "test"));
+         EXPECT_TRUE(seen);
+     }},
+    {"error-dialog-very-long-path",
+     [](LongNameStation&) {
+         bool seen = false;
+         const std::string text = "The path [" + kVeryLongPath + "] leads out of its volume";
+         vkModal::ScopedAnswer answer(checkModal("textErrorLabel", text, "error-dialog-very-long-path", &seen));
+         guiExceptionProcessor(nullptr).ProcessException(bcpException(text, 5, __FILE__, __LINE__, "test"));
+         EXPECT_TRUE(seen);
+     }},
+    {"confirmation-box-very-long-path",
+     [](LongNameStation&) {
+         bool seen = false;
+         const std::string text = "Cannot proceed file " + kVeryLongPath;
+         vkModal::ScopedAnswer answer(checkModal("qt_msgbox_label", text, "confirmation-box-very-long-path", &seen));
+         guiConfirm().confirmWarning(text, "Confirmation", IConfirm::ButtonCancel | IConfirm::ButtonRetry);
          EXPECT_TRUE(seen);
      }},
     {"confirmation-box-long-path",
@@ -313,6 +426,7 @@ const Place kPlaces[] = {
          guiMessangerEngine engine;
          engine.ShowSendToUserForm(station.connection(), std::string(), -1);
          checkWindow(*engine.getfrmMsgSendImpl(), "TextLabel_Connection", kServer, "send-to-users-long-names");
+         checkList(*engine.getfrmMsgSendImpl(), "ListView_Recipients", kUser, "send-to-users-long-user", 1);
          engine.getfrmMsgSendImpl()->hide();
      }},
     {"send-to-console-long-names",
@@ -367,6 +481,68 @@ const Place kPlaces[] = {
                      {{"ComboBox_LoginScript", kFolder + "/" + kFile}, {"ComboBox_ProfileScript", "profile_" + kFile}},
                      "login-long-history-scripts");
          dialog->hide();
+     }},
+    {"disconnect-long-mapping",
+     [](LongNameStation& station) {
+         BCP::bcpConnection2 connection(0, 0);
+         connection.OpenConnByName(kServer.c_str(), 0x8000, 8, 0x8000);
+         connection.LoginToFileServer((kUser + ".Acme").c_str(), "long-pw");
+         ASSERT_EQ(BRSetDriveBase2((station.home() + "/D").c_str(), connection.getConnHandle(), 0, kPath.c_str(), 0),
+                   0);
+         guiMountEngine engine;
+         engine.ShowUnmountForm();
+         checkList(*engine.getUnmountForm(), "ListView_Mounts", kFolder, "disconnect-long-mapping");
+         engine.getUnmountForm()->hide();
+         BRDeleteDriveBase2((station.home() + "/D").c_str());
+     }},
+    {"inherited-rights-long-path",
+     [](LongNameStation&) {
+         guiTEPropertyEngine engine;
+         engine.getkrnTEPropertyEngine()->setServerName(kServer);
+         engine.getkrnTEPropertyEngine()->setEntryPath(kPath);
+         engine.showRightsFiltersForm();
+         checkList(*engine.getRightsFiltersForm(), "vkTrusteeListView_Trustees", kFolder, "inherited-rights-long-path");
+         engine.getRightsFiltersForm()->hide();
+     }},
+    // A mapping whose path is longer than any window: the question whether to replace it
+    // names the path whole and still keeps its buttons on the screen.
+    {"map-replace-very-long-mapping",
+     [](LongNameStation& station) {
+         BCP::bcpConnection2 connection(0, 0);
+         connection.OpenConnByName(kServer.c_str(), 0x8000, 8, 0x8000);
+         connection.LoginToFileServer((kUser + ".Acme").c_str(), "long-pw");
+         const std::string link = station.home() + "/R";
+         ASSERT_EQ(BRSetDriveBase2(link.c_str(), connection.getConnHandle(), 0, kPath.c_str(), 0), 0);
+         // Recorded by another program of the workstation under a path no folder here can have.
+         const std::string recorded = kVeryLongPath.substr(kVeryLongPath.find(':') + 1);
+         station.net().store().exec("UPDATE mappings SET remote_path = ?1 WHERE local_path = ?2", {recorded, link});
+         guiMountEngine engine;
+         engine.ShowMountForm();
+         frmMountImpl& dialog = *engine.getMountForm();
+         dialog.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+         const auto type = [&dialog](const char* name, const std::string& text) {
+             auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+             ASSERT_NE(edit, nullptr) << name;
+             QTest::mouseClick(edit, Qt::LeftButton);
+             edit->selectAll();
+             QTest::keyClicks(edit, QString::fromStdString(text));
+         };
+         type("LineEdit_Local", station.home());
+         type("LineEdit_Remote", "\\\\" + kServer + "\\" + kPath);
+         auto* name = dialog.findChild<QComboBox*>(QStringLiteral("ComboBox_MapName"));
+         QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+         QTest::keyClicks(name->lineEdit(), QStringLiteral("R"));
+         bool seen = false;
+         {
+             vkModal::ScopedAnswer answer(checkModal("qt_msgbox_label",
+                                                     kVeryLongPath.substr(kVeryLongPath.size() - 2000),
+                                                     "map-replace-very-long-mapping", &seen));
+             QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("PushButton_Mount")), Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }));
+         }
+         dialog.hide();
+         BRDeleteDriveBase2(link.c_str());
      }},
     {"map-long-mapping",
      [](LongNameStation& station) {

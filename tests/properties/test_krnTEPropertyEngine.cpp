@@ -4,6 +4,7 @@
 #include "krnTEPropertyEngine.h"
 #include "propertiesTestNetwork.h"
 
+#include "absSpaceRestriction.h"
 #include "bcpConnection2.h"
 #include "tvcDirSpaceInfo.h"
 #include "tvcDirectory.h"
@@ -11,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -141,6 +144,47 @@ TEST(krnTEPropertyEngine, refusalsNameTheEntryWithoutATrailingSeparatorAndSayWhy
         } catch (const bcpException& e) {
             EXPECT_EQ(e.getCode() & 0xFFFF, c.code);
             EXPECT_EQ(e.getDescription(), c.description);
+        }
+    }
+}
+
+// An entry removed by someone else while its dialog is open: every write to it is refused,
+// and the refusal names the entry as the server names it, without the separator the engine
+// ends its path with.
+TEST(krnTEPropertyEngine, aWriteToAnEntryRemovedMeanwhileNamesItWithoutATrailingSeparator) {
+    struct Case {
+        const char* what;
+        std::function<void(krnTEPropertyEngine&, krnTEPropertyEngine::TrusteeList)> write;
+        const char* refusal; // after the bracketed entry name
+    };
+    const Case cases[] = {
+        {"attributes", [](krnTEPropertyEngine& e, auto) { e.setAttributes(0x1); }, "does not exist on FS1"},
+        {"inherited rights filter",
+         [](krnTEPropertyEngine& e, auto) { e.setInheritedRightsMask(absRights(absRights::Read)); },
+         "does not exist on FS1"},
+        {"trustees", [](krnTEPropertyEngine& e, auto read) { e.setLocalTrustees(read, false); },
+         "does not exist on FS1"},
+        {"space restriction",
+         [](krnTEPropertyEngine& e, auto) { e.modifySpaceRestriction(absSpaceRestriction::limitedTo(100)); },
+         "is no directory of FS1"},
+        {"no space restriction", [](krnTEPropertyEngine& e, auto) { e.removeSpaceRestriction(); },
+         "is no directory of FS1"},
+    };
+    for (const char* entry : {"apps/mail/inbox", "public/readme.txt"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " of " + entry);
+            PropertiesNetwork net;
+            auto engine = engineFor(net, kAdmin, std::string("DATA:") + entry);
+            const krnTEPropertyEngine::TrusteeList read = engine->getLocalTrustees();
+            std::filesystem::remove_all(net.volumeRoot("FS1", "DATA") + "/" + entry);
+            std::string named = std::string("DATA:") + entry;
+            std::replace(named.begin(), named.end(), '/', '\\');
+            try {
+                c.write(*engine, read);
+                ADD_FAILURE() << "written";
+            } catch (const bcpException& e) {
+                EXPECT_EQ(e.getDescription(), "[" + named + "] " + c.refusal);
+            }
         }
     }
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -98,6 +99,50 @@ TEST(PropertyDialogPages, eachEntryKindKeepsItsPagesAndCaption) {
         EXPECT_EQ(child<QCheckBox>(dialog, "CheckBox_CombineMultipleTrustees")->isEnabled(),
                   std::string(c.entryPath).find('*') != std::string::npos)
             << c.entryPath;
+    }
+}
+
+// The pages are chosen by the kind of entry before anything is read: a failing read of the
+// volume leaves a file or folder with its own pages, and a file or folder reads nothing of
+// its volume. A folder's space restriction is measured against the volume's space, so a
+// folder does read that.
+TEST(PropertyDialogPages, aFailingReadOfTheVolumeLeavesThePagesOfTheEntrysKind) {
+    struct Case {
+        const char* failing;
+        const char* entryPath;
+        QStringList tabs;
+        QString caption;
+        int errors;
+    };
+    const QStringList volumePages{"Volume Statistics", "Volume Information"};
+    const Case cases[] = {
+        {"getUserSpaceRestriction",
+         "DATA:public/readme.txt",
+         {"File Information", "Tarvex Rights"},
+         "readme.txt Properties",
+         0},
+        {"getVolumeSpaceInfo",
+         "DATA:public/readme.txt",
+         {"File Information", "Tarvex Rights"},
+         "readme.txt Properties",
+         0},
+        {"getUserSpaceRestriction", "DATA:public", {"Folder Information", "Tarvex Rights"}, "public Properties", 0},
+        {"getUserSpaceRestriction", "DATA:", volumePages, "Volume Properties", 1},
+        {"getVolumeSpaceInfo", "DATA:", volumePages, "Volume Properties", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " on " + c.entryPath);
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.engine().getPropertyForm();
+        // The dialog shows another kind of entry first, as the tray's kept dialog may.
+        station.open(std::string(c.entryPath) == "DATA:" ? "DATA:public/readme.txt" : "DATA:");
+        station.net().store().addFault(c.failing, 0x8801);
+        tvctest::ErrorDialogWatch errors;
+        station.open(c.entryPath);
+        EXPECT_EQ(errors.shown().count, c.errors);
+        EXPECT_EQ(tvctest::tabTitles(dialog), c.tabs);
+        EXPECT_EQ(dialog->windowTitle(), c.caption);
     }
 }
 
@@ -319,6 +364,37 @@ TEST(PropertyDialogAttributes, aClickedBoxIsStoredByApplyAndBitsWithoutABoxStay)
         EXPECT_EQ(serverAttributes(c.entryPath), 0x4u | c.bit) << c.box;
         EXPECT_FALSE(apply->isEnabled()) << c.box;
         EXPECT_TRUE(child<QCheckBox>(dialog, c.box)->isChecked()) << c.box << " after the refresh";
+    }
+}
+
+// The entry is removed by someone else while its dialog is open: Apply says so, naming the
+// entry as the user knows it, without a trailing separator.
+TEST(PropertyDialogAttributes, applyOnAnEntryRemovedMeanwhileNamesItWithoutATrailingSeparator) {
+    const struct {
+        const char* entryPath;
+        const char* box;
+        const char* named;
+    } cases[] = {
+        {"DATA:public/readme.txt", "CheckBox_Hidden_File", "[DATA:public\\readme.txt] does not exist on FS1"},
+        {"DATA:public", "CheckBox_Hidden_Folder", "[DATA:public] does not exist on FS1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryPath);
+        PropertyWorkstation station;
+        station.loginAdmin();
+        frmBREPropertyImpl* dialog = station.open(c.entryPath);
+        std::filesystem::remove_all(station.net().volumeRoot("FS1", "DATA") + "/" +
+                                    std::string(c.entryPath).substr(std::string("DATA:").size()));
+        auto* box = child<QCheckBox>(dialog, c.box);
+        for (QWidget* page : {dialog->getFilePage(), dialog->getFolderPage()})
+            if (page->isAncestorOf(box))
+                dialog->findChild<QTabWidget*>("TabWidget_Main")->setCurrentWidget(page);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        ASSERT_TRUE(box->isChecked());
+        tvctest::ErrorDialogWatch errors;
+        QTest::mouseClick(child<QPushButton>(dialog, "PushButton_Apply"), Qt::LeftButton);
+        EXPECT_EQ(errors.shown().count, 1);
+        EXPECT_EQ(errors.shown().description, c.named);
     }
 }
 

@@ -101,6 +101,9 @@ TEST_F(VolumePagesTest, diskAndDirectorySharesAreTruncatedAndUsedTakesTheRest) {
     const Case cases[] = {
         {1000, 250, 50, 700, 10000, 9999, "25%", "5%", "70%", "99%", "1%"},
         {1000, 333, 333, 334, 3, 1, "33%", "33%", "34%", "33%", "67%"},
+        // A server that counts more than the whole: no share leaves 0 to 100.
+        {1000, 1500, 0, 0, 3, 7, "100%", "0%", "0%", "100%", "0%"},
+        {1000, 600, 700, 0, 3, 0, "60%", "40%", "0%", "0%", "100%"},
     };
     for (const Case& c : cases) {
         BFS::tvcDirSpaceInfo info;
@@ -152,7 +155,8 @@ TEST_F(VolumePagesTest, theUsersRestrictionShowsUsedAndAvailableShares) {
     const Case cases[] = {
         {unlimited, "Unlimited", "750 KB", "250 KB", "25%", "75%", 75},
         {limited, "2 000 KB", "1 500 KB", "500 KB", "25%", "75%", 75},
-        {over, "1 000 KB", "-1 234 KB", "2 234 KB", "223%", "-123%", 0},
+        // Over the limit: all of it used, nothing available; the available space says the excess.
+        {over, "1 000 KB", "-1 234 KB", "2 234 KB", "100%", "0%", 0},
     };
     for (const Case& c : cases) {
         dialog->setUserSpaceRestriction(&c.restriction);

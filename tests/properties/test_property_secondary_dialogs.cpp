@@ -527,6 +527,88 @@ TEST_F(SpaceRestrictionTest, cancelSendsNothing) {
     EXPECT_TRUE(radio("radioButton_NoR")->isChecked());
 }
 
+// How the user leaves a dialog: a click on a button (which takes the focus), or Escape.
+void leave(QDialog* dialog, const char* button) {
+    if (button == nullptr)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+std::string focusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : std::string("(none)");
+}
+
+// The dialog is the window that takes the keys, and its focus is on one of its widgets.
+bool takesTheKeys(QDialog* dialog) {
+    dialog->activateWindow();
+    return QTest::qWaitFor([dialog] {
+        return QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr &&
+               QApplication::focusWidget()->window() == dialog;
+    });
+}
+
+// Left with another restriction chosen and the focus moved on, by a click on Cancel or OK
+// or by Escape, the dialog opened again with a click starts afresh: the stored restriction,
+// and the keys with the widget its first showing gave them, so Return does again what it
+// did the first time.
+TEST_F(SpaceRestrictionTest, shownAgainAfterItWasLeftItStartsAfresh) {
+    ASSERT_TRUE(takesTheKeys(dialog));
+    const std::string first = focusName();
+    for (const char* button : {"PushButton_Cancel", static_cast<const char*>(nullptr), "PushButton_OK"}) {
+        SCOPED_TRACE(button != nullptr ? button : "Escape");
+        QRadioButton* full = radio("radioButton_FullR");
+        QTest::mouseClick(full, Qt::LeftButton, {}, QPoint(6, full->height() / 2));
+        ASSERT_TRUE(full->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const bool stores = button != nullptr && std::string(button) == "PushButton_OK";
+        leave(dialog, button);
+        ASSERT_FALSE(dialog->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(properties, "PushButton_SpaceRestrictions"), Qt::LeftButton);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(takesTheKeys(dialog)) << "the keys go to " << focusName();
+        EXPECT_EQ(focusName(), first);
+        EXPECT_EQ(stored().isFullyLimited(), stores);
+        EXPECT_TRUE(radio(stores ? "radioButton_FullR" : "radioButton_NoR")->isChecked());
+        if (stores) {
+            radio("radioButton_NoR")->click();
+            ok();
+            openRestrictions();
+        }
+    }
+}
+
+// The same for the inherited rights and filters: left with a filter box cleared and the
+// focus moved on, it is opened again with the stored filter and the keys on its list.
+TEST_F(RightsFiltersTest, shownAgainAfterItWasLeftItStartsAfresh) {
+    station.loginAdmin();
+    open("DATA:public");
+    ASSERT_TRUE(takesTheKeys(dialog));
+    const std::string first = focusName();
+    for (const char* how : {"PushButton_Cancel", static_cast<const char*>(nullptr), "PushButton_Ok"}) {
+        SCOPED_TRACE(how != nullptr ? how : "Escape");
+        QCheckBox* erase = box("vkSemaphoreCheckBox_Erase")->checkBox();
+        QTest::mouseClick(erase, Qt::LeftButton, {}, QPoint(8, erase->height() / 2));
+        ASSERT_FALSE(erase->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const bool stores = how != nullptr && std::string(how) == "PushButton_Ok";
+        leave(dialog, how);
+        ASSERT_FALSE(dialog->isVisible());
+
+        open("DATA:public");
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(takesTheKeys(dialog)) << "the keys go to " << focusName();
+        EXPECT_EQ(focusName(), first);
+        EXPECT_EQ(box("vkSemaphoreCheckBox_Erase")->isChecked(), !stores);
+        if (stores) {
+            box("vkSemaphoreCheckBox_Erase")->checkBox()->click();
+            button("PushButton_Apply")->click();
+        }
+    }
+}
+
 // --- Effective rights and placeholder dialogs on their own ---
 
 TEST(EffectiveRightsDialog, showsTheEntryReadOnlyAndReplacesEverythingOnTheNextEntry) {

@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -504,6 +505,114 @@ TEST(ServerPropertiesDialog, eachShowStartsFromTheNextServersValues) {
     dialog.setServerName("B");
     showAndWait(dialog);
     EXPECT_EQ(d.shown(), "20 5 plain 389 636(disabled) [](disabled)");
+}
+
+std::string focusName() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : std::string("(none)");
+}
+
+// The dialog is the window that takes the keys, and its focus is on one of its widgets.
+bool takesTheKeys(QDialog* dialog) {
+    dialog->activateWindow();
+    return QTest::qWaitFor([dialog] {
+        return QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr &&
+               QApplication::focusWidget()->window() == dialog;
+    });
+}
+
+// The directory-server dialogs the configuration dialog keeps, each opened with its Properties
+// button: left with edits and the focus moved on, by a click on Cancel (which takes the focus),
+// or by Escape, and opened again, each starts afresh, with the stored values and the focus where its first
+// showing had it, so Return does again what it did the first time.
+TEST(ConfigurationDialog, theDirectoryServerDialogsShownAgainAfterCancelStartAfresh) {
+    SettingsWorkstation ws;
+    ws.writeUser("LdapConf.ini", "[Main]\nEnableLDAPContextlessLogin=1\nEnableLDAPContextSearchScope=1\n"
+                                 "Trees=ACME;\nServers=FS1;\n");
+    ws.writeUser("LdapTreeProperties.ini", "[ACME]\nSearchContextAndSubtree=1\nContexts=O=Acme;\n");
+    const std::string server = "[FS1]\nSearchTimeout=30\nConnectionTimeout=7\nEcryptedPort=700\n"
+                               "CertificateNameandLocation=/etc/ssl/ldap.pem\n";
+    ws.writeUser("LdapServerProperties.ini", server);
+    frmConfigurationImpl dialog;
+    ConfigurationDialog d(dialog);
+    showAndWait(dialog);
+    struct Case {
+        const char* name;
+        std::function<QDialog*()> open;
+        std::function<std::string(QDialog&)> shown;
+        std::function<void(QDialog&)> edit;
+        const char* stored;  // what the files hold, as the dialog shows it
+        bool escape = false; // left with Escape, else with a click on Cancel
+    };
+    const Case cases[] = {
+        {"server properties",
+         [&] {
+             clickRow(d.servers, 0);
+             click(d.serverProperties);
+             return static_cast<QDialog*>(dialog.getServerPropertiesDialog());
+         },
+         [](QDialog& shown) { return ServerDialog(*static_cast<frmServerPropertiesImpl*>(&shown)).shown(); },
+         [](QDialog& shown) {
+             ServerDialog server(*static_cast<frmServerPropertiesImpl*>(&shown));
+             server.search->selectAll();
+             QTest::keyClicks(server.search, "45");
+             click(server.plain);
+         },
+         "30 7 encrypted 389(disabled) 700 [/etc/ssl/ldap.pem]"},
+        {"tree properties",
+         [&] {
+             clickRow(d.trees, 0);
+             click(d.treeProperties);
+             return static_cast<QDialog*>(dialog.getTreePropertiesDialog());
+         },
+         [](QDialog& shown) {
+             auto* list = child<QListWidget>(shown, "listBox_Contexts");
+             std::string text =
+                 child<QRadioButton>(shown, "radioButton_SearchContextOnly")->isChecked() ? "only" : "subtree";
+             for (const std::string& entry : entries(list))
+                 text += " " + entry;
+             return text;
+         },
+         [](QDialog& shown) {
+             click(child<QRadioButton>(shown, "radioButton_SearchContextOnly"));
+             type(child<QLineEdit>(shown, "lineEdit_Context"), "OU=Sales.O=Acme");
+             click(child<QPushButton>(shown, "pushButton_AddContext"));
+         },
+         "subtree O=Acme"},
+    };
+    std::vector<Case> ways;
+    for (const bool escape : {false, true})
+        for (Case c : cases) {
+            c.escape = escape;
+            ways.push_back(c);
+        }
+    for (const Case& c : ways) {
+        SCOPED_TRACE(std::string(c.name) + (c.escape ? " left with Escape" : " left with Cancel"));
+        QDialog* shown = c.open();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        ASSERT_TRUE(takesTheKeys(shown)) << "the keys go to " << focusName();
+        const std::string first = focusName();
+        const std::string stored = c.shown(*shown);
+        EXPECT_EQ(stored, c.stored);
+
+        c.edit(*shown);
+        ASSERT_NE(c.shown(*shown), stored) << "the edits show";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (c.escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            click(child<QPushButton>(*shown, "pushButton_Cancel"));
+        ASSERT_FALSE(shown->isVisible());
+
+        ASSERT_EQ(c.open(), shown) << "the same dialog again";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        ASSERT_TRUE(takesTheKeys(shown)) << "the keys go to " << focusName();
+        EXPECT_EQ(focusName(), first);
+        EXPECT_EQ(c.shown(*shown), stored);
+        shown->hide();
+    }
+    EXPECT_EQ(ws.userText("LdapServerProperties.ini"), server) << "Cancel stores nothing";
 }
 
 // --- a tree's directory-server properties

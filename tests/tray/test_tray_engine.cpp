@@ -608,6 +608,33 @@ TEST_F(TrayEngineTest, aFailingCheckShowsTheErrorDialogAndLeavesTheEntriesAsThey
     logout("ACME");
 }
 
+// The mappings are counted before they are read: a count that fails is said as a failing
+// read is, and Disconnect stays as the switches leave it rather than going grey as if
+// nothing were mapped.
+TEST_F(TrayEngineTest, aFailingCountOfTheMappingsIsSaidAndKeepsDisconnect) {
+    login(alice);
+    tvctest::TempDir places;
+    engine().getMountEngine().getkrnMountEngine()->Mount("FS1", places.file("H"), "DATA:home/alice");
+    for (const bool mapped : {true, false}) {
+        SCOPED_TRACE(mapped ? "a mapping" : "no mapping");
+        if (!mapped)
+            engine().getMountEngine().getkrnMountEngine()->Unmount(places.file("H"));
+        station.net().store().addFault("BRGetMappedDrives", 0x8801);
+        std::vector<bcpException> shown;
+        vkModal::ScopedAnswer answer([&](QDialog& dialog) {
+            if (auto* error = qobject_cast<frmExceptionImpl*>(&dialog))
+                shown.push_back(error->getException());
+            dialog.reject();
+        });
+        openMenu();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].getDescription(), "Error at the function BRGetMappedDrives");
+        EXPECT_EQ(shown[0].getCode(), 0x8801);
+        EXPECT_TRUE(menu().m_pDisconnectMappedAction->isEnabled());
+    }
+    logout("ACME");
+}
+
 // Reads a question box and presses the button with the text.
 vkModal::Answer press(const QString& buttonText, QString& caption, QString& text, QStringList& buttons) {
     return [&, buttonText](QDialog& dialog) {
