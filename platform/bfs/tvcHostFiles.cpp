@@ -1,12 +1,12 @@
 #include "tvcHostFiles.h"
 
+#include "tvcFileDescriptor.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 
 namespace BFS {
 
@@ -134,18 +134,8 @@ Descriptor openHostFolder(const std::string& volumeRoot, const std::vector<std::
 
 std::vector<std::string> folderEntries(int folder) {
     std::vector<std::string> names;
-    const int fd = ::dup(folder);
-    if (fd < 0)
-        return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), &::closedir);
-    if (!dir) {
-        ::close(fd);
-        return names;
-    }
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
+    for (tvcFolderEntry& entry : tvcFolderEntries(folder))
+        names.push_back(std::move(entry.name));
     return names;
 }
 

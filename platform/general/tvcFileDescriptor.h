@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Owns one open file descriptor and closes it when it goes.
 class tvcFileDescriptor {
 public:
@@ -21,3 +24,14 @@ public:
 private:
     int m_fd = -1;
 };
+
+// One entry of a folder: its name and its type as the listing gives it (DT_DIR, DT_REG, ...;
+// DT_UNKNOWN where the file system does not say).
+struct tvcFolderEntry {
+    std::string name;
+    unsigned char type;
+};
+
+// The entries of the folder open as folder, but "." and "..", read through a descriptor of
+// their own (folder stays open and where it was).
+std::vector<tvcFolderEntry> tvcFolderEntries(int folder);

@@ -192,18 +192,9 @@ void putAsideIfNotOwn(int parent, const char* name) {
 // Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
 // open as folder) from others' writes, as the folders are.
 void restrictKeptBytes(int folder, const std::string& path) {
-    const int listed = folder < 0 ? -1 : ::dup(folder);
-    if (listed < 0)
-        return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
-    if (!dir) {
-        ::close(listed);
-        return;
-    }
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
-            restrictFileToOwner(folder, entry->d_name, path + "/" + entry->d_name, 0755, false);
+    for (const tvcFolderEntry& entry : tvcFolderEntries(folder))
+        if (entry.type == DT_REG || entry.type == DT_UNKNOWN)
+            restrictFileToOwner(folder, entry.name, path + "/" + entry.name, 0755, false);
 }
 
 // A folder below parent, opened without following a link; -1 when there is none.
@@ -219,20 +210,9 @@ int openFolderAt(int parent, const std::string& name) {
 // one folder to the next by descriptor: a link is never followed, and the folder of another
 // user's (with all that is in it) is that user's.
 void keepVolumeToOwner(int folder, const std::string& path) {
-    const int listed = folder < 0 ? -1 : ::dup(folder);
-    if (listed < 0)
-        return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
-    if (!dir) {
-        ::close(listed);
-        return;
-    }
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
+    for (const tvcFolderEntry& entry : tvcFolderEntries(folder)) {
+        const std::string& name = entry.name;
+        if (entry.type == DT_DIR || entry.type == DT_UNKNOWN) {
             const tvcFileDescriptor below(openFolderAt(folder, name));
             struct stat info {};
             if (below.get() >= 0 && ::fstat(below.get(), &info) == 0 && info.st_uid == ::geteuid()) {
@@ -240,7 +220,7 @@ void keepVolumeToOwner(int folder, const std::string& path) {
                 keepVolumeToOwner(below.get(), path + "/" + name);
             }
         }
-        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+        if (entry.type == DT_REG || entry.type == DT_UNKNOWN)
             restrictFileToOwner(folder, name, path + "/" + name, 0755, false);
     }
 }
