@@ -122,36 +122,7 @@ TEST(WholeNamesInLists, aColumnJustWideEnoughShowsNoneAndOnePixelLessShowsTheNam
     const QModelIndex name = tree->model()->index(0, 0);
     tree->resizeColumnToContents(0);
     EXPECT_EQ(window.toolTipAt(name).toStdString(), "") << "the whole name is shown";
-    {
-        QStyleOptionViewItem o;
-        o.initFrom(tree);
-        o.font = tree->font();
-        o.decorationSize = tree->iconSize();
-        o.widget = tree;
-        o.rect = tree->visualRect(name);
-        o.textElideMode = tree->textElideMode();
-        o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        o.decorationPosition = QStyleOptionViewItem::Left;
-        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0),
-                tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0,
-                tree->indentation());
-    }
     tree->setColumnWidth(0, tree->columnWidth(0) - 1);
-    {
-        QStyleOptionViewItem o;
-        o.initFrom(tree);
-        o.font = tree->font();
-        o.decorationSize = tree->iconSize();
-        o.widget = tree;
-        o.rect = tree->visualRect(name);
-        o.textElideMode = tree->textElideMode();
-        o.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-        o.decorationPosition = QStyleOptionViewItem::Left;
-        fprintf(stderr, "col %d rect %d hint %d sfc %d indent %d\n", tree->columnWidth(0),
-                tree->visualRect(name).width(), tree->itemDelegateForIndex(name)->sizeHint(o, name).width(), 0,
-                tree->indentation());
-    }
-
     EXPECT_EQ(window.toolTipAt(name).toStdString(), kLongUser.toStdString());
 }
 

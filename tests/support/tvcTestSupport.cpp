@@ -1,16 +1,21 @@
 #include "tvcTestSupport.h"
 
 #include "CTrace.h"
+#include "bcpException.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tvctest {
@@ -104,10 +109,41 @@ bool becomeUser(uid_t user) {
     return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0;
 }
 
-bool hideProc() {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") == 0 &&
-           ::access("/proc/self", F_OK) != 0;
+std::optional<std::string> runWithoutProc(const std::function<std::string()>& work) {
+    const TempDir dir;
+    const std::string said = dir.file("said");
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        constexpr int CannotHide = 97;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") != 0 ||
+            ::access("/proc/self", F_OK) == 0)
+            ::_exit(CannotHide);
+        std::string text;
+        try {
+            text = work();
+        } catch (const bcpException& e) {
+            text = e.getDescription();
+        }
+        writeFile(said, text);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "cannot wait for the child: " << std::strerror(errno);
+        return std::nullopt;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+        return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the child without /proc ended with status " << status;
+        return std::nullopt;
+    }
+    return readFile(said);
 }
 
 } // namespace tvctest

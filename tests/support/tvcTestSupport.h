@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -56,9 +58,10 @@ private:
 // when it cannot (not root).
 bool becomeUser(uid_t user);
 
-// In a child process made by fork: hides /proc from the process and the children it makes (an
-// empty folder mounted there, in a mount namespace of their own), as in a container or a chroot
-// without it; false when it cannot (not root, or no mount namespaces here).
-bool hideProc();
+// Runs work in a child process that sees no /proc (an empty folder mounted there, in a mount
+// namespace of its own), as in a container or a chroot without it, and gives back what work
+// returned, or the description of the bcpException it threw; nothing when /proc cannot be hidden
+// here (not root, or no mount namespaces). A child that does not end so fails the test.
+std::optional<std::string> runWithoutProc(const std::function<std::string()>& work);
 
 } // namespace tvctest

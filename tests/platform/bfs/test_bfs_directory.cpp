@@ -1573,45 +1573,32 @@ TEST(BfsDirectoryNoProc, aProcessWithoutProcSalvagesAndPurgesAsAnyOther) {
         if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs))
             GTEST_SKIP() << "/dev/shm is no file system of its own here";
         const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
-        // What the child found amiss, for the parent to report.
-        const std::string said = net.root() + "/said";
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!tvctest::hideProc())
-                ::_exit(97);
-            std::string amiss;
-            try {
-                AliceOnFs1 connection;
-                BFS::tvcDirectory dir(connection);
-                dir.AllocateTemporary("DATA:docs", 0);
-                const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
-                if (c.purge) {
-                    const pid_t purge = purgeUntil("purge-committed", record);
-                    if (purge > 0) {
-                        ::kill(purge, SIGKILL);
-                        ::waitpid(purge, nullptr, 0);
-                    } else {
-                        amiss += "the purge did not reach its commit; ";
-                    }
-                    dir.getDeletedFiles(false);
-                    for (const std::string& what : keptBytesAmiss(net))
-                        amiss += what + "; ";
-                } else {
-                    dir.RecoverDeletedFile(record, "");
-                }
-            } catch (const bcpException& e) {
-                amiss += e.getDescription();
+        // What the process without /proc found amiss.
+        const std::optional<std::string> amiss = tvctest::runWithoutProc([&] {
+            std::string found;
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+            if (!c.purge) {
+                dir.RecoverDeletedFile(record, "");
+                return found;
             }
-            tvctest::writeFile(said, amiss);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+            const pid_t purge = purgeUntil("purge-committed", record);
+            if (purge > 0) {
+                ::kill(purge, SIGKILL);
+                ::waitpid(purge, nullptr, 0);
+            } else {
+                found += "the purge did not reach its commit; ";
+            }
+            dir.getDeletedFiles(false);
+            for (const std::string& what : keptBytesAmiss(net))
+                found += what + "; ";
+            return found;
+        });
+        if (!amiss && !HasFailure())
             GTEST_SKIP() << "/proc cannot be hidden here (needs root and mount namespaces)";
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(tvctest::readFile(said), "");
+        EXPECT_EQ(amiss, std::optional<std::string>(""));
         EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
         EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
         if (!c.purge) {

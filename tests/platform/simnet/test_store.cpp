@@ -1116,31 +1116,18 @@ TEST(SimnetStore, anOlderNetworkIsKeptToItsOwnerByAnOpenWithoutProc) {
     const std::string directory = net.networkDirectory();
     const std::string kept = directory + "/salvage/FS1/DATA/1";
     ASSERT_EQ(modeOf(kept), 0666);
-    const std::string saidFile = net.root() + "/said";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!tvctest::hideProc())
-            ::_exit(97);
-        std::string said;
-        try {
-            Store store(directory);
-            store.scalar("SELECT count(*) FROM servers");
-            // The files beside the database are there while it is open.
-            for (const std::string suffix : {"", "-wal", "-shm"})
-                said += suffix + " " + std::to_string(modeOf(net.databasePath() + suffix)) + ";";
-        } catch (const bcpException& e) {
-            said = e.getDescription();
-        }
-        tvctest::writeFile(saidFile, said);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+    const std::optional<std::string> said = tvctest::runWithoutProc([&] {
+        std::string modes;
+        Store store(directory);
+        store.scalar("SELECT count(*) FROM servers");
+        // The files beside the database are there while it is open.
+        for (const std::string suffix : {"", "-wal", "-shm"})
+            modes += suffix + " " + std::to_string(modeOf(net.databasePath() + suffix)) + ";";
+        return modes;
+    });
+    if (!said && !HasFailure())
         GTEST_SKIP() << "/proc cannot be hidden here (needs root and mount namespaces)";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(tvctest::readFile(saidFile), " 384;-wal 384;-shm 384;") << "the database's files' modes (0600: 384)";
+    EXPECT_EQ(said, std::optional<std::string>(" 384;-wal 384;-shm 384;")) << "the database's files' modes (0600: 384)";
     EXPECT_EQ(modeOf(kept), 0644);
     EXPECT_EQ(writableByOthersUnder(directory), std::vector<std::string>{});
 }
