@@ -3,11 +3,11 @@
 // shortened (a name) or broken inside its words (a message), and the text itself
 // is never changed.
 #include "tvcNameLabel.h"
+#include "tvcToolTip.h"
 #include "tvcWrapLabel.h"
 
 #include <QLabel>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -23,16 +23,8 @@ QString repeated(const QString& piece, int times) {
 }
 
 // The tool tip the label shows when the pointer comes to rest on it, as plain text.
-QString hoverToolTip(QWidget& window, QLabel& label) {
-    QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
-    QTest::mouseMove(&window, QPoint(1, 1));
-    QTest::mouseMove(&label, label.rect().center());
-    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1500))
-        return QString();
-    QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar::LineSeparator);
+QString hoverToolTip(QLabel& label) {
+    const QString text = tvctest::hoverToolTip(&label, label.rect().center(), 1500);
     QToolTip::hideText();
     return text;
 }
@@ -80,13 +72,13 @@ TEST(NameLabel, aLongNameIsShortenedInTheMiddleAndWholeInItsToolTip) {
         EXPECT_TRUE(name.startsWith(shown.left(shown.indexOf(QChar(0x2026)))));
         EXPECT_TRUE(name.endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1)));
         EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
-        EXPECT_EQ(hoverToolTip(window, *label).toStdString(), name.toStdString());
+        EXPECT_EQ(hoverToolTip(*label).toStdString(), name.toStdString());
 
         // Made wide enough, the label shows the whole name again, and no tool tip.
         window.resize(label->fontMetrics().horizontalAdvance(name) + 60, window.height());
         QTest::qWait(50);
         EXPECT_EQ(label->shownText(), name);
-        EXPECT_TRUE(hoverToolTip(window, *label).isEmpty());
+        EXPECT_TRUE(hoverToolTip(*label).isEmpty());
     }
 }
 

@@ -2,13 +2,13 @@
 // runs past the edge of the view), and the pointer resting on it shows the whole
 // name as a tool tip; a cell that shows its whole name shows none, and a cell with
 // a tool tip of its own keeps that one.
+#include "tvcToolTip.h"
 #include "vkWholeNameToolTip.h"
 
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,16 +33,7 @@ const QString kMarkup = QStringLiteral("<b>") + repeated(QStringLiteral("shown_a
 
 // The tool tip the pointer resting on the point of the view shows, as plain text; empty for none.
 QString hoverToolTip(QAbstractItemView& view, QPoint point) {
-    QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
-    // From outside the view, so the pointer comes to the cell and rests there.
-    QTest::mouseMove(view.window(), QPoint(1, 1));
-    QTest::mouseMove(view.viewport(), point);
-    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1500))
-        return QString();
-    QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar::LineSeparator);
+    const QString text = tvctest::hoverToolTip(view.viewport(), point, 1500);
     QToolTip::hideText();
     return text;
 }

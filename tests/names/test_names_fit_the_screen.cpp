@@ -41,6 +41,7 @@
 #include "loggedInStation.h"
 #include "simnetFixture.h"
 #include "tvcScreenshot.h"
+#include "tvcToolTip.h"
 #include "vkModal.h"
 
 #include <QAbstractItemView>
@@ -54,7 +55,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -137,14 +137,6 @@ public:
     LongNameStation() : LoggedInStation(networkDescription(), kUser, "long-pw", kServer) {}
 };
 
-// The plain text a tool tip shows, its line breaks left out.
-QString toolTipText() {
-    QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar::LineSeparator);
-    return text;
-}
-
 // What every window showing a long name must do: lie on the screen, keep the text
 // as it was given, show it whole (a value label in its tool tip, a message in lines).
 void checkWindow(QWidget& window, const char* labelName, const std::string& name, const char* shot) {
@@ -178,13 +170,7 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     // A name too long for its label is shortened there and whole in the tool tip.
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
-    // From outside the label, so the pointer moves onto it.
-    QTest::mouseMove(&window, QPoint(1, 1));
-    QTest::mouseMove(label, label->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
-    EXPECT_EQ(toolTipText().toStdString(), text.toStdString());
+    EXPECT_EQ(tvctest::hoverToolTip(label, label->rect().center()).toStdString(), text.toStdString());
     // The screen with the tool tip over the window, to be looked at, once the server has painted it.
     QTest::qWait(300);
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(SCREENSHOT_DIR "/%1-tool-tip.png").arg(shot));
@@ -214,12 +200,8 @@ void checkList(QWidget& window, const char* viewName, const std::string& name, c
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     view->scrollTo(cell);
     const auto hover = [&](const QModelIndex& index) {
-        QToolTip::hideText();
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
-        QTest::mouseMove(&window, QPoint(1, 1));
         const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
-        QTest::mouseMove(view->viewport(), shown.center());
-        return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000) ? toolTipText() : QString();
+        return tvctest::hoverToolTip(view->viewport(), shown.center());
     };
     ASSERT_LT(view->visualRect(cell).intersected(view->viewport()->rect()).width(),
               view->fontMetrics().horizontalAdvance(text))
@@ -267,7 +249,7 @@ void checkCombos(QWidget& window, const std::vector<std::pair<const char*, std::
             QTest::mouseMove(list->viewport(), QPoint(shown.left() + 1, shown.center().y()));
             QTest::mouseMove(list->viewport(), QPoint(shown.left() + 40, shown.center().y()));
             EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
-            EXPECT_EQ(toolTipText().toStdString(), box->itemText(index).toStdString());
+            EXPECT_EQ(tvctest::shownToolTip().toStdString(), box->itemText(index).toStdString());
         }
         EXPECT_GE(shown.width(), list->fontMetrics().horizontalAdvance(box->itemText(index)));
         QTest::qWait(200);

@@ -15,6 +15,7 @@
 #include "simnetFixture.h"
 #include "tvcNameLabel.h"
 #include "tvcScreenshot.h"
+#include "tvcToolTip.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -90,13 +90,6 @@ private:
     tvctest::ScopedEnv m_homeEnv;
 };
 
-QString toolTipText() {
-    QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
-    text.remove(QLatin1Char('\n'));
-    text.remove(QChar::LineSeparator);
-    return text;
-}
-
 // The window lies on the screen with every button, and the label shows the name
 // shortened there and whole in its tool tip when the pointer rests on it.
 void checkWindow(QWidget& window, const char* labelName, const std::string& name, const char* shot) {
@@ -122,12 +115,7 @@ void checkWindow(QWidget& window, const char* labelName, const std::string& name
     EXPECT_LE(label->fontMetrics().horizontalAdvance(nameLabel->shownText()), label->width());
 
     ASSERT_TRUE(tvctest::activate(window));
-    QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
-    QTest::mouseMove(&window, QPoint(1, 1));
-    QTest::mouseMove(label, label->rect().center());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
-    EXPECT_EQ(toolTipText().toStdString(), name);
+    EXPECT_EQ(tvctest::hoverToolTip(label, label->rect().center()).toStdString(), name);
     QToolTip::hideText();
 }
 

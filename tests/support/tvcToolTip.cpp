@@ -1,0 +1,27 @@
+#include "tvcToolTip.h"
+
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace tvctest {
+
+QString shownToolTip() {
+    QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    text.remove(QLatin1Char('\n'));
+    text.remove(QChar::LineSeparator);
+    return text;
+}
+
+QString hoverToolTip(QWidget* widget, QPoint point, int wait) {
+    QToolTip::hideText();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    // From outside the widget, so the pointer comes to the point and rests there.
+    QTest::mouseMove(widget->window(), QPoint(1, 1));
+    QTest::mouseMove(widget, point);
+    return QTest::qWaitFor([] { return QToolTip::isVisible(); }, wait) ? shownToolTip() : QString();
+}
+
+} // namespace tvctest
