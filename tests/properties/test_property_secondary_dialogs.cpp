@@ -7,6 +7,7 @@
 #include "frmSpaceRestrictionsImpl.h"
 #include "krnTEPropertyEngine.h"
 #include "propertyTestSupport.h"
+#include "returnKey.h"
 #include "vkMessageBox.h"
 #include "vkModal.h"
 #include "vkSemaphoreCheckBox.h"
@@ -535,27 +536,13 @@ void leave(QDialog* dialog, const char* button) {
         QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
-std::string focusName() {
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus->objectName().toStdString() : std::string("(none)");
-}
-
-// The dialog is the window that takes the keys, and its focus is on one of its widgets.
-bool takesTheKeys(QDialog* dialog) {
-    dialog->activateWindow();
-    return QTest::qWaitFor([dialog] {
-        return QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr &&
-               QApplication::focusWidget()->window() == dialog;
-    });
-}
-
 // Left with another restriction chosen and the focus moved on, by a click on Cancel or OK
 // or by Escape, the dialog opened again with a click starts afresh: the stored restriction,
 // and the keys with the widget its first showing gave them, so Return does again what it
 // did the first time.
 TEST_F(SpaceRestrictionTest, shownAgainAfterItWasLeftItStartsAfresh) {
-    ASSERT_TRUE(takesTheKeys(dialog));
-    const std::string first = focusName();
+    ASSERT_TRUE(tvctest::takesTheKeys(dialog));
+    const std::string first = tvctest::focusName();
     for (const char* button : {"PushButton_Cancel", static_cast<const char*>(nullptr), "PushButton_OK"}) {
         SCOPED_TRACE(button != nullptr ? button : "Escape");
         QRadioButton* full = radio("radioButton_FullR");
@@ -568,8 +555,8 @@ TEST_F(SpaceRestrictionTest, shownAgainAfterItWasLeftItStartsAfresh) {
 
         QTest::mouseClick(child<QPushButton>(properties, "PushButton_SpaceRestrictions"), Qt::LeftButton);
         ASSERT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(takesTheKeys(dialog)) << "the keys go to " << focusName();
-        EXPECT_EQ(focusName(), first);
+        EXPECT_TRUE(tvctest::takesTheKeys(dialog)) << "the keys go to " << tvctest::focusName();
+        EXPECT_EQ(tvctest::focusName(), first);
         EXPECT_EQ(stored().isFullyLimited(), stores);
         EXPECT_TRUE(radio(stores ? "radioButton_FullR" : "radioButton_NoR")->isChecked());
         if (stores) {
@@ -585,8 +572,8 @@ TEST_F(SpaceRestrictionTest, shownAgainAfterItWasLeftItStartsAfresh) {
 TEST_F(RightsFiltersTest, shownAgainAfterItWasLeftItStartsAfresh) {
     station.loginAdmin();
     open("DATA:public");
-    ASSERT_TRUE(takesTheKeys(dialog));
-    const std::string first = focusName();
+    ASSERT_TRUE(tvctest::takesTheKeys(dialog));
+    const std::string first = tvctest::focusName();
     for (const char* how : {"PushButton_Cancel", static_cast<const char*>(nullptr), "PushButton_Ok"}) {
         SCOPED_TRACE(how != nullptr ? how : "Escape");
         QCheckBox* erase = box("vkSemaphoreCheckBox_Erase")->checkBox();
@@ -599,8 +586,8 @@ TEST_F(RightsFiltersTest, shownAgainAfterItWasLeftItStartsAfresh) {
 
         open("DATA:public");
         ASSERT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(takesTheKeys(dialog)) << "the keys go to " << focusName();
-        EXPECT_EQ(focusName(), first);
+        EXPECT_TRUE(tvctest::takesTheKeys(dialog)) << "the keys go to " << tvctest::focusName();
+        EXPECT_EQ(tvctest::focusName(), first);
         EXPECT_EQ(box("vkSemaphoreCheckBox_Erase")->isChecked(), !stores);
         if (stores) {
             box("vkSemaphoreCheckBox_Erase")->checkBox()->click();

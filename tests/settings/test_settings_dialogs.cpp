@@ -2,6 +2,7 @@
 #include "frmExceptionImpl.h"
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
+#include "returnKey.h"
 #include "settingsWorkstation.h"
 #include "vkModal.h"
 
@@ -507,20 +508,6 @@ TEST(ServerPropertiesDialog, eachShowStartsFromTheNextServersValues) {
     EXPECT_EQ(d.shown(), "20 5 plain 389 636(disabled) [](disabled)");
 }
 
-std::string focusName() {
-    QWidget* focus = QApplication::focusWidget();
-    return focus != nullptr ? focus->objectName().toStdString() : std::string("(none)");
-}
-
-// The dialog is the window that takes the keys, and its focus is on one of its widgets.
-bool takesTheKeys(QDialog* dialog) {
-    dialog->activateWindow();
-    return QTest::qWaitFor([dialog] {
-        return QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr &&
-               QApplication::focusWidget()->window() == dialog;
-    });
-}
-
 // The directory-server dialogs the configuration dialog keeps, each opened with its Properties
 // button: left with edits and the focus moved on, by a click on Cancel (which takes the focus),
 // or by Escape, and opened again, each starts afresh, with the stored values and the focus where its first
@@ -591,8 +578,8 @@ TEST(ConfigurationDialog, theDirectoryServerDialogsShownAgainAfterCancelStartAfr
         QDialog* shown = c.open();
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        ASSERT_TRUE(takesTheKeys(shown)) << "the keys go to " << focusName();
-        const std::string first = focusName();
+        ASSERT_TRUE(tvctest::takesTheKeys(shown)) << "the keys go to " << tvctest::focusName();
+        const std::string first = tvctest::focusName();
         const std::string stored = c.shown(*shown);
         EXPECT_EQ(stored, c.stored);
 
@@ -607,8 +594,8 @@ TEST(ConfigurationDialog, theDirectoryServerDialogsShownAgainAfterCancelStartAfr
 
         ASSERT_EQ(c.open(), shown) << "the same dialog again";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        ASSERT_TRUE(takesTheKeys(shown)) << "the keys go to " << focusName();
-        EXPECT_EQ(focusName(), first);
+        ASSERT_TRUE(tvctest::takesTheKeys(shown)) << "the keys go to " << tvctest::focusName();
+        EXPECT_EQ(tvctest::focusName(), first);
         EXPECT_EQ(c.shown(*shown), stored);
         shown->hide();
     }

@@ -64,6 +64,21 @@ inline ::testing::AssertionResult activate(QWidget& window) {
     return ::testing::AssertionFailure() << "the window never became active";
 }
 
+// The object name of the widget with the focus; "(none)" when no widget has it.
+inline std::string focusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : std::string("(none)");
+}
+
+// The dialog is the window that takes the keys, and its focus is on one of its widgets.
+inline bool takesTheKeys(QDialog* dialog) {
+    dialog->activateWindow();
+    return QTest::qWaitFor([dialog] {
+        return QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr &&
+               QApplication::focusWidget()->window() == dialog;
+    });
+}
+
 // Presses Tab on whatever has the focus, as a person does, until `target` has it;
 // Shift+Tab where the focus starts in a box that takes Tab as text.
 inline ::testing::AssertionResult tabTo(QWidget* target, bool backwards = false) {

@@ -27,6 +27,7 @@
 #include "krnConnectionEngine.h"
 #include "loginTestSupport.h"
 #include "mappingTestSupport.h"
+#include "returnKey.h"
 #include "trayEngineFixture.h"
 
 #include <QAbstractButton>
@@ -48,11 +49,6 @@
 #include <vector>
 
 namespace {
-
-std::string focusName() {
-    const QWidget* focus = QApplication::focusWidget();
-    return focus == nullptr ? "(none)" : focus->objectName().toStdString();
-}
 
 void press(Qt::Key key) {
     QWidget* focus = QApplication::focusWidget();
@@ -118,16 +114,16 @@ void showTwice(const Case& c) {
     tvctest::ModalScript modals;
     QWidget* dialog = c.open();
     ASSERT_TRUE(activate(dialog));
-    EXPECT_EQ(focusName(), c.focus) << "the first showing";
+    EXPECT_EQ(tvctest::focusName(), c.focus) << "the first showing";
 
     press(Qt::Key_Tab);
-    EXPECT_NE(focusName(), c.focus) << "Tab moves the focus";
+    EXPECT_NE(tvctest::focusName(), c.focus) << "Tab moves the focus";
     press(c.leave);
     ASSERT_FALSE(dialog->isVisible()) << "the first showing is left";
 
     ASSERT_EQ(c.open(), dialog) << "the same dialog again";
     ASSERT_TRUE(activate(dialog));
-    EXPECT_EQ(focusName(), c.focus) << "the second showing";
+    EXPECT_EQ(tvctest::focusName(), c.focus) << "the second showing";
 
     for (Qt::Key key : c.before)
         press(key);
@@ -304,10 +300,10 @@ TEST_F(Tray, eachShowingOfTheMessagePopupStartsWithTheFocusOfTheFirst) {
     arrives();
     ASSERT_TRUE(activate(popup));
     press(Qt::Key_Tab);
-    const std::string moved = focusName();
+    const std::string moved = tvctest::focusName();
     arrives();
     ASSERT_TRUE(activate(popup));
-    EXPECT_EQ(focusName(), moved);
+    EXPECT_EQ(tvctest::focusName(), moved);
 }
 
 // The pickers of the login dialog and the warning it shows in their place while
