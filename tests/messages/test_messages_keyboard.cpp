@@ -8,6 +8,7 @@
 #include "guiMessangerEngine.h"
 #include "messagingTestSupport.h"
 #include "x11Fixture.h"
+#include "xdotool.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,24 +31,13 @@ namespace {
 tvctest::XServer* server = nullptr;
 bool underWindowManager = false;
 
-// xdotool with the arguments, while the program goes on reading its events, as it does while a
-// person types. Text to type takes a call of its own: xdotool types every argument after "type".
-void xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    tvctest::ChildProcess tool(command);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.running(); }, 20000)) << "xdotool did not end";
-    ASSERT_EQ(tool.wait(0ms), 0) << tool.standardError();
-    QTest::qWait(200); // what the input brought is read before the test looks
-}
-
 // The window has the keyboard: a window manager hands it over as the window is shown or chosen;
 // without one the user clicks into it.
 void whenItHasTheKeyboard(QWidget& window, bool shownJustNow) {
     if (!underWindowManager)
-        xdotool({"windowfocus", "--sync", std::to_string(window.winId())});
+        tvctest::xdotool({"windowfocus", "--sync", std::to_string(window.winId())});
     else if (!shownJustNow)
-        xdotool({"windowactivate", "--sync", std::to_string(window.winId())});
+        tvctest::xdotool({"windowactivate", "--sync", std::to_string(window.winId())});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 6000))
         << window.windowTitle().toStdString() << " does not get the keyboard";
 }
@@ -55,7 +45,7 @@ void whenItHasTheKeyboard(QWidget& window, bool shownJustNow) {
 // A click of the first button at a point of the widget.
 void clickAt(const QWidget& widget, const QPoint& point) {
     const QPoint global = widget.mapToGlobal(point);
-    xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
+    tvctest::xdotool({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
 }
 
 // The child of the root that holds the window: the window itself, or the frame a window manager put it in.
@@ -106,25 +96,25 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserTypesTheReplyLeavesTheKe
         ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(1); }, 6000)) << "the poll shows the message";
         whenItHasTheKeyboard(popup(), true);
         clickMessage(0);
-        xdotool({"key", "alt+r"});
+        tvctest::xdotool({"key", "alt+r"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return send().isVisible(); }, 5000)) << "Reply opens the send dialog";
         whenItHasTheKeyboard(send(), true);
         if (popupClosed) {
             whenItHasTheKeyboard(popup(), false);
-            xdotool({"key", "Escape"});
+            tvctest::xdotool({"key", "Escape"});
             ASSERT_TRUE(QTest::qWaitFor([&] { return !popup().isVisible(); }, 3000));
             whenItHasTheKeyboard(send(), false);
         }
         auto* text = send().findChild<QLineEdit*>(QStringLiteral("LineEdit_Message"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == text; }, 3000));
-        xdotool({"type", "See you"});
+        tvctest::xdotool({"type", "See you"});
 
         bobWrites("Where are you?");
         ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(2); }, 6000)) << "the next poll shows it";
         QTest::qWait(500); // room for a window manager's hand
         EXPECT_TRUE(above(popup(), send())) << "the popup comes to the front";
-        xdotool({"type", " there"});
-        xdotool({"key", "alt+s"});
+        tvctest::xdotool({"type", " there"});
+        tvctest::xdotool({"key", "alt+s"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !station.queueAt("FS1", 3).empty(); }, 5000)) << "nothing was sent";
         const std::vector<std::string> sent = station.queueAt("FS1", 3);
         ASSERT_EQ(sent.size(), 1u);
@@ -146,9 +136,9 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserIsInThePopupLeavesTheKey
     bobWrites("Where are you?");
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(2); }, 6000));
     QTest::qWait(500);
-    xdotool({"key", "Down"});
+    tvctest::xdotool({"key", "Down"});
     EXPECT_EQ(numberField(), QStringLiteral("2 of 2")) << "the list takes the keys where the user left it";
-    xdotool({"key", "alt+r"});
+    tvctest::xdotool({"key", "alt+r"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return send().isVisible(); }, 3000)) << "Reply from the keyboard does nothing";
 }
 

@@ -6,6 +6,7 @@
 #include "tvcGNOMELauncher.h"
 #include "tvcTrayIcon.h"
 #include "tvcTrayPictures.h"
+#include "xdotool.h"
 
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
@@ -291,18 +292,6 @@ TEST_F(FocusLauncherTest, aLauncherThatIsNeverStartedDoesNothing) {
     EXPECT_EQ(counter.count(target), 0);
 }
 
-// Real input through XTest: xdotool with the arguments on the test's display, while this
-// program goes on reading its events, as it would while a person types. Text to type
-// takes a call of its own: xdotool types every argument after "type".
-void xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    tvctest::ChildProcess tool(command);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.running(); }, 20000)) << "xdotool did not end";
-    ASSERT_EQ(tool.wait(0ms), 0) << tool.standardError();
-    QTest::qWait(200); // what the input brought is read before the test looks
-}
-
 std::string windowId(const QWidget& widget) {
     return std::to_string(widget.winId());
 }
@@ -312,7 +301,7 @@ class IconKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The pointer starts away from the icon, which must not dock under it, and from the dialog.
-        xdotool({"mousemove", "10", "590"});
+        tvctest::xdotool({"mousemove", "10", "590"});
         menu.addAction(QStringLiteral("first"));
         second = menu.addAction(QStringLiteral("second"));
         icon.show();
@@ -335,7 +324,7 @@ protected:
     void typeIn(QWidget* widget) {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        xdotool({"windowfocus", "--sync", windowId(dialog)});
+        tvctest::xdotool({"windowfocus", "--sync", windowId(dialog)});
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000));
         widget->setFocus();
     }
@@ -353,11 +342,11 @@ protected:
 
 TEST_F(IconKeyboardTest, thePointerPassingOverTheIconLeavesTheKeysWithTheDialogTheUserTypesIn) {
     typeIn(user);
-    xdotool({"type", "ali"});
-    xdotool({"mousemove", "--window", dock, "12", "12", "sleep", "0.5", "mousemove", "10", "590"});
-    xdotool({"type", "ce"});
-    xdotool({"key", "Tab"});
-    xdotool({"type", "secret"});
+    tvctest::xdotool({"type", "ali"});
+    tvctest::xdotool({"mousemove", "--window", dock, "12", "12", "sleep", "0.5", "mousemove", "10", "590"});
+    tvctest::xdotool({"type", "ce"});
+    tvctest::xdotool({"key", "Tab"});
+    tvctest::xdotool({"type", "secret"});
     EXPECT_EQ(user->text(), QStringLiteral("alice"));
     EXPECT_EQ(password->text(), QStringLiteral("secret"));
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
@@ -365,17 +354,17 @@ TEST_F(IconKeyboardTest, thePointerPassingOverTheIconLeavesTheKeysWithTheDialogT
 
 TEST_F(IconKeyboardTest, aListClosedWhileThePointerRestsOnTheIconLeavesTheKeysWithItsDialog) {
     typeIn(names);
-    xdotool({"mousemove", "--window", dock, "12", "12"});
+    tvctest::xdotool({"mousemove", "--window", dock, "12", "12"});
     int round = 0;
     for (const char* closing : {"Return", "Escape", "Return", "Escape"}) {
         SCOPED_TRACE(closing);
         const QString typed = QStringLiteral("name%1").arg(++round);
-        xdotool({"key", "F4"});
+        tvctest::xdotool({"key", "F4"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return names->view()->isVisible(); }, 2000)) << "F4 opens the list";
-        xdotool({"key", closing});
+        tvctest::xdotool({"key", closing});
         EXPECT_FALSE(names->view()->isVisible());
-        xdotool({"key", "ctrl+a"});
-        xdotool({"type", typed.toStdString()});
+        tvctest::xdotool({"key", "ctrl+a"});
+        tvctest::xdotool({"type", typed.toStdString()});
         EXPECT_EQ(names->currentText(), typed);
     }
 }
@@ -393,24 +382,24 @@ TEST_F(IconKeyboardTest, aBoxClosedWhileThePointerRestsOnTheIconLeavesTheKeysWit
         QMessageBox::warning(&dialog, QStringLiteral("Tarvex Login"), QStringLiteral("Enter a user name."));
     });
     typeIn(user);
-    xdotool({"mousemove", "--window", dock, "12", "12"});
+    tvctest::xdotool({"mousemove", "--window", dock, "12", "12"});
     // The window manager hands the keyboard back while the program takes in the box's end: which
     // comes first varies, so the box comes and goes a few times.
     for (int round = 1; round <= 5; ++round) {
         const QString typed = QStringLiteral("user%1").arg(round);
         SCOPED_TRACE(typed.toStdString());
         // The box takes the keyboard as it opens, and the second Return closes it.
-        xdotool({"key", "Return", "sleep", "1", "key", "Return", "sleep", "0.3", "key", "ctrl+a"});
+        tvctest::xdotool({"key", "Return", "sleep", "1", "key", "Return", "sleep", "0.3", "key", "ctrl+a"});
         ASSERT_EQ(asked, round);
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
-        xdotool({"type", typed.toStdString()});
+        tvctest::xdotool({"type", typed.toStdString()});
         EXPECT_EQ(user->text(), typed);
     }
 }
 
 TEST_F(IconKeyboardTest, withNoWindowHoldingTheKeysThePointerOnTheIconGivesTheProgramTheFocus) {
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
-    xdotool({"mousemove", "--window", dock, "12", "12"});
+    tvctest::xdotool({"mousemove", "--window", dock, "12", "12"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.count(*icon.dockWindow()) == 1; }, 2000));
     EXPECT_EQ(QApplication::activeWindow(), icon.dockWindow());
 }
@@ -421,17 +410,17 @@ TEST_F(IconKeyboardTest, theTrayMenuTakesItsKeysWhetherADialogHoldsThemOrNot) {
         if (withDialog)
             typeIn(user);
         QSignalSpy chosen(second, &QAction::triggered);
-        xdotool({"mousemove", "--window", dock, "12", "12", "click", "1"});
+        tvctest::xdotool({"mousemove", "--window", dock, "12", "12", "click", "1"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000));
-        xdotool({"key", "Down", "Down", "Return"});
+        tvctest::xdotool({"key", "Down", "Down", "Return"});
         EXPECT_FALSE(menu.isVisible());
         EXPECT_EQ(chosen.count(), 1);
         if (withDialog) {
             // The menu closed with the pointer on the icon: the keys go back to the dialog.
-            xdotool({"type", "bob"});
+            tvctest::xdotool({"type", "bob"});
             EXPECT_EQ(user->text(), QStringLiteral("bob"));
         }
-        xdotool({"mousemove", "10", "590"});
+        tvctest::xdotool({"mousemove", "10", "590"});
     }
 }
 
@@ -446,16 +435,16 @@ TEST(MinimisedDialog, restoredItKeepsTheFocusTheUserLeftInIt) {
     chooser.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
     auto* close = chooser.findChild<QPushButton*>(QStringLiteral("PushButton_Close"));
-    xdotool({"key", "Tab", "Tab"});
+    tvctest::xdotool({"key", "Tab", "Tab"});
     ASSERT_EQ(QApplication::focusWidget(), close);
 
-    xdotool({"windowminimize", "--sync", windowId(chooser)});
+    tvctest::xdotool({"windowminimize", "--sync", windowId(chooser)});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return chooser.isMinimized() && QApplication::activeWindow() == nullptr; }, 5000));
-    xdotool({"windowactivate", "--sync", windowId(chooser)});
+    tvctest::xdotool({"windowactivate", "--sync", windowId(chooser)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
     EXPECT_EQ(QApplication::focusWidget(), close);
-    xdotool({"key", "Return"});
+    tvctest::xdotool({"key", "Return"});
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(chosen.count(), 0);
 }
