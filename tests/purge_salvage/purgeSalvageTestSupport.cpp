@@ -2,6 +2,8 @@
 
 #include "queuePurgeSalvageExceptionItem.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include "tvcTestSupport.h"
@@ -98,6 +100,16 @@ std::list<BFS::tvcDeletedInfo> Workbench::listed(bool includeZeroSize) {
     std::list<BFS::tvcDeletedInfo> files = engine.getDeletedFileList();
     engine.setDoNotShowZeroSize(option);
     return files;
+}
+
+void press(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    box.reject();
 }
 
 } // namespace pstest

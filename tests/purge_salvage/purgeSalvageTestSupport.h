@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QMessageBox;
+
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -73,5 +75,8 @@ public:
     krnPurgeSalvageEngine engine;
     std::unique_ptr<krnPurgeSalvageThread> thread;
 };
+
+// Clicks the box's button with the text; a box without it fails the test and is rejected.
+void press(QMessageBox& box, const QString& text);
 
 } // namespace pstest

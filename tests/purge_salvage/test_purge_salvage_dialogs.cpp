@@ -69,15 +69,7 @@ private:
     vkModal::ScopedAnswer m_answer;
 };
 
-void press(QMessageBox& box, const QString& text) {
-    for (QAbstractButton* button : box.buttons())
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-    box.reject();
-}
+using pstest::press;
 
 template <class W> W* child(QWidget& parent, const char* name) {
     W* widget = parent.findChild<W*>(name);

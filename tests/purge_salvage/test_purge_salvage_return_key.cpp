@@ -29,15 +29,7 @@ namespace {
 using pstest::Workbench;
 using tvctest::returnOn;
 
-void press(QMessageBox& box, const QString& text) {
-    for (QAbstractButton* button : box.buttons())
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    ADD_FAILURE() << "no button " << text.toStdString();
-    box.reject();
-}
+using pstest::press;
 
 QStringList rowNames(frmPurgeSalvageBaseImpl& dialog) {
     QStringList names;
