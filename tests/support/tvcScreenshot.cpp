@@ -15,20 +15,37 @@
 
 namespace tvctest {
 
-void captureWindow(QWidget& window, const QString& folder, const QString& name, std::size_t minimumColours) {
-    if (!window.isVisible())
-        window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200); // no window manager: let the server finish painting
-    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window.winId());
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), window.size());
+namespace {
+
+std::size_t coloursOf(const QPixmap& picture) {
     const QImage image = picture.toImage();
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)
             colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), minimumColours) << "an empty picture";
+    return colours.size();
+}
+
+} // namespace
+
+void captureWindow(QWidget& window, const QString& folder, const QString& name, std::size_t minimumColours) {
+    if (!window.isVisible())
+        window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // No window manager: the server paints a moment after the window is exposed, and later
+    // still on a loaded machine, so the picture is taken again until it shows the window.
+    QPixmap picture;
+    QTest::qWait(200);
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            picture = QGuiApplication::primaryScreen()->grabWindow(window.winId());
+            return !picture.isNull() && picture.size() == window.size() && coloursOf(picture) > minimumColours;
+        },
+        10000);
+    EXPECT_TRUE(painted) << "the window was never painted whole";
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), window.size());
+    EXPECT_GT(coloursOf(picture), minimumColours) << "an empty picture";
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + "/" + name + ".png"));
 }
