@@ -8,9 +8,18 @@ source "$(dirname "$0")/driver.sh"
 j_start
 j_start_tray
 
-# Hands the keyboard to the window, unless a window manager does.
+# Hands the keyboard to the window, unless a window manager does: then waits
+# until it has (the X server's focus, which the tray icon does not change).
 j_by_hand() {
-    [ -n "$J_WM" ] || j_focus "$1"
+    if [ -z "$J_WM" ]; then
+        j_focus "$1"
+    else
+        j_until 5 j_has_keyboard "$1" || j_fail "the window manager did not give the keyboard to window $1"
+    fi
+}
+
+j_has_keyboard() {
+    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$1" ]
 }
 
 # Fails unless the focused field, copied as a person would, holds the text.

@@ -131,13 +131,14 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserIsInThePopupLeavesTheKey
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(1); }, 6000));
     whenItHasTheKeyboard(popup(), true);
     clickMessage(0);
-    ASSERT_EQ(numberField(), QStringLiteral("1 of 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return numberField() == QStringLiteral("1 of 1"); }, 3000)) << "the click shows it";
 
     bobWrites("Where are you?");
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(2); }, 6000));
     QTest::qWait(500);
     tvctest::xdotool({"key", "Down"});
-    EXPECT_EQ(numberField(), QStringLiteral("2 of 2")) << "the list takes the keys where the user left it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return numberField() == QStringLiteral("2 of 2"); }, 3000))
+        << "the list takes the keys where the user left it: " << numberField().toStdString();
     tvctest::xdotool({"key", "alt+r"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return send().isVisible(); }, 3000)) << "Reply from the keyboard does nothing";
 }

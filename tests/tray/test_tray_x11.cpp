@@ -297,6 +297,15 @@ std::string windowId(const QWidget& widget) {
 }
 
 // The icon docked in the tray with a menu of two entries, and a dialog to type in.
+// The text shows what the keys typed once the program has read them, which a loaded machine
+// does later: keys that went elsewhere never show.
+::testing::AssertionResult showsSoon(const std::function<QString()>& shown, const QString& typed) {
+    if (QTest::qWaitFor([&] { return shown() == typed; }, 5000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows \"" << shown().toStdString() << "\", not \"" << typed.toStdString()
+                                         << "\"";
+}
+
 class IconKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -347,8 +356,8 @@ TEST_F(IconKeyboardTest, thePointerPassingOverTheIconLeavesTheKeysWithTheDialogT
     tvctest::xdotool({"type", "ce"});
     tvctest::xdotool({"key", "Tab"});
     tvctest::xdotool({"type", "secret"});
+    EXPECT_TRUE(showsSoon([&] { return password->text(); }, QStringLiteral("secret")));
     EXPECT_EQ(user->text(), QStringLiteral("alice"));
-    EXPECT_EQ(password->text(), QStringLiteral("secret"));
     EXPECT_EQ(QApplication::activeWindow(), &dialog);
 }
 
@@ -362,24 +371,29 @@ TEST_F(IconKeyboardTest, aListClosedWhileThePointerRestsOnTheIconLeavesTheKeysWi
         tvctest::xdotool({"key", "F4"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return names->view()->isVisible(); }, 2000)) << "F4 opens the list";
         tvctest::xdotool({"key", closing});
-        EXPECT_FALSE(names->view()->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !names->view()->isVisible(); }, 3000)) << "the key closes the list";
         tvctest::xdotool({"key", "ctrl+a"});
         tvctest::xdotool({"type", typed.toStdString()});
-        EXPECT_EQ(names->currentText(), typed);
+        EXPECT_TRUE(showsSoon([&] { return names->currentText(); }, typed));
     }
 }
 
 TEST_F(IconKeyboardTest, aBoxClosedWhileThePointerRestsOnTheIconLeavesTheKeysWithItsDialog) {
     if (!underWindowManager)
         GTEST_SKIP() << "without a window manager nothing hands the dialog the keyboard again when its box closes";
-    // Return in the dialog asks its question, as Ok without a user name does.
+    // Return in the dialog asks its question, as Ok without a user name does: a box modal to the
+    // whole program. Shown without a nested event loop, so the test goes on reading events and
+    // watches each step.
     QPushButton* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
     dialog.layout()->addWidget(ok);
     ok->setDefault(true);
-    int asked = 0;
+    QPointer<QMessageBox> box;
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-        ++asked;
-        QMessageBox::warning(&dialog, QStringLiteral("Tarvex Login"), QStringLiteral("Enter a user name."));
+        box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tarvex Login"),
+                              QStringLiteral("Enter a user name."), QMessageBox::Ok, &dialog);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
     });
     typeIn(user);
     tvctest::xdotool({"mousemove", "--window", dock, "12", "12"});
@@ -388,12 +402,18 @@ TEST_F(IconKeyboardTest, aBoxClosedWhileThePointerRestsOnTheIconLeavesTheKeysWit
     for (int round = 1; round <= 5; ++round) {
         const QString typed = QStringLiteral("user%1").arg(round);
         SCOPED_TRACE(typed.toStdString());
-        // The box takes the keyboard as it opens, and the second Return closes it.
-        tvctest::xdotool({"key", "Return", "sleep", "1", "key", "Return", "sleep", "0.3", "key", "ctrl+a"});
-        ASSERT_EQ(asked, round);
-        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
+        tvctest::xdotool({"key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box && QApplication::activeWindow() == box; }, 5000))
+            << "the box opens and takes the keyboard";
+        tvctest::xdotool({"key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000)) << "Return closes the box";
+        // The window manager gives the dialog the keyboard again; the icon under the pointer must
+        // not take it then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 5000))
+            << "the dialog gets the keyboard back";
+        tvctest::xdotool({"key", "ctrl+a"});
         tvctest::xdotool({"type", typed.toStdString()});
-        EXPECT_EQ(user->text(), typed);
+        EXPECT_TRUE(showsSoon([&] { return user->text(); }, typed));
     }
 }
 
@@ -413,12 +433,12 @@ TEST_F(IconKeyboardTest, theTrayMenuTakesItsKeysWhetherADialogHoldsThemOrNot) {
         tvctest::xdotool({"mousemove", "--window", dock, "12", "12", "click", "1"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 2000));
         tvctest::xdotool({"key", "Down", "Down", "Return"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chosen.count() == 1; }, 3000)) << "Return chooses the second item";
         EXPECT_FALSE(menu.isVisible());
-        EXPECT_EQ(chosen.count(), 1);
         if (withDialog) {
             // The menu closed with the pointer on the icon: the keys go back to the dialog.
             tvctest::xdotool({"type", "bob"});
-            EXPECT_EQ(user->text(), QStringLiteral("bob"));
+            EXPECT_TRUE(showsSoon([&] { return user->text(); }, QStringLiteral("bob")));
         }
         tvctest::xdotool({"mousemove", "10", "590"});
     }
@@ -445,7 +465,7 @@ TEST(MinimisedDialog, restoredItKeepsTheFocusTheUserLeftInIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }, 5000));
     EXPECT_EQ(QApplication::focusWidget(), close);
     tvctest::xdotool({"key", "Return"});
-    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000)) << "Return presses Close";
     EXPECT_EQ(chosen.count(), 0);
 }
 
