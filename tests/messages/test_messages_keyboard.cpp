@@ -131,7 +131,8 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserIsInThePopupLeavesTheKey
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(1); }, 6000));
     whenItHasTheKeyboard(popup(), true);
     clickMessage(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return numberField() == QStringLiteral("1 of 1"); }, 3000)) << "the click shows it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return numberField() == QStringLiteral("1 of 1"); }, 3000))
+        << "the click shows it";
 
     bobWrites("Where are you?");
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(2); }, 6000));

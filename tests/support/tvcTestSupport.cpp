@@ -117,19 +117,25 @@ std::optional<std::string> runWithoutProc(const std::function<std::string()>& wo
         ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
         return std::nullopt;
     }
+    constexpr int CannotHide = 97;
+    constexpr int Threw = 98;
     if (child == 0) {
-        constexpr int CannotHide = 97;
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") != 0 ||
             ::access("/proc/self", F_OK) == 0)
             ::_exit(CannotHide);
-        std::string text;
+        // Nothing may leave the child but through _exit: the test would go on in it.
         try {
-            text = work();
-        } catch (const bcpException& e) {
-            text = e.getDescription();
+            std::string text;
+            try {
+                text = work();
+            } catch (const bcpException& e) {
+                text = e.getDescription();
+            }
+            writeFile(said, text);
+        } catch (...) {
+            ::_exit(Threw);
         }
-        writeFile(said, text);
         ::_exit(0);
     }
     int status = 0;
@@ -137,8 +143,12 @@ std::optional<std::string> runWithoutProc(const std::function<std::string()>& wo
         ADD_FAILURE() << "cannot wait for the child: " << std::strerror(errno);
         return std::nullopt;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 97)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == CannotHide)
         return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == Threw) {
+        ADD_FAILURE() << "the work without /proc threw another exception than a bcpException";
+        return std::nullopt;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "the child without /proc ended with status " << status;
         return std::nullopt;
