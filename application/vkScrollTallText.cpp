@@ -45,6 +45,10 @@ void vkScrollTallText(QLabel& label, int windowWidth, int reserved) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     std::unique_ptr<QLayoutItem> replaced(window.layout()->replaceWidget(&label, scroll));
+    if (!replaced) {
+        delete scroll; // a label outside the window's layout has no place to give the part
+        return;
+    }
     scroll->setWidget(&label); // the scroll area owns the label now
     // A child made while its window is being shown stays hidden unless told.
     scroll->show();

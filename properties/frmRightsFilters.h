@@ -20,7 +20,6 @@ public:
 
 public slots:
     virtual void onPushButton_Apply_Clicked() = 0;
-    virtual void onPushButton_Cancel_Clicked() = 0;
     virtual void onPushButton_ClearAll_Clicked() = 0;
     virtual void onPushButton_OK_Clicked() = 0;
     virtual void onPushButton_Remove_Clicked() = 0;

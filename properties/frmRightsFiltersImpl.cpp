@@ -259,11 +259,6 @@ void frmRightsFiltersImpl::onPushButton_Apply_Clicked() {
     });
 }
 
-// Closed, not only hidden: see frmSpaceRestrictionsImpl::onPushButton_Cancel_Clicked.
-void frmRightsFiltersImpl::onPushButton_Cancel_Clicked() {
-    close();
-}
-
 void frmRightsFiltersImpl::markFilterEdited() {
     m_FilterEdited = true;
     setChanged(true);
@@ -283,6 +278,8 @@ void frmRightsFiltersImpl::onPushButton_SetAll_Clicked() {
     markFilterEdited();
 }
 
+// Closed, not only hidden: see frmSpaceRestrictionsImpl::onPushButton_Cancel_Clicked. Cancel
+// and Escape reject the dialog, which closes it as well.
 void frmRightsFiltersImpl::onPushButton_OK_Clicked() {
     if (m_Changed)
         onPushButton_Apply_Clicked();

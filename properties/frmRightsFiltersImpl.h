@@ -52,7 +52,6 @@ public:
 
 public slots:
     void onPushButton_Apply_Clicked() override;
-    void onPushButton_Cancel_Clicked() override;
     void onPushButton_ClearAll_Clicked() override;
     void onPushButton_OK_Clicked() override;
     void onPushButton_Remove_Clicked() override;

@@ -245,11 +245,9 @@ void checkCombos(QWidget& window, const std::vector<std::pair<const char*, std::
         // and the pointer resting on it shows it whole.
         if (shown.width() > list->viewport()->width()) {
             EXPECT_EQ(popup.width(), screen.width()) << "the item is cut off in the list";
-            QToolTip::hideText();
-            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 1, shown.center().y()));
-            QTest::mouseMove(list->viewport(), QPoint(shown.left() + 40, shown.center().y()));
-            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000)) << "no tool tip";
-            EXPECT_EQ(tvctest::shownToolTip().toStdString(), box->itemText(index).toStdString());
+            EXPECT_EQ(
+                tvctest::hoverToolTip(list->viewport(), QPoint(shown.left() + 40, shown.center().y())).toStdString(),
+                box->itemText(index).toStdString());
         }
         EXPECT_GE(shown.width(), list->fontMetrics().horizontalAdvance(box->itemText(index)));
         QTest::qWait(200);

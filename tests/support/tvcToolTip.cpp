@@ -8,12 +8,16 @@
 
 namespace tvctest {
 
+namespace {
+
 QString shownToolTip() {
     QString text = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
     text.remove(QLatin1Char('\n'));
     text.remove(QChar::LineSeparator);
     return text;
 }
+
+} // namespace
 
 QString hoverToolTip(QWidget* widget, QPoint point, int wait) {
     QToolTip::hideText();

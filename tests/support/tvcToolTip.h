@@ -7,12 +7,9 @@ class QWidget;
 
 namespace tvctest {
 
-// The text of the tool tip shown now, as plain text, its line breaks left out.
-QString shownToolTip();
-
 // The tool tip a person sees who brings the pointer from the corner of the window to the point
-// of the widget and rests it there (shownToolTip); empty when none shows within wait ms. The tool
-// tip stays shown.
+// of the widget and rests it there, as plain text, its line breaks left out; empty when none
+// shows within wait ms. The tool tip stays shown.
 QString hoverToolTip(QWidget* widget, QPoint point, int wait = 3000);
 
 } // namespace tvctest
