@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qStringPrinter.h"
 #include "simnetFixture.h"
 #include "vkModal.h"
 
@@ -8,11 +9,6 @@
 
 #include <ostream>
 #include <string>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tvctest {
 

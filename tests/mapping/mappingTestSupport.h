@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qStringPrinter.h"
 #include "simnetFixture.h"
 #include "tvcTestSupport.h"
 #include "vkModal.h"
@@ -13,10 +14,6 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tvctest {
 

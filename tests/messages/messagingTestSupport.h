@@ -1,6 +1,7 @@
 #pragma once
 
 #include "absConnection.h"
+#include "qStringPrinter.h"
 #include "simnetFixture.h"
 #include "vkModal.h"
 
@@ -10,10 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tvctest {
 

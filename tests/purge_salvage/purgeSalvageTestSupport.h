@@ -4,6 +4,7 @@
 #include "deletedFilesNetwork.h"
 #include "krnPurgeSalvageEngine.h"
 #include "krnPurgeSalvageThread.h"
+#include "qStringPrinter.h"
 #include "simnetFixture.h"
 
 #include <QString>
@@ -16,11 +17,6 @@ class QMessageBox;
 #include <string>
 #include <utility>
 #include <vector>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pstest {
 

@@ -4,6 +4,7 @@
 #include "frmConfigurationImpl.h"
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
+#include "qStringPrinter.h"
 #include "returnKey.h"
 #include "settingsWorkstation.h"
 #include "vkModal.h"
@@ -19,11 +20,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // with a real system tray (Debian's trayer), both private to this program.
 #include "TrayIconFreeDesktop.h"
 #include "frmSelectDirectoryImpl.h"
+#include "qStringPrinter.h"
 #include "trayTestSupport.h"
 #include "tvcGNOMELauncher.h"
 #include "tvcTrayIcon.h"
@@ -30,10 +31,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace std::chrono_literals;
 namespace x11 = tvctest::x11;

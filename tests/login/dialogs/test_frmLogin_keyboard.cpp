@@ -3,6 +3,7 @@
 // focus is decides what Return does, and what the user types is what the
 // login uses.
 #include "loginDialogTestSupport.h"
+#include "qStringPrinter.h"
 
 #include "absLoginHistoryEntry.h"
 #include "absLoginObject.h"
@@ -28,10 +29,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using tvctest::LoginDialogFixture;
 

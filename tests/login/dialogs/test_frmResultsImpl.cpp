@@ -1,6 +1,7 @@
 // The results window against the simulated network, the client's real wrapper
 // scripts and run-scripts tool, and real System V semaphores.
 #include "frmResultsImpl.h"
+#include "qStringPrinter.h"
 
 #include "ClientInstallation.h"
 #include "SimpleConsole.h"
@@ -29,10 +30,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using tvctest::readFile;
 using tvctest::ScopedEnv;

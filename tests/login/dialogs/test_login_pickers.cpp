@@ -12,6 +12,7 @@
 #include "krnLoginEngine.h"
 #include "krnOptionsEngine.h"
 #include "loginDialogTestSupport.h"
+#include "qStringPrinter.h"
 #include "returnKey.h"
 #include "simnetFixture.h"
 #include "slapdFixture.h"
@@ -35,10 +36,6 @@
 #include <vector>
 
 using tvctest::ScopedEnv;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
