@@ -529,7 +529,7 @@ TEST(PurgeSalvageDrain, theProgressBoxClosesSoonAfterTheWorkerEndsOverSixThousan
     dialog.show();
     ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
     const Clock::time_point started = Clock::now();
-    child<QPushButton>(dialog, "PushButton_All")->click();
+    QTest::mouseClick(child<QPushButton>(dialog, "PushButton_All"), Qt::LeftButton);
     watch.stop();
     EXPECT_EQ(user.progressRuns, 1);
     EXPECT_EQ(left(), 0);
@@ -693,12 +693,8 @@ TEST(ProgressDialog, aLongProgressTextIsShownWhole) {
         SCOPED_TRACE(text);
         progress.setProgressText(text);
         // Under a window manager the box takes its new size a moment later.
-        Painted shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
-        for (int waited = 0; !shown.fits && waited < 100; ++waited) {
-            QTest::qWait(10);
-            shown = painted(*child<QLabel>(progress, "textLabel_purgefile"));
-        }
-        EXPECT_TRUE(shown.fits);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return painted(*child<QLabel>(progress, "textLabel_purgefile")).fits; }, 1000));
         EXPECT_TRUE(progress.screen()->availableGeometry().contains(progress.frameGeometry()));
     }
     progress.close();

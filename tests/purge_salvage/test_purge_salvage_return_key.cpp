@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -224,8 +222,7 @@ TEST_P(FocusAfterRun, returnAfterTheRunDoesNothingMore) {
     ASSERT_EQ(QApplication::focusWidget(), list);
     type(Qt::Key_Home);
     c.press(*dialog);
-    for (int waited = 0; runs == 0 && waited < 100; ++waited)
-        QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs != 0; }, 2000));
     ASSERT_EQ(runs, 1);
     EXPECT_EQ(boxes, c.salvage ? 0 : 1);
     const long long deleted = bench.net.store().scalar("SELECT COUNT(*) FROM deleted_files").integer();
@@ -277,35 +274,6 @@ const AfterRunCase afterRunCases[] = {
 INSTANTIATE_TEST_SUITE_P(PurgeSalvage, FocusAfterRun, ::testing::ValuesIn(afterRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Another process writing to the network: it holds the write lock from its start
-// until release(), and whoever writes meanwhile waits for it.
-class OtherWriter {
-public:
-    explicit OtherWriter(simnet::Store& store)
-        : m_thread([this, &store] {
-              store.transaction([this] {
-                  m_holding.set_value();
-                  m_release.get_future().wait();
-              });
-          }) {
-        m_holding.get_future().wait();
-    }
-    ~OtherWriter() { release(); }
-    OtherWriter(const OtherWriter&) = delete;
-    OtherWriter& operator=(const OtherWriter&) = delete;
-
-    void release() {
-        if (!m_thread.joinable())
-            return;
-        m_release.set_value();
-        m_thread.join();
-    }
-
-private:
-    std::promise<void> m_holding, m_release;
-    std::thread m_thread;
-};
-
 // The key that presses the focused Cancel of the progress box cancels the run: the
 // worker stops before its next file and leaves the rest deleted. Another process
 // writing to the network holds the worker at its first file until the key is pressed.
@@ -329,8 +297,9 @@ TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
     ASSERT_EQ(dialog.getListView()->topLevelItemCount(), Files);
     QStringList clicked, questions;
     bool stayedOpen = false, cancelGreyed = false;
-    std::optional<OtherWriter> writer;
-    writer.emplace(bench.net.store());
+    // Another process writing to the network holds the worker at its first file until the key.
+    std::optional<tvctest::LockHolder> writer;
+    writer.emplace(bench.net.databasePath(), tvctest::LockHolder::WriteLock);
     vkModal::ScopedAnswer answer([&](QDialog& asked) {
         if (auto* progress = dynamic_cast<frmPurgeFileImpl*>(&asked)) {
             EXPECT_TRUE(tvctest::activate(*progress));
@@ -349,7 +318,7 @@ TEST_P(ProgressCancelKey, theFocusedCancelTakesTheKeyAndTheRunStops) {
         questions << box->text();
         press(*box, "&Yes");
     });
-    dialog.findChild<QPushButton*>("PushButton_All")->click();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("PushButton_All"), Qt::LeftButton);
     writer.reset();
     // Escape cancels through the box itself, pressing no button.
     EXPECT_EQ(clicked, GetParam().key == Qt::Key_Escape ? QStringList{} : QStringList{"PushButton_Cancel"});
@@ -396,22 +365,20 @@ TEST_P(RenameShownAgain, startsInTheNameBoxAndTakesTheNewName) {
             return; // the progress box
         ++shown;
         ASSERT_TRUE(tvctest::activate(*rename));
-        QWidget* focus = QApplication::focusWidget();
-        startFocus << (focus != nullptr ? focus->objectName() : QString());
+        startFocus << QString::fromStdString(tvctest::focusName());
         if (shown == 1) {
             GetParam().skip(*rename);
         } else {
             // Whatever the box held is replaced by what the user types, then Return.
             type(Qt::Key_A, Qt::ControlModifier);
-            for (const QChar c : QStringLiteral("kept.txt"))
-                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept.txt"));
             type(Qt::Key_Return);
         }
         if (rename->isVisible())
             rename->done(frmNewFileNameImpl::ResultAbort);
     });
     dialog.show();
-    dialog.findChild<QPushButton*>("PushButton_All")->click();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("PushButton_All"), Qt::LeftButton);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(startFocus, (QStringList{"lineEdit_FileName", "lineEdit_FileName"}));
     EXPECT_EQ(tvctest::readFile(bench.volumeFile("docs/a.txt")), "live a");

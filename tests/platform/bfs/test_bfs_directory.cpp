@@ -2316,12 +2316,10 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
 
         EXPECT_EQ(listedWithoutWaiting(net, dir), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
         for (const BFS::tvcDeletedInfo& file : files) {
-            std::string refusal;
-            try {
-                dir.PurgeDeletedFile(file);
-            } catch (const bcpException& e) {
-                refusal = e.getDescription();
-                EXPECT_EQ(e.getCode() & 0xFFFF, BFS::IO_FAILURE);
+            int code = 0;
+            const std::string refusal = refusalOf([&] { dir.PurgeDeletedFile(file); }, &code);
+            if (!refusal.empty()) {
+                EXPECT_EQ(code, BFS::IO_FAILURE);
             }
             if (c.refused) {
                 EXPECT_NE(refusal.find("Cannot mark the purge of " + file.getFileName()), std::string::npos) << refusal;

@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -917,7 +916,7 @@ int inChildAs(uid_t user, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) {
         int status = 98;
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0) {
+        if (tvctest::becomeUser(user)) {
             try {
                 status = body();
             } catch (...) {
