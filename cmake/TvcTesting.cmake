@@ -34,15 +34,22 @@ function(tvc_add_test name)
     endif()
 endfunction()
 
-# tvc_add_test_variant(<name> <test> ENVIRONMENT <VAR=value...>)
+# tvc_add_test_variant(<name> <test> [ARGS <arguments...>] ENVIRONMENT <VAR=value...>)
 #
-# Runs the executable of a test made by tvc_add_test (not a GUI or x11 one) once more, as the
-# ctest test <name>, with these variables set as well: for code that takes another way where
-# one of them is set.
+# Runs the executable of a test made by tvc_add_test (not through a WRAPPER) once more, as the
+# ctest test <name>, with these arguments and variables as well: for code that takes another way
+# where one of them is set. The variant has the test's environment, labels and X display lock.
 function(tvc_add_test_variant name test)
-    cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
-    add_test(NAME ${name} COMMAND ${test})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "TVC_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}"
-        TIMEOUT 300)
+    cmake_parse_arguments(T "" "" "ARGS;ENVIRONMENT" ${ARGN})
+    add_test(NAME ${name} COMMAND ${test} ${T_ARGS})
+    get_test_property(${test} ENVIRONMENT env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};${T_ENVIRONMENT}" TIMEOUT 300)
+    get_test_property(${test} LABELS labels)
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+    get_test_property(${test} RESOURCE_LOCK lock)
+    if(lock)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${lock}")
+    endif()
 endfunction()

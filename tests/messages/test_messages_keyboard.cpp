@@ -149,9 +149,7 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserIsInThePopupLeavesTheKey
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     tvctest::XServer display("1280x1024x24");
-    std::unique_ptr<tvctest::WindowManager> manager;
-    if (const char* name = std::getenv("TVC_TEST_WINDOW_MANAGER"); name != nullptr && std::string(name) == "openbox")
-        manager = std::make_unique<tvctest::WindowManager>(display);
+    const std::unique_ptr<tvctest::WindowManager> manager = tvctest::WindowManager::whenAsked(display);
     underWindowManager = manager != nullptr;
     server = &display;
     setenv("DISPLAY", display.name().c_str(), 1);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -196,6 +197,13 @@ WindowManager::WindowManager(const XServer& server) {
 }
 
 WindowManager::~WindowManager() = default;
+
+std::unique_ptr<WindowManager> WindowManager::whenAsked(const XServer& server) {
+    const char* name = std::getenv("TVC_TEST_WINDOW_MANAGER");
+    if (name == nullptr || std::string(name) != "openbox")
+        return nullptr;
+    return std::make_unique<WindowManager>(server);
+}
 
 namespace x11 {
 

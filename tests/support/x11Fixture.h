@@ -102,6 +102,10 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // The window manager the test's run asks for (TVC_TEST_WINDOW_MANAGER=openbox), started on
+    // the server; none when it asks for none.
+    static std::unique_ptr<WindowManager> whenAsked(const XServer& server);
+
 private:
     TempDir m_settings;
     std::unique_ptr<ChildProcess> m_openbox;

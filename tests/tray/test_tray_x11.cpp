@@ -472,9 +472,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     tvctest::XServer display;
     // The keyboard's tests run once more under a window manager, which moves the focus between windows.
-    std::unique_ptr<tvctest::WindowManager> manager;
-    if (const char* name = std::getenv("TVC_TEST_WINDOW_MANAGER"); name != nullptr && std::string(name) == "openbox")
-        manager = std::make_unique<tvctest::WindowManager>(display);
+    const std::unique_ptr<tvctest::WindowManager> manager = tvctest::WindowManager::whenAsked(display);
     underWindowManager = manager != nullptr;
     tvctest::TrayHost tray(display);
     server = &display;
