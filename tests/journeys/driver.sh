@@ -13,7 +13,7 @@
 # unprivileged user (the X server and the tray host stay with the caller).
 # With JOURNEY_WM=openbox Debian's openbox manages the display (its stock
 # settings: a window that is mapped takes the focus), for the steps where the
-# focus between windows matters; a journey can also call j_start_wm itself.
+# focus between windows matters.
 
 set -euo pipefail
 
@@ -181,7 +181,7 @@ j_has_tray() {
 }
 
 # Debian's openbox on the journey's display, with no settings of the user's: waits
-# until it owns the screen's window-manager selection.
+# until it manages the screen (it names its check window on the root once it does).
 j_start_wm() {
     mkdir -p "$J_TMP/openbox"
     XDG_CONFIG_HOME="$J_TMP/openbox" XDG_CACHE_HOME="$J_TMP/openbox" \
@@ -192,7 +192,7 @@ j_start_wm() {
 }
 
 j_has_wm() {
-    "$J_BUILD/tests/journeys/journey_selection_owner" WM_S0 > /dev/null 2>&1
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
 }
 
 # A fresh workstation: the client's installation of this build, the sample
