@@ -1,10 +1,10 @@
-#include "../bfs/bfsTestHelpers.h"
 #include "BCP.h"
 #include "QDS.h"
 #include "bcpMessanger2.h"
 #include "bcpTestHelpers.h"
 #include "qdsContext.h"
 #include "simnetFixture.h"
+#include "stoppedProcess.h"
 #include "tvcBusyWait.h"
 #include "tvcDirectory.h"
 #include "tvcFile.h"
@@ -540,7 +540,7 @@ TEST(CheckedChanges, whatAnotherProcessChangesBetweenACallsCheckAndItsChangeHold
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tvctest::SimNet net;
-        const pid_t child = bfstest::runUntilStopped([&] {
+        const pid_t child = tvctest::runUntilStopped([&] {
             if (c.before)
                 c.before();
             ::setenv("TVC_STOP_AT", c.stopAt, 1);
@@ -553,7 +553,7 @@ TEST(CheckedChanges, whatAnotherProcessChangesBetweenACallsCheckAndItsChangeHold
             tvctest::GiveUpAtOnce hook;
             taken = codeOf([&] { c.meanwhile(net.store()); }) == 0;
         }
-        const int status = bfstest::resumeStopped(child);
+        const int status = tvctest::resumeStopped(child);
         ASSERT_TRUE(status == 0 || status == 2) << status;
         const bool went = status == 0;
         if (c.holds)
