@@ -265,9 +265,9 @@ TEST(MessageBox, aTextTallerThanTheScreenScrollsAndTheButtonsStayOnTheScreen) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width()));
                 EXPECT_EQ(scroll->verticalScrollBar()->maximum(), label->height() - scroll->viewport()->height());
             }
-            QWidget* focus = dialog.focusWidget();
-            ASSERT_NE(focus, nullptr);
-            EXPECT_EQ(static_cast<QPushButton*>(focus)->text(), "&No");
+            auto* focus = qobject_cast<QPushButton*>(dialog.focusWidget());
+            ASSERT_NE(focus, nullptr) << "no button has the focus";
+            EXPECT_EQ(focus->text(), "&No");
             QTest::keyClick(focus, Qt::Key_Return);
         });
         vkMessageBox box(QMessageBox::Question, "Tarvex Services", text);

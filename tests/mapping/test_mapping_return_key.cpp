@@ -162,9 +162,12 @@ const KeyCase keyCases[] = {
          ASSERT_TRUE(dialog.findChild<QPushButton*>("PushButton_KillAll")->isDefault());
          auto* list = dialog.findChild<QTreeWidget*>("ListView_Processes");
          ASSERT_EQ(list->topLevelItemCount(), 2);
-         for (int row = 0; row < 2; ++row)
-             list->topLevelItem(row)->setSelected(list->topLevelItem(row)->text(1) == QString::number(first.pid()));
          ASSERT_TRUE(tvctest::activate(dialog));
+         // The row of the first process, chosen by a click on it.
+         const QList<QTreeWidgetItem*> rows = list->findItems(QString::number(first.pid()), Qt::MatchExactly, 1);
+         ASSERT_EQ(rows.size(), 1);
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+         ASSERT_EQ(list->selectedItems(), rows);
          KeyedBoxes boxes({"&OK"});
          EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Kill")), QStringList{"PushButton_Kill"});
          EXPECT_TRUE(first.waitKilled());
@@ -189,9 +192,12 @@ const KeyCase keyCases[] = {
          frmProcessListImpl& dialog = *s.engine.getProcessListForm();
          auto* list = dialog.findChild<QTreeWidget*>("ListView_Processes");
          ASSERT_EQ(list->topLevelItemCount(), 2);
-         for (int row = 0; row < 2; ++row)
-             list->topLevelItem(row)->setSelected(list->topLevelItem(row)->text(1) == QString::number(first.pid()));
          ASSERT_TRUE(tvctest::activate(dialog));
+         // The row of the first process, chosen by a click on it.
+         const QList<QTreeWidgetItem*> rows = list->findItems(QString::number(first.pid()), Qt::MatchExactly, 1);
+         ASSERT_EQ(rows.size(), 1);
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
+         ASSERT_EQ(list->selectedItems(), rows);
          KeyedBoxes boxes({"&OK"});
          EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Kill")), QStringList{"PushButton_Kill"});
          EXPECT_TRUE(first.waitKilled());

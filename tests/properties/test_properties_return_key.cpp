@@ -91,7 +91,8 @@ TEST(RightsDialogReturnKey, setAllOrClearAllPressedAgainByReturnPressesNoOtherBu
     const Case cases[] = {
         {"PushButton_SetAll",
          [](frmRightsFiltersImpl* d) {
-             child<vkSemaphoreCheckBox>(d, "vkSemaphoreCheckBox_Write")->checkBox()->click();
+             QCheckBox* write = child<vkSemaphoreCheckBox>(d, "vkSemaphoreCheckBox_Write")->checkBox();
+             QTest::mouseClick(write, Qt::LeftButton, {}, QPoint(8, write->height() / 2));
          }},
         {"PushButton_ClearAll", [](frmRightsFiltersImpl*) {}},
     };

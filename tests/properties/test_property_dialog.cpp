@@ -386,9 +386,12 @@ TEST(PropertyDialogAttributes, applyOnAnEntryRemovedMeanwhileNamesItWithoutATrai
         std::filesystem::remove_all(station.net().volumeRoot("FS1", "DATA") + "/" +
                                     std::string(c.entryPath).substr(std::string("DATA:").size()));
         auto* box = child<QCheckBox>(dialog, c.box);
+        // The page of the box, chosen by a click on its tab.
+        auto* tabs = dialog->findChild<QTabWidget*>("TabWidget_Main");
         for (QWidget* page : {dialog->getFilePage(), dialog->getFolderPage()})
-            if (page->isAncestorOf(box))
-                dialog->findChild<QTabWidget*>("TabWidget_Main")->setCurrentWidget(page);
+            if (page->isAncestorOf(box) && tabs->indexOf(page) >= 0)
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                                  tabs->tabBar()->tabRect(tabs->indexOf(page)).center());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         ASSERT_TRUE(box->isChecked());
         tvctest::ErrorDialogWatch errors;

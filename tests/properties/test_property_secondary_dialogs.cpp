@@ -560,7 +560,8 @@ TEST_F(SpaceRestrictionTest, shownAgainAfterItWasLeftItStartsAfresh) {
         EXPECT_EQ(stored().isFullyLimited(), stores);
         EXPECT_TRUE(radio(stores ? "radioButton_FullR" : "radioButton_NoR")->isChecked());
         if (stores) {
-            radio("radioButton_NoR")->click();
+            QRadioButton* none = radio("radioButton_NoR");
+            QTest::mouseClick(none, Qt::LeftButton, {}, QPoint(6, none->height() / 2));
             ok();
             openRestrictions();
         }
@@ -590,8 +591,9 @@ TEST_F(RightsFiltersTest, shownAgainAfterItWasLeftItStartsAfresh) {
         EXPECT_EQ(tvctest::focusName(), first);
         EXPECT_EQ(box("vkSemaphoreCheckBox_Erase")->isChecked(), !stores);
         if (stores) {
-            box("vkSemaphoreCheckBox_Erase")->checkBox()->click();
-            button("PushButton_Apply")->click();
+            QCheckBox* again = box("vkSemaphoreCheckBox_Erase")->checkBox();
+            QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(8, again->height() / 2));
+            QTest::mouseClick(button("PushButton_Apply"), Qt::LeftButton);
         }
     }
 }
