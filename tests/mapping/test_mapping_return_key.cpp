@@ -35,6 +35,17 @@ using tvctest::KeyedBoxes;
 using tvctest::MappingWorkstation;
 using tvctest::returnOn;
 
+// Chooses the row of the process in the process list by a click on it, as a person does.
+::testing::AssertionResult clickProcessRow(QTreeWidget& list, pid_t process) {
+    const QList<QTreeWidgetItem*> rows = list.findItems(QString::number(process), Qt::MatchExactly, 1);
+    if (rows.size() != 1)
+        return ::testing::AssertionFailure() << rows.size() << " rows name the process " << process;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(rows.front()).center());
+    if (list.selectedItems() != rows)
+        return ::testing::AssertionFailure() << "the click did not choose the row of the process " << process;
+    return ::testing::AssertionSuccess();
+}
+
 class Scene {
 public:
     Scene() { station.loginAlice(); }
@@ -163,11 +174,7 @@ const KeyCase keyCases[] = {
          auto* list = dialog.findChild<QTreeWidget*>("ListView_Processes");
          ASSERT_EQ(list->topLevelItemCount(), 2);
          ASSERT_TRUE(tvctest::activate(dialog));
-         // The row of the first process, chosen by a click on it.
-         const QList<QTreeWidgetItem*> rows = list->findItems(QString::number(first.pid()), Qt::MatchExactly, 1);
-         ASSERT_EQ(rows.size(), 1);
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
-         ASSERT_EQ(list->selectedItems(), rows);
+         ASSERT_TRUE(clickProcessRow(*list, first.pid()));
          KeyedBoxes boxes({"&OK"});
          EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Kill")), QStringList{"PushButton_Kill"});
          EXPECT_TRUE(first.waitKilled());
@@ -193,11 +200,7 @@ const KeyCase keyCases[] = {
          auto* list = dialog.findChild<QTreeWidget*>("ListView_Processes");
          ASSERT_EQ(list->topLevelItemCount(), 2);
          ASSERT_TRUE(tvctest::activate(dialog));
-         // The row of the first process, chosen by a click on it.
-         const QList<QTreeWidgetItem*> rows = list->findItems(QString::number(first.pid()), Qt::MatchExactly, 1);
-         ASSERT_EQ(rows.size(), 1);
-         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.front()).center());
-         ASSERT_EQ(list->selectedItems(), rows);
+         ASSERT_TRUE(clickProcessRow(*list, first.pid()));
          KeyedBoxes boxes({"&OK"});
          EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Kill")), QStringList{"PushButton_Kill"});
          EXPECT_TRUE(first.waitKilled());
