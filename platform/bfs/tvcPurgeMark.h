@@ -71,13 +71,17 @@ public:
             m_said = false;
     }
 
-    // What a mark says: a deleted file's id, or nothing (cleared); none for what is no mark.
+    // What a mark says: a deleted file's id, or nothing (cleared); none for what is no mark. A
+    // mark is cleared by its first byte alone (clear() writes no other), so what follows that
+    // byte is what the id said before, and says nothing any more.
     static std::optional<std::optional<std::int64_t>> parse(const std::string& text) {
-        const std::string::size_type end = std::min(text.find('\0'), text.size());
-        if (text.size() > kPurgeMarkSize || text.find_first_not_of('\0', end) != std::string::npos)
+        if (text.size() > kPurgeMarkSize)
             return std::nullopt;
-        if (end == 0)
+        if (text.empty() || text.front() == '\0')
             return std::optional<std::int64_t>();
+        const std::string::size_type end = std::min(text.find('\0'), text.size());
+        if (text.find_first_not_of('\0', end) != std::string::npos)
+            return std::nullopt;
         const std::optional<std::int64_t> id = parseId(text.substr(0, end));
         if (!id)
             return std::nullopt;

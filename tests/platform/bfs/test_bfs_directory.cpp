@@ -26,6 +26,7 @@
 #include <pwd.h>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -2331,6 +2332,144 @@ TEST(BfsDirectoryPurge, whatIsNoPurgesMarkIsLeftAloneAndTakesNoLock) {
         EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
         EXPECT_EQ(listedWithoutWaiting(net, dir), c.refused ? namesOf(files) : std::vector<std::string>{});
         EXPECT_TRUE(exists(planted));
+    }
+}
+
+// The opens of a folder itself, by any process, counted from the object's making on (inotify).
+class FolderOpens {
+public:
+    explicit FolderOpens(const std::string& folder) : m_notes(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_notes >= 0)
+            m_watch = ::inotify_add_watch(m_notes, folder.c_str(), IN_OPEN | IN_ONLYDIR);
+    }
+    ~FolderOpens() {
+        if (m_notes >= 0)
+            ::close(m_notes);
+    }
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+
+    bool watching() const { return m_watch >= 0; }
+    // The opens since the last question.
+    int taken() {
+        int opens = 0;
+        alignas(inotify_event) char notes[4096];
+        for (ssize_t n; (n = ::read(m_notes, notes, sizeof notes)) > 0;)
+            for (const char* at = notes; at < notes + n;) {
+                inotify_event event{};
+                std::memcpy(&event, at, sizeof event);
+                // The folder's own open has no name; a file opened in it has its name.
+                if ((event.mask & IN_OPEN) && event.len == 0)
+                    ++opens;
+                at += sizeof event + event.len;
+            }
+        return opens;
+    }
+
+private:
+    int m_notes;
+    int m_watch = -1;
+};
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(::waitpid(child, nullptr, 0), child);
+    return child;
+}
+
+// Lists the deleted files of the folder twice, as two calls of a program do; then, the folder of
+// the marks taken as clean, two more listings do not look at it.
+void expectListingsLeaveTheMarksFolderClean(BFS::tvcDirectory& dir, const std::string& purging) {
+    FolderOpens opens(purging);
+    ASSERT_TRUE(opens.watching());
+    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+    EXPECT_EQ(folderNames(purging), std::vector<std::string>{});
+    opens.taken();
+    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
+    EXPECT_EQ(opens.taken(), 0) << "the folder of the marks is still read on every call";
+}
+
+// A mark is cleared by its first byte alone, so what an ended process left cleared still holds
+// the other digits of the id it said: it says nothing, whatever the id had of digits. The next
+// listing removes it, and the folder of the marks is taken as clean again.
+TEST(BfsDirectoryPurgeKilled, aClearedMarkOfAnEndedProcessIsRemovedByTheNextListing) {
+    for (const long long id : {7LL, 13LL, 123456789012LL}) {
+        SCOPED_TRACE("the mark of " + std::to_string(id) + ", cleared");
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::string purging = net.store().salvageRoot("FS1", "DATA") + "/purging";
+        std::filesystem::create_directories(purging);
+        std::string cleared = std::to_string(id);
+        cleared[0] = '\0';
+        cleared.resize(24, '\0');
+        const std::string mark = purging + "/p" + std::to_string(endedProcess()) + "-0";
+        tvctest::writeFile(mark, cleared);
+
+        expectListingsLeaveTheMarksFolderClean(dir, purging);
+        EXPECT_FALSE(exists(mark));
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+    }
+}
+
+// A purge refused once its mark was said (the right taken from alice meanwhile) clears its mark;
+// its process, killed after, leaves the cleared mark behind. The next listing removes it, whatever
+// the id of the deleted file had of digits, and the deleted file stays with its bytes.
+TEST(BfsDirectoryPurgeKilled, theClearedMarkOfARefusedPurgeIsRemovedOnceItsProcessIsKilled) {
+    const auto erase = static_cast<long long>(absRights::Erase);
+    for (const long long id : {7LL, 13LL, 123456789012LL}) {
+        SCOPED_TRACE("the deleted file " + std::to_string(id));
+        tvctest::SimNet net(kSalesTeamNetwork);
+        // The network's one deleted file, given the id of the case, its kept bytes with it.
+        const long long made = net.store().scalar("SELECT id FROM deleted_files").integer();
+        net.store().exec("UPDATE deleted_files SET id = ?2 WHERE id = ?1", {made, id});
+        const std::string kept = net.store().salvagePath("FS1", "DATA", id);
+        std::filesystem::rename(net.store().salvagePath("FS1", "DATA", made), kept);
+        AliceOfSales connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:sales", 0);
+        const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+        ASSERT_EQ(record.getSequence(), id);
+        const std::string purging = net.store().salvageRoot("FS1", "DATA") + "/purging";
+
+        ChildAtStops child([&] {
+            AliceOfSales own;
+            BFS::tvcDirectory calls(own);
+            calls.AllocateTemporary("DATA:sales", 0);
+            ::setenv("TVC_STOP_AT", "purge-marked", 1);
+            // Refused: it stops again, to be killed there.
+            if (codeOf([&] { calls.PurgeDeletedFile(record); }) != BFS::NO_RIGHTS)
+                ::_exit(3);
+            ::raise(SIGSTOP);
+        });
+        ASSERT_TRUE(child.stopped()) << "the purge did not say its mark: status " << child.status();
+        {
+            tvctest::GiveUpAtOnce hook;
+            ASSERT_EQ(codeOf([&] {
+                          net.store().exec("UPDATE trustees SET rights = rights & ~?1 WHERE path = 'sales'", {erase});
+                      }),
+                      0);
+        }
+        child.resume();
+        ASSERT_TRUE(child.stopped()) << "the purge was not refused: status " << child.status();
+        const std::vector<std::string> marks = folderNames(purging);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(tvctest::readFile(purging + "/" + marks.front()).substr(0, 1), std::string(1, '\0'))
+            << "the refused purge's mark is still said";
+        child.kill();
+
+        expectListingsLeaveTheMarksFolderClean(dir, purging);
+        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), std::vector<std::string>{"old-report.txt"});
+        EXPECT_EQ(tvctest::readFile(kept), "An outdated report");
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
     }
 }
 
