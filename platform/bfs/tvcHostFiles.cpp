@@ -104,6 +104,10 @@ bool nameUnnamedFile(int fd, int folder, const std::string& name) {
     return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+bool unnamedFileNameable(int fd) {
+    return ::faccessat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK, 0) == 0;
+}
+
 std::optional<std::vector<std::string>> namesBelowVolume(const std::string& path) {
     std::vector<std::string> names;
     std::string::size_type start = 0;

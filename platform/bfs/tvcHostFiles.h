@@ -78,6 +78,9 @@ bool unnamedFilesAllowed();
 // Gives the file without a name open as fd the name in the folder; false with errno set (EEXIST
 // when the name is taken).
 bool nameUnnamedFile(int fd, int folder, const std::string& name);
+// Whether the file without a name open as fd can be named now: /proc/self/fd may be there and
+// still hold none of the process's files (an empty folder mounted over it).
+bool unnamedFileNameable(int fd);
 
 // The names of a volume-relative path ("docs/a.txt"); none for a path that could lead
 // anywhere but below the volume's folder: empty, from the root, or with a name "." or "..".

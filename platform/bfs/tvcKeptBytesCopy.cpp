@@ -39,6 +39,12 @@ KeptBytes copyKeptBytes(const std::string& from, int folder, const std::string& 
         out = Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
     else
         errno = EOPNOTSUPP;
+    // One this process could not name once it is whole is made under a name instead: asked
+    // before the journal names it, which a second copy would have to say again.
+    if (out && !unnamedFileNameable(out.get())) {
+        out.reset();
+        errno = EOPNOTSUPP;
+    }
     std::string named;
     if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         const std::string first = copyNameFor(deletedId);

@@ -109,7 +109,12 @@ bool becomeUser(uid_t user) {
     return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0;
 }
 
-std::optional<std::string> runWithoutProc(const std::function<std::string()>& work) {
+namespace {
+
+// Runs work in a child process made by fork once hide() has hidden what the child is not to see
+// (what: the child, for the failures); nothing when hide() cannot hide it here.
+std::optional<std::string> runHiding(const std::function<bool()>& hide, const std::string& what,
+                                     const std::function<std::string()>& work) {
     const TempDir dir;
     const std::string said = dir.file("said");
     const pid_t child = ::fork();
@@ -120,9 +125,7 @@ std::optional<std::string> runWithoutProc(const std::function<std::string()>& wo
     constexpr int CannotHide = 97;
     constexpr int Threw = 98;
     if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") != 0 ||
-            ::access("/proc/self", F_OK) == 0)
+        if (!hide())
             ::_exit(CannotHide);
         // Nothing may leave the child but through _exit: the test would go on in it.
         try {
@@ -146,14 +149,58 @@ std::optional<std::string> runWithoutProc(const std::function<std::string()>& wo
     if (WIFEXITED(status) && WEXITSTATUS(status) == CannotHide)
         return std::nullopt;
     if (WIFEXITED(status) && WEXITSTATUS(status) == Threw) {
-        ADD_FAILURE() << "the work without /proc threw another exception than a bcpException";
+        ADD_FAILURE() << "the work of " << what << " threw another exception than a bcpException";
         return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "the child without /proc ended with status " << status;
+        ADD_FAILURE() << what << " ended with status " << status;
         return std::nullopt;
     }
     return readFile(said);
+}
+
+// Writes text to a file of the kernel's in one write.
+bool writeKernelFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// Gives the process a mount namespace of its own: as root, or else inside a user namespace of its
+// own in which the process is still the user and group it was.
+bool ownMountNamespace() {
+    if (::geteuid() == 0)
+        return ::unshare(CLONE_NEWNS) == 0;
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeKernelFile("/proc/self/setgroups", "deny") &&
+           writeKernelFile("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1") &&
+           writeKernelFile("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1");
+}
+
+} // namespace
+
+std::optional<std::string> runWithoutProc(const std::function<std::string()>& work) {
+    const auto hide = [] {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") == 0 &&
+               ::access("/proc/self", F_OK) != 0;
+    };
+    return runHiding(hide, "the child without /proc", work);
+}
+
+std::optional<std::string> runWithEmptyFdFolder(const std::function<std::string()>& work) {
+    const auto hide = [] {
+        const std::string fds = "/proc/" + std::to_string(::getpid()) + "/fd";
+        return ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("none", fds.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=16k,mode=555") == 0 &&
+               ::access("/proc/self/fd", X_OK) == 0 && ::access("/proc/self/fd/0", F_OK) != 0 &&
+               ::access("/proc/self/status", F_OK) == 0;
+    };
+    return runHiding(hide, "the child with an empty /proc/self/fd", work);
 }
 
 } // namespace tvctest

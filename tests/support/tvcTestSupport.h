@@ -64,4 +64,10 @@ bool becomeUser(uid_t user);
 // here (not root, or no mount namespaces). A child that does not end so fails the test.
 std::optional<std::string> runWithoutProc(const std::function<std::string()>& work);
 
+// Runs work as runWithoutProc does, in a child process whose /proc is there but whose
+// /proc/self/fd is an empty folder (one mounted over it, in a mount namespace of its own, as root
+// or in a user namespace of its own): a process that can see itself but cannot name a file it
+// holds through /proc. Nothing when that cannot be made here.
+std::optional<std::string> runWithEmptyFdFolder(const std::function<std::string()>& work);
+
 } // namespace tvctest

@@ -1610,6 +1610,48 @@ TEST(BfsDirectoryNoProc, aProcessWithoutProcSalvagesAndPurgesAsAnyOther) {
     }
 }
 
+// A process that sees its /proc but cannot name a file it holds through /proc/self/fd (an empty
+// folder there, as in a sandbox) salvages and purges as any other: the journal, the mark and the
+// copy across file systems that it makes without a name and cannot name after all are made again
+// under a name of their own.
+TEST(BfsDirectoryNoProc, aProcessThatCannotNameItsFilesThroughProcSalvagesAndPurges) {
+    struct Case {
+        const char* what;
+        bool otherFileSystem;
+        bool purge; // else a salvage
+    };
+    for (const Case& c : {Case{"a salvage beside the volume", false, false},
+                          Case{"a salvage across file systems", true, false}, Case{"a purge", false, true}}) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+        TmpfsDir tmpfs;
+        if (c.otherFileSystem && !salvageAreaElsewhere(net, tmpfs)) {
+            std::cout << "/dev/shm is no file system of its own here: no copy across file systems\n";
+            continue;
+        }
+        const std::int64_t id = net.store().scalar("SELECT id FROM deleted_files WHERE name = 'a.txt'").integer();
+        const std::optional<std::string> failure = tvctest::runWithEmptyFdFolder([&] {
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const BFS::tvcDeletedInfo record = dir.getDeletedFiles(false).front();
+            if (c.purge)
+                dir.PurgeDeletedFile(record);
+            else
+                dir.RecoverDeletedFile(record, "");
+            return std::string();
+        });
+        if (!failure && !HasFailure())
+            GTEST_SKIP() << "no empty /proc/self/fd can be made here (needs a mount namespace)";
+        EXPECT_EQ(failure, std::optional<std::string>(""));
+        EXPECT_EQ(net.store().scalar("SELECT COUNT(*) FROM deleted_files WHERE id = ?1", {id}).integer(), 0);
+        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        if (!c.purge) {
+            EXPECT_EQ(tvctest::readFile(net.volumeRoot("FS1", "DATA") + "/docs/a.txt"), "first bytes");
+        }
+    }
+}
+
 // A salvage that cannot write its journal says which folder stopped it and at which step, not the
 // file it salvages.
 TEST(BfsDirectorySalvageJournal, aJournalFolderThatCannotBeUsedIsNamedInTheFailure) {
