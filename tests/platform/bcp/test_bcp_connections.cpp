@@ -17,6 +17,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -561,6 +562,192 @@ TEST(CheckedChanges, whatAnotherProcessChangesBetweenACallsCheckAndItsChangeHold
         if (!c.both) {
             EXPECT_FALSE(taken && went) << "the change was made after what it was checked for had changed";
         }
+    }
+}
+
+// Another process's write that alice's call meets when it has made its first check and waits for
+// the write lock: the other process has begun it before the call, and commits it once it is told
+// that the call waits (or that the call has ended).
+class WriteHeldByAnother {
+public:
+    explicit WriteHeldByAnother(const std::function<void(simnet::Store&)>& change) {
+        int changed[2];
+        int waits[2];
+        if (::pipe(changed) != 0 || ::pipe(waits) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(changed[0]);
+            ::close(waits[1]);
+            int status = 1;
+            try {
+                BCP::bcpNetwork::Session session;
+                simnet::Store& store = BCP::bcpNetwork::store();
+                store.transaction([&] {
+                    change(store);
+                    if (::write(changed[1], "c", 1) != 1)
+                        throw bcpException("cannot tell the test", 1, __FILE__, __LINE__, "test");
+                    pollfd told{waits[0], POLLIN, 0};
+                    ::poll(&told, 1, 20000);
+                });
+                status = 0;
+            } catch (...) {
+                status = 2;
+            }
+            ::_exit(status);
+        }
+        ::close(changed[1]);
+        ::close(waits[0]);
+        m_waits = waits[1];
+        char byte = 0;
+        m_changed = m_pid > 0 && ::read(changed[0], &byte, 1) == 1;
+        ::close(changed[0]);
+    }
+    ~WriteHeldByAnother() { committed(); }
+    WriteHeldByAnother(const WriteHeldByAnother&) = delete;
+    WriteHeldByAnother& operator=(const WriteHeldByAnother&) = delete;
+
+    // The change is made and the write lock held.
+    bool holding() const { return m_changed; }
+    // Told by the waiting call: the other commits.
+    void callWaits() {
+        if (m_waits >= 0 && ::write(m_waits, "w", 1) == 1)
+            m_told = true;
+    }
+    bool toldTheCallWaits() const { return m_told; }
+    // Lets the other commit, if it has not yet, and waits for its end; whether it committed.
+    bool committed() {
+        if (m_waits >= 0) {
+            ::close(m_waits);
+            m_waits = -1;
+        }
+        if (m_pid > 0) {
+            int status = 0;
+            m_ended = ::waitpid(m_pid, &status, 0) == m_pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            m_pid = -1;
+        }
+        return m_ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_waits = -1;
+    bool m_changed = false;
+    bool m_told = false;
+    bool m_ended = false;
+};
+
+// Tells the other process once the call waits for the lock, and goes on waiting.
+struct TellTheOther : tvcBusyHook {
+    explicit TellTheOther(WriteHeldByAnother& other) : m_other(other) { tvcSetBusyHook(this); }
+    ~TellTheOther() override { tvcSetBusyHook(nullptr); }
+    bool waiting(std::chrono::milliseconds) override {
+        if (!m_other.toldTheCallWaits())
+            m_other.callWaits();
+        return true;
+    }
+    void waited() override {}
+
+private:
+    WriteHeldByAnother& m_other;
+};
+
+// What another process commits while a call of alice's, its first check made on what was there
+// before, waits for the write lock to make its change: the call checks again under the lock and
+// is refused. No connection is opened to a server that has stopped answering, nobody is logged
+// in to it, and no password is changed against the policy set meanwhile; the other's change stands.
+TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
+    const auto serverStops = [](simnet::Store& store) {
+        store.exec("UPDATE servers SET reachable = 0 WHERE name = 'FS1'");
+    };
+    const auto fs1Answers = [](simnet::Store& store) {
+        return store.scalar("SELECT reachable FROM servers WHERE name = 'FS1'").integer() != 0;
+    };
+    const auto changePassword = [] {
+        QDS::qdsContext own(0);
+        own.setTree("ACME");
+        return codeOf([&] { own.ChangePassword(kAlice, "alice-pw", "alice-new-pw", 0); });
+    };
+    const auto policySet = [](const char* attribute, const char* value) {
+        return [=](simnet::Store& store) { bcptest::setAttribute(store, kAlice, attribute, value); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;               // alice's, before the other begins
+        std::function<void(simnet::Store&)> change; // the other's
+        std::function<int()> call;                  // alice's, made while the other holds its change
+        int refused;
+        std::function<void(simnet::Store&)> holds; // the other's change, once both are done
+    };
+    std::unique_ptr<bcpConnection2> connection;
+    const auto passwordOf = [](simnet::Store& store) {
+        const std::int64_t alice = bcptest::objectId(store, kAlice);
+        return store.scalar("SELECT hash FROM passwords WHERE object_id = ?1", {alice}).text() + " with " +
+               std::to_string(store.scalar("SELECT count(*) FROM password_history").integer()) + " old ones";
+    };
+    std::string passwordBefore;
+    const auto passwordStays = [&](simnet::Store& store) {
+        EXPECT_EQ(passwordOf(store), passwordBefore) << "the password was changed";
+    };
+    const std::vector<Case> cases = {
+        {"a new connection to a server that stops answering", nullptr, serverStops,
+         [&] {
+             bcpConnection2 fresh(0, 0);
+             const int code = codeOf([&] { fresh.OpenConnByName("FS1", 0x8000, 8, 0x8000); });
+             EXPECT_FALSE(fresh.IsConnected());
+             simnet::Store& store = BCP::bcpNetwork::store();
+             EXPECT_EQ(store.scalar("SELECT count(*) FROM connections WHERE local = 1").integer(), 0)
+                 << "a connection was opened";
+             return code;
+         },
+         BCP::NO_SUCH_SERVER, [&](simnet::Store& store) { EXPECT_FALSE(fs1Answers(store)); }},
+        // The login's connection is there before: the login's own first check is what meets the change.
+        {"a login to a server that stops answering",
+         [&] {
+             connection = std::make_unique<bcpConnection2>(0, 0);
+             connection->OpenConnByName("FS1", 0x8000, 8, 0x8000);
+         },
+         serverStops, [&] { return codeOf([&] { connection->LoginToFileServer(kAlice, "alice-pw"); }); },
+         BCP::REQUEST_TIMED_OUT,
+         [&](simnet::Store& store) {
+             EXPECT_FALSE(fs1Answers(store));
+             EXPECT_EQ(stateOf("FS1"), BCP::NOT_AUTHENTICATED) << "alice was logged in";
+         }},
+        {"changing her password forbidden", nullptr, policySet("Password Allow Change", "0"), changePassword,
+         QDS::PASSWORD_CHANGE_NOT_ALLOWED,
+         [&](simnet::Store& store) {
+             EXPECT_EQ(bcptest::attribute(store, kAlice, "Password Allow Change"), "0");
+             passwordStays(store);
+         }},
+        {"a longer password required", nullptr, policySet("Password Minimum Length", "20"), changePassword,
+         QDS::PASSWORD_TOO_SHORT,
+         [&](simnet::Store& store) {
+             EXPECT_EQ(bcptest::attribute(store, kAlice, "Password Minimum Length"), "20");
+             passwordStays(store);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvctest::SimNet net;
+        if (c.before)
+            c.before();
+        passwordBefore = passwordOf(net.store());
+        int code = 0;
+        {
+            WriteHeldByAnother other(c.change);
+            ASSERT_TRUE(other.holding());
+            {
+                TellTheOther hook(other);
+                code = c.call();
+            }
+            EXPECT_TRUE(other.toldTheCallWaits()) << "the call never waited for the other's write";
+            ASSERT_TRUE(other.committed());
+        }
+        EXPECT_EQ(code, c.refused);
+        c.holds(net.store());
+        connection.reset();
     }
 }
 
