@@ -6,6 +6,7 @@
 #include "tvcNetworkPictures.h"
 #include "ui_frmConnections.h"
 #include "vkOverrideCursor.h"
+#include "vkSetButtonEnabled.h"
 
 #define FRMCONNECTIONS_TRACE() ::tvc::conventions::traceMethodEntry(__PRETTY_FUNCTION__, "frmConnectionsImpl", __LINE__)
 
@@ -104,7 +105,9 @@ void frmConnectionsImpl::TarvexConnections_SelectionChanged() {
     FRMCONNECTIONS_TRACE();
     if (ui->PushButton_Action == nullptr)
         TVC_THROW("Assertion: this->PushButton_Action != __null", bcpException::AssertionCode);
-    ui->PushButton_Action->setEnabled(!ui->TarvexConnection->selectedItems().isEmpty());
+    // The action greys itself while the list is read again after it, its row gone: the focus
+    // goes to the list, where the keys choose the next row, not on to Refresh or Close.
+    vkSetButtonEnabled(*ui->PushButton_Action, !ui->TarvexConnection->selectedItems().isEmpty(), *ui->TarvexConnection);
 }
 
 void frmConnectionsImpl::pushButton_Primary_clicked() {

@@ -8,6 +8,7 @@
 #include "tvcNetworkPictures.h"
 #include "ui_frmUnmount.h"
 #include "vkOverrideCursor.h"
+#include "vkSetButtonEnabled.h"
 
 #include <optional>
 
@@ -98,7 +99,9 @@ void frmUnmountImpl::ListViewMounts_SelectionChanged() {
     TVC_ASSERT(this->ui->PushButton_Unmount != __null);
     TVC_ASSERT(this->ui->PushButton_Browse != __null);
     const bool any = isAnyMountSelected();
-    ui->PushButton_Unmount->setEnabled(any);
+    // Disconnect greys itself once its mapping is gone from the list: the focus goes back to the
+    // list, where the next mapping is chosen, not on to Close.
+    vkSetButtonEnabled(*ui->PushButton_Unmount, any, *ui->ListView_Mounts);
     ui->PushButton_Browse->setEnabled(any);
 }
 

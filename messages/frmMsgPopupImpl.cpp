@@ -8,6 +8,7 @@
 #include "tvcMessageText.h"
 #include "tvcNetworkPictures.h"
 #include "ui_frmMsgPopup.h"
+#include "vkSetButtonEnabled.h"
 
 #include <QRegularExpression>
 
@@ -99,7 +100,9 @@ void frmMsgPopupImpl::updateText() {
 
 void frmMsgPopupImpl::onSelectionChanged() {
     const bool selected = selectedMessage() != nullptr;
-    ui->PushButton_Clear->setEnabled(selected);
+    // Clear greys itself with the last message gone: the focus goes to the list, not on to
+    // Clear All, whose next Return would clear a message that arrives meanwhile, unread.
+    vkSetButtonEnabled(*ui->PushButton_Clear, selected, *ui->ListView_Messages);
     ui->PushButton_Reply->setEnabled(selected);
 }
 

@@ -11,6 +11,7 @@
 #include "tvcPropertyPictures.h"
 #include "tvcTr.h"
 #include "ui_frmBREProperty.h"
+#include "vkSetButtonEnabled.h"
 #include "vkTreeViewRootItem.h"
 
 #include <QHeaderView>
@@ -138,7 +139,10 @@ void frmBREPropertyImpl::setFolderAttributesChanged(bool aChanged) {
 }
 
 void frmBREPropertyImpl::updateApplyButton() {
-    ui->PushButton_Apply->setEnabled(m_TrusteesChanged || m_FileAttributesChanged || m_FolderAttributesChanged);
+    // Apply greys itself once it has stored the changes: the focus goes to the page tabs, not on
+    // to a box or button of the page that the next Space would toggle or press.
+    vkSetButtonEnabled(*ui->PushButton_Apply, m_TrusteesChanged || m_FileAttributesChanged || m_FolderAttributesChanged,
+                       *ui->TabWidget_Main);
 }
 
 // --- Pages ---

@@ -6,6 +6,7 @@
 #include "guiTEPropertyEngine.h"
 #include "krnTEPropertyEngine.h"
 #include "ui_frmBREProperty.h"
+#include "vkSetButtonEnabled.h"
 #include "vkTrusteeListViewItem.h"
 
 namespace {
@@ -97,7 +98,10 @@ void frmBREPropertyImpl::onTrusteeListView_selectionChanged() {
     // Asks the server; a failure must not escape into the event loop.
     Guarded([this] {
         const bool anySelected = !ui->TrusteeListView->selectedItems().isEmpty();
-        ui->PushButton_Remove->setEnabled(anySelected && engine()->hasAccessControlRight());
+        // Remove greys itself once its rows are gone: the focus stays with the list, where the
+        // next trustee is chosen, not on to Inherited Rights beside it.
+        vkSetButtonEnabled(*ui->PushButton_Remove, anySelected && engine()->hasAccessControlRight(),
+                           *ui->TrusteeListView);
     });
 }
 

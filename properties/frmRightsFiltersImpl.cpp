@@ -331,7 +331,9 @@ void frmRightsFiltersImpl::onTrusteeView_selectionChanged() {
                 continue;
             removable = engine()->getEffectiveRights(level).getFlag(absRights::AccessControl);
         }
-        ui->PushButton_Remove->setEnabled(removable);
+        // Remove greys itself once its rows are gone: the focus stays with the list, not on to the
+        // filter below, where the next Space would turn a right off.
+        vkSetButtonEnabled(*ui->PushButton_Remove, removable, *ui->vkTrusteeListView_Trustees);
     });
 }
 

@@ -90,14 +90,16 @@ void frmConfigurationImpl::pushButton_OK_clicked() {
     });
 }
 
+// Add greys itself when it empties its box: the focus goes back to the box for the next name,
+// never on to the list, whose search would take that name and choose a row for Delete.
 void frmConfigurationImpl::lineEdit_Tree_changedText(const QString& text) {
     TVC_TRACE_METHOD();
-    ui->pushButton_AddTree->setEnabled(!text.isEmpty());
+    vkSetButtonEnabled(*ui->pushButton_AddTree, !text.isEmpty(), *ui->lineEdit_Tree);
 }
 
 void frmConfigurationImpl::lineEdit_Server_changedText(const QString& text) {
     TVC_TRACE_METHOD();
-    ui->pushButton_AddServer->setEnabled(!text.isEmpty());
+    vkSetButtonEnabled(*ui->pushButton_AddServer, !text.isEmpty(), *ui->lineEdit_Server);
 }
 
 void frmConfigurationImpl::pushButton_AddTree_clicked() {

@@ -33,6 +33,7 @@
 #include "vkModal.h"
 #include "vkOverrideCursor.h"
 #include "vkPrivilegedLauncher.h"
+#include "vkSetButtonEnabled.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -475,7 +476,9 @@ void frmLoginImpl::updateProfileButtons() {
     options()->reinitUserRegister();
     const bool stored = !profile.getUserName().empty();
     ui->pushButton_LoadProfile->setEnabled(stored);
-    ui->pushButton_ClearProfile->setEnabled(stored);
+    // Clear greys itself once the profile is gone: the focus goes to the page's tab, never on
+    // to the user name, where the next typed text would land.
+    vkSetButtonEnabled(*ui->pushButton_ClearProfile, stored, *ui->TabWidget_Options);
 }
 
 // ---------------------------------------------------------------------------

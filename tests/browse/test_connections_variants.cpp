@@ -18,8 +18,10 @@
 #include "guiMountEngine.h"
 #include "krnOptionsEngine.h"
 #include "lvConnectionItem.h"
+#include "returnKey.h"
 #include "vkMessageBox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +173,36 @@ TEST(AllConnections, aConnectionToAServerAloneIsDetachedWithoutAQuestion) {
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
     EXPECT_EQ(rows(dialog), QStringList({"*ACME", "ACME-FS1"}));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Detach from the keyboard, as a person goes down the list: a row chosen, Tab to Detach
+// and Space. The list is read again without the row, Detach greys itself for a moment, and
+// the keys stay with the list: Down chooses the next row, which Tab and Space detach in turn.
+TEST(AllConnections, afterADetachTheKeysGoOnInTheList) {
+    tvctest::BrowseWorkstation station;
+    station.loginEveryone();
+    LoginEngine login;
+    frmAllConnections dialog(&login.engine);
+    dialog.show();
+    ASSERT_TRUE(tvctest::activate(dialog));
+    vkModal::ScopedAnswer unexpected([](QDialog& shown) {
+        ADD_FAILURE() << "unexpected " << shown.windowTitle().toStdString();
+        shown.reject();
+    });
+    ConnectionsView* view = dialog.connectionsView();
+    QPushButton* detach = button(dialog, "PushButton_Action");
+    const QRect row = view->visualItemRect(view->topLevelItem(rows(dialog).indexOf("ACME-FS2")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+
+    ASSERT_TRUE(tvctest::tabTo(detach));
+    QTest::keyClick(detach, Qt::Key_Space);
+    ASSERT_EQ(rows(dialog), QStringList({"*ACME", "*GLOBEX", "ACME-FS1", "GLOBEX-SRV"}));
+    EXPECT_EQ(tvctest::focusName(), "TarvexConnection");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(tvctest::tabTo(detach));
+    QTest::keyClick(detach, Qt::Key_Space);
+    EXPECT_EQ(rows(dialog), QStringList({"*ACME", "ACME-FS1"})) << "the second row, GLOBEX, goes";
 }
 
 TEST(AllConnections, withNothingListedTheActionCannotBePressed) {

@@ -1,6 +1,7 @@
 # The keyboard stays with the dialog the user types in, wherever the pointer
 # is: passing over the tray icon, or resting on it while a list or a box of the
-# dialog opens and closes, takes no key from it. Run without and under a window
+# dialog opens and closes, takes no key from it; nor does a button that greys
+# itself when pressed from the keyboard. Run without and under a window
 # manager (JOURNEY_WM=openbox), which hands the keyboard back when a box closes;
 # without one the user gives it back by hand (j_focus), as a click would.
 source "$(dirname "$0")/driver.sh"
@@ -127,4 +128,28 @@ j_until 10 test -L "$HOME/DocsEscape" || j_fail "Map made no link DocsEscape: $(
 j_activate "Tarvex Map Directory" > /dev/null
 j_key alt+o
 j_gone "Tarvex Map Directory"
+
+# The client configuration: contextless login turned on with its key, then server names
+# typed into the clicked name box, each added from the keyboard (Tab and Return, Add's own
+# key, Tab and Space). Add greys itself as its box empties, and the keys stay with the box:
+# no name goes to the list's search, and no Tab, Return meant for Add reaches Delete. Return
+# in the empty box is OK, which stores every name.
+j_menu client-properties Up Up Up Up Up Return
+conf="$(j_activate "Tarvex Client Configuration")"
+j_key alt+c
+j_click "$conf" 0.4 0.632
+for name in SRVONE SRVTWO; do
+    j_type "$name"
+    j_key Tab Return
+done
+j_type SRVTHREE
+j_key alt+d
+j_type SRVFOUR
+j_expect_field SRVFOUR "after Add's own key"
+j_key Tab space
+j_shot configuration-servers-added
+j_key Return
+j_gone "Tarvex Client Configuration"
+servers="$(grep '^Servers=' "$HOME/.tarvex/tvc/LdapConf.ini" || true)"
+[ "$servers" = "Servers=SRVONE;SRVTWO;SRVTHREE;SRVFOUR;" ] || j_fail "the configuration stored \"$servers\""
 j_pass

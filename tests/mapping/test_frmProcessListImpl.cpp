@@ -4,11 +4,17 @@
 #include "guiMountEngine.h"
 #include "krnMountEngine.h"
 #include "mappingTestSupport.h"
+#include "returnKey.h"
 #include "tvcPathUsers.h"
+#include "tvcToolTip.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +101,37 @@ TEST_F(ProcessList, showsTheChildThatWorksInTheMappingAndKillsIt) {
     EXPECT_EQ(view()->topLevelItemCount(), 0);
     EXPECT_TRUE(dialogs.seen().empty());
     mounts.Unmount(places.file("G")); // no longer busy
+}
+
+// The user narrows the column of the program names with the mouse until a name is cut; the
+// pointer resting on it shows the name whole.
+TEST_F(ProcessList, aNameCutByANarrowedColumnShowsWholeWhereThePointerRests) {
+    krnMountEngine& mounts = *engine.getkrnMountEngine();
+    mounts.Mount("FS1", places.file("G"), "DATA:sales");
+    BusyChild child(places.file("G"));
+    engine.ShowProcessList(places.file("G"));
+    ASSERT_TRUE(tvctest::activate(list()));
+    const QString name = QString::fromStdString(tvcPathUsers::commandOf(child.pid()));
+    ASSERT_EQ(view()->topLevelItemCount(), 1);
+    const QModelIndex cell = view()->model()->index(0, 0);
+    ASSERT_EQ(cell.data().toString(), name);
+    ASSERT_FALSE(tvctest::isCut(*view(), cell));
+
+    // The edge between the first two headers, dragged to the left.
+    QHeaderView* header = view()->header();
+    const QPoint edge(header->sectionViewportPosition(0) + header->sectionSize(0) - 1, header->height() / 2);
+    const QPoint narrowed(edge.x() - header->sectionSize(0) / 2, edge.y());
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), QPoint(edge.x() - 20, edge.y()));
+    QTest::mouseMove(header->viewport(), narrowed);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, narrowed);
+    ASSERT_TRUE(tvctest::isCut(*view(), cell)) << "the column is " << header->sectionSize(0) << " wide";
+
+    EXPECT_EQ(tvctest::hoverCellToolTip(*view(), cell), name);
+    list().hide();
+    ::kill(child.pid(), SIGKILL);
+    EXPECT_TRUE(child.waitKilled());
+    mounts.Unmount(places.file("G"));
 }
 
 TEST_F(ProcessList, aMountPointNobodyUsesShowsNoList) {

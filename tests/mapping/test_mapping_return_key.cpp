@@ -161,6 +161,29 @@ const KeyCase keyCases[] = {
          EXPECT_FALSE(dialog.isVisible());
          EXPECT_EQ(s.station.mappedLinks(), std::vector<std::string>{s.places.file("G")});
      }},
+    // Disconnect greys itself once its mapping is gone from the list read again: the keys
+    // stay with the list, where Down chooses the next mapping and Return, reaching the
+    // default, disconnects that one too. The dialog stays open.
+    {"disconnectTwoInARow",
+     [](Scene& s) {
+         s.station.mapDirectly(s.places.file("G"), "DATA:public");
+         s.station.mapDirectly(s.places.file("H"), "DATA:sales");
+         s.engine.ShowUnmountForm();
+         frmUnmountImpl& dialog = *s.engine.getUnmountForm();
+         auto* list = dialog.findChild<QTreeWidget*>("ListView_Mounts");
+         ASSERT_EQ(list->topLevelItemCount(), 2);
+         ASSERT_TRUE(tvctest::activate(dialog));
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+         KeyedBoxes boxes({"&OK"});
+         EXPECT_EQ(returnOn(dialog.findChild<QPushButton*>("PushButton_Unmount")), QStringList{"PushButton_Unmount"});
+         ASSERT_EQ(s.station.mappedLinks().size(), 1u);
+         EXPECT_EQ(tvctest::focusName(), "ListView_Mounts");
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         EXPECT_TRUE(s.station.mappedLinks().empty());
+         EXPECT_TRUE(dialog.isVisible());
+         EXPECT_TRUE(boxes.texts.isEmpty());
+     }},
     // The list of processes in a busy mapping: Kill All is its default.
     {"processListKillAndClose",
      [](Scene& s) {

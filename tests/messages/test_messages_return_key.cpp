@@ -141,4 +141,30 @@ TEST_F(MessagesReturnKey, returnAfterClearNeverClearsTheRest) {
     EXPECT_GE(list.topLevelItemCount(), 1) << "every message was cleared";
 }
 
+// Clear pressed again and again takes one message each time; with the last one gone it greys
+// itself, and the focus goes to the list, not on to Clear All: a message that arrives then
+// is not cleared by the next Return, unread.
+TEST_F(MessagesReturnKey, returnAfterTheLastClearLeavesTheNextMessage) {
+    frmMsgPopupImpl& popup = *engine.getfrmMsgPopupImpl();
+    for (const char* text : {"a", "b"})
+        popup.addMsg(text, fs1);
+    popup.show();
+    ASSERT_TRUE(tvctest::activate(popup));
+    QTreeWidget& list = *popup.messageList();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(0)).center());
+    auto* clear = popup.findChild<QPushButton*>("PushButton_Clear");
+    EXPECT_EQ(returnOn(clear), QStringList{"PushButton_Clear"});
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), clear);
+    QTest::keyClick(clear, Qt::Key_Return);
+    ASSERT_EQ(list.topLevelItemCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &list) << tvctest::focusName();
+
+    popup.addMsg("arrived meanwhile", fs1);
+    tvctest::ClickedButtons clicked(popup);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(clicked.names().isEmpty()) << clicked.names().join(",").toStdString();
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+}
+
 } // namespace

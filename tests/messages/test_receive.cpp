@@ -7,8 +7,10 @@
 #include "guiMessangerEngine.h"
 #include "messagingTestSupport.h"
 #include "msgReader.h"
+#include "returnKey.h"
 #include "tvcCodePage.h"
 #include "tvcTestSupport.h"
+#include "tvcToolTip.h"
 #include "vkBusyWait.h"
 
 #include <QApplication>
@@ -176,6 +178,20 @@ TEST_F(ReceiveTest, aPollThatFindsTheNetworkBusySkipsItsRoundWithoutTheBusyBox) 
     ASSERT_EQ(list().topLevelItemCount(), 1);
     EXPECT_EQ(cell(0, 0), "Lunch at noon?");
     EXPECT_EQ(boxesShown, 0);
+}
+
+// A message longer than its column is cut there; the pointer resting on it shows it whole.
+TEST_F(ReceiveTest, aCutMessageShowsWholeWhereThePointerRests) {
+    const std::string text = "From: bob.Sales.Acme[3] The quarterly reports of the northern region are due on Friday; "
+                             "please put yours into DATA:reports before noon";
+    station.broadcastToAlice("bob", text);
+    engine.onTimeToSpy();
+    ASSERT_TRUE(popup().isVisible());
+    ASSERT_TRUE(tvctest::activate(popup()));
+    ASSERT_EQ(list().topLevelItemCount(), 1);
+    const QModelIndex cell = list().model()->index(0, guiMessage::TextColumn);
+    ASSERT_TRUE(tvctest::isCut(list(), cell));
+    EXPECT_EQ(tvctest::hoverCellToolTip(list(), cell).toStdString(), text);
 }
 
 TEST_F(ReceiveTest, aRepeatIsTheSameBytesOverTheSameConnection) {

@@ -2,8 +2,10 @@
 #include "frmExceptionImpl.h"
 #include "frmServerPropertiesImpl.h"
 #include "frmTreePropertiesImpl.h"
+#include "qStringPrinter.h"
 #include "returnKey.h"
 #include "settingsWorkstation.h"
+#include "tvcToolTip.h"
 #include "vkModal.h"
 
 #include <QApplication>
@@ -379,6 +381,31 @@ TEST(ConfigurationDialog, aFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpe
     EXPECT_EQ(reported.size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(entries(d.trees), std::vector<std::string>{"ACME"}) << "the edits are still there to retry";
+}
+
+// A tree or server name too long for its list is cut there; the pointer resting on it shows
+// the whole name, a short one beside it none.
+TEST(ConfigurationDialog, aCutNameShowsWholeWhereThePointerRests) {
+    const QString tree = QStringLiteral("NORTHERN_REGION_DIRECTORY_TREE_OF_THE_SALES_DIVISION_AND_ITS_BRANCHES");
+    const QString server = QStringLiteral("LDAP-DIRECTORY-SERVER-OF-THE-NORTHERN-REGION.SALES.ACME.EXAMPLE.COM");
+    SettingsWorkstation ws;
+    ws.writeUser("LdapConf.ini", "[Main]\nEnableLDAPContextlessLogin=1\nTrees=T1;" + tree.toStdString() +
+                                     ";\nServers=" + server.toStdString() + ";S1;\n");
+    frmConfigurationImpl dialog;
+    ConfigurationDialog d(dialog);
+    dialog.show();
+    ASSERT_TRUE(tvctest::activate(dialog));
+    const struct {
+        QListWidget* list;
+        int row;
+        QString tip;
+    } cases[] = {{d.trees, 1, tree}, {d.trees, 0, QString()}, {d.servers, 0, server}, {d.servers, 1, QString()}};
+    for (const auto& c : cases) {
+        const QModelIndex cell = c.list->model()->index(c.row, 0);
+        SCOPED_TRACE(cell.data().toString().toStdString());
+        ASSERT_EQ(tvctest::isCut(*c.list, cell), !c.tip.isEmpty());
+        EXPECT_EQ(tvctest::hoverCellToolTip(*c.list, cell, c.tip.isEmpty() ? 1000 : 3000), c.tip);
+    }
 }
 
 // --- a server's directory-server properties

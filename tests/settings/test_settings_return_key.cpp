@@ -20,6 +20,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -221,5 +222,172 @@ const GreyedCase greyedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsGreyedButton, ::testing::ValuesIn(greyedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names typed into a box and added from the keyboard, one after the other: Tab to Add and
+// Return or Space, or Add's own key from the box. Add greys itself once its box is empty
+// again, and the focus goes back to the box: the next name typed is the next name added,
+// never a search in the list beside it, whose next Tab and Return would press Delete.
+struct TypedBox {
+    const char* name;
+    Dialog dialog;
+    const char* box;
+    const char* button;
+    Qt::Key key; // Add's own key, with Alt
+    const char* list;
+    const char* file;
+    const char* section;
+    const char* entry;
+    QStringList stored; // the rows before anything is added
+    QStringList names;  // typed and added in this order
+};
+
+void PrintTo(const TypedBox& c, std::ostream* out) {
+    *out << c.name;
+}
+
+enum class Press { TabReturn, TabSpace, OwnKey };
+
+const TypedBox typedBoxes[] = {
+    {"configurationServers",
+     Dialog::Configuration,
+     "lineEdit_Server",
+     "pushButton_AddServer",
+     Qt::Key_D,
+     "listBox_Servers",
+     "LdapConf.ini",
+     "Main",
+     "Servers",
+     {"S1", "S2", "S3"},
+     {"SRVONE", "SRVTWO", "SRVTHREE"}},
+    {"configurationTrees",
+     Dialog::Configuration,
+     "lineEdit_Tree",
+     "pushButton_AddTree",
+     Qt::Key_A,
+     "listBox_Trees",
+     "LdapConf.ini",
+     "Main",
+     "Trees",
+     {"T1", "T2"},
+     {"TREEONE", "TREETWO", "TREETHREE"}},
+    {"treeContexts",
+     Dialog::Tree,
+     "lineEdit_Context",
+     "pushButton_AddContext",
+     Qt::Key_A,
+     "listBox_Contexts",
+     "LdapTreeProperties.ini",
+     "T1",
+     "Contexts",
+     {"O=A", "O=B", "O=C"},
+     {"O=ONE", "O=ONE.OU=TWO", "O=ONE.OU=THREE"}},
+};
+
+QStringList listRows(const QListWidget& list) {
+    QStringList rows;
+    for (int row = 0; row < list.count(); ++row)
+        rows << list.item(row)->text();
+    return rows;
+}
+
+// Presses the button from the keyboard, the focus in its box, and waits until the press has
+// done its work (Add's own key clicks it a moment later, as the toolkit shows the press).
+::testing::AssertionResult pressFromTheBox(QPushButton* button, Press press, Qt::Key key, const QListWidget& list) {
+    const int before = list.count();
+    switch (press) {
+    case Press::TabReturn:
+    case Press::TabSpace:
+        if (::testing::AssertionResult reached = tvctest::tabTo(button); !reached)
+            return reached;
+        QTest::keyClick(button, press == Press::TabReturn ? Qt::Key_Return : Qt::Key_Space);
+        break;
+    case Press::OwnKey:
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        break;
+    }
+    if (!QTest::qWaitFor([&] { return list.count() == before + 1; }, 2000))
+        return ::testing::AssertionFailure() << "the press added no row";
+    return ::testing::AssertionSuccess();
+}
+
+class SettingsTypedNames : public ::testing::TestWithParam<std::tuple<TypedBox, Press>> {};
+
+TEST_P(SettingsTypedNames, eachNameTypedAfterAnAddIsAddedToo) {
+    const auto& [c, press] = GetParam();
+    SettingsWorkstation ws;
+    ws.writeUser("LdapConf.ini", storedConfiguration);
+    ws.writeUser("LdapTreeProperties.ini", storedTree);
+    std::unique_ptr<QDialog> dialog;
+    QPushButton* ok = nullptr;
+    if (c.dialog == Dialog::Configuration) {
+        dialog = std::make_unique<frmConfigurationImpl>();
+        ok = dialog->findChild<QPushButton*>("pushButton_OK");
+    } else {
+        auto tree = std::make_unique<frmTreePropertiesImpl>();
+        tree->setTreeName("T1");
+        ok = tree->findChild<QPushButton*>("pushButton_OK");
+        dialog = std::move(tree);
+    }
+    dialog->show();
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    auto* box = dialog->findChild<QLineEdit*>(c.box);
+    auto* button = dialog->findChild<QPushButton*>(c.button);
+    auto* list = dialog->findChild<QListWidget*>(c.list);
+    ASSERT_EQ(listRows(*list), c.stored);
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    for (const QString& name : c.names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(tvctest::focusName(), c.box);
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        ASSERT_TRUE(pressFromTheBox(button, press, c.key, *list));
+        EXPECT_FALSE(button->isEnabled());
+    }
+    EXPECT_EQ(tvctest::focusName(), c.box);
+    EXPECT_EQ(listRows(*list), c.stored + c.names);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    const auto section = ws.userSection(c.file, c.section);
+    ASSERT_TRUE(section.has_value());
+    std::string stored;
+    for (const auto& [key, value] : *section)
+        if (key == c.entry)
+            stored = value;
+    EXPECT_EQ(stored, ((c.stored + c.names).join(';') + ";").toStdString());
+}
+
+std::string typedNamesCase(const ::testing::TestParamInfo<std::tuple<TypedBox, Press>>& info) {
+    static const char* const presses[] = {"TabReturn", "TabSpace", "OwnKey"};
+    return std::string(std::get<0>(info.param).name) + "By" + presses[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsTypedNames,
+                         ::testing::Combine(::testing::ValuesIn(typedBoxes),
+                                            ::testing::Values(Press::TabReturn, Press::TabSpace, Press::OwnKey)),
+                         typedNamesCase);
+
+// As a user first meets it: contextless login turned on with its key, a server name typed
+// into the clicked box, Tab to Add and Return, the next name the same way, then OK.
+TEST(ConfigurationTypedServers, twoTypedIntoAFreshConfigurationAreBothStored) {
+    SettingsWorkstation ws;
+    frmConfigurationImpl dialog;
+    dialog.show();
+    ASSERT_TRUE(tvctest::activate(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    auto* box = dialog.findChild<QLineEdit*>("lineEdit_Server");
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isEnabled(); }, 2000));
+    QTest::mouseClick(box, Qt::LeftButton);
+    for (const char* name : {"SRVONE", "SRVTWO"}) {
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton_OK"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(ws.userSection("LdapConf.ini", "Main"),
+              (SettingsWorkstation::Entries{
+                  {"EnableLDAPContextlessLogin", "1"}, {"Trees", ""}, {"Servers", "SRVONE;SRVTWO;"}}));
+}
 
 } // namespace

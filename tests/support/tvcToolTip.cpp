@@ -1,5 +1,6 @@
 #include "tvcToolTip.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -17,6 +18,10 @@ QString shownToolTip() {
     return text;
 }
 
+QRect shownPart(const QAbstractItemView& view, const QModelIndex& index) {
+    return view.visualRect(index).intersected(view.viewport()->rect());
+}
+
 } // namespace
 
 QString hoverToolTip(QWidget* widget, QPoint point, int wait) {
@@ -26,6 +31,16 @@ QString hoverToolTip(QWidget* widget, QPoint point, int wait) {
     QTest::mouseMove(widget->window(), QPoint(1, 1));
     QTest::mouseMove(widget, point);
     return QTest::qWaitFor([] { return QToolTip::isVisible(); }, wait) ? shownToolTip() : QString();
+}
+
+bool isCut(const QAbstractItemView& view, const QModelIndex& index) {
+    return view.fontMetrics().horizontalAdvance(index.data().toString()) > shownPart(view, index).width();
+}
+
+QString hoverCellToolTip(QAbstractItemView& view, const QModelIndex& index, int wait) {
+    const QString text = hoverToolTip(view.viewport(), shownPart(view, index).center(), wait);
+    QToolTip::hideText();
+    return text;
 }
 
 } // namespace tvctest

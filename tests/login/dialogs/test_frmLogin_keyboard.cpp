@@ -231,6 +231,8 @@ protected:
     }
 };
 
+// Clear greys itself with Load once the profile is gone: the keys stay with the start-up
+// page's tab, never jump to the user name above, where the next typed text would go.
 TEST_F(StartupPageReturn, clearProfileAsksAndDeletesTheProfile) {
     absLoginObject profile;
     profile.setUserName("bob");
@@ -249,6 +251,13 @@ TEST_F(StartupPageReturn, clearProfileAsksAndDeletesTheProfile) {
     EXPECT_EQ(modal.shown()[0].caption, "Delete Profile Settings");
     EXPECT_EQ(options.loadLoginProfile().getUserName(), "");
     EXPECT_FALSE(enabled("pushButton_ClearProfile"));
+    EXPECT_FALSE(enabled("pushButton_LoadProfile"));
+    ASSERT_TRUE(tvctest::activate(*dialog));
+    QTabWidget* tabs = widget<QTabWidget>("TabWidget_Options");
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar()) << focusName();
+    EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(widget<QPushButton>("pushButton_ClearProfile")));
+    typeText("bob");
+    EXPECT_EQ(text("LineEdit_UserName"), "alice");
     expectNoLogin();
 }
 

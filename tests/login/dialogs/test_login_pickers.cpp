@@ -17,6 +17,7 @@
 #include "simnetFixture.h"
 #include "slapdFixture.h"
 #include "tvcLdap.h"
+#include "tvcToolTip.h"
 #include "vkBDAPTreeSource.h"
 #include "vkBDAPTreeView.h"
 #include "vkIniRegister.h"
@@ -272,6 +273,22 @@ TEST(ServerPicker, withoutAReachableTreeListsConnectedAndScannedServersOnceEach)
         open(picker);
         EXPECT_EQ(rows(list), c.rows);
     }
+}
+
+// A server name too long for the list is cut there; the pointer resting on it shows it whole.
+TEST(ServerPicker, aCutServerNameShowsWholeWhereThePointerRests) {
+    const QString longName = QStringLiteral("NORTHERN_REGION_FILESERVER_OF_THE_SALES_DIVISIO");
+    Station station;
+    station.scanFinds("server", {"FS1", longName.toStdString()});
+    frmServersImpl picker(&station.engine);
+    auto* list = picker.findChild<QTreeWidget*>("ListView_Servers");
+    open(picker);
+    ASSERT_TRUE(tvctest::activate(picker));
+    ASSERT_EQ(rows(list), QStringList({"FS1", longName}));
+    const QModelIndex cut = list->model()->index(1, 0);
+    ASSERT_TRUE(tvctest::isCut(*list, cut));
+    EXPECT_EQ(tvctest::hoverCellToolTip(*list, cut), longName);
+    EXPECT_EQ(tvctest::hoverCellToolTip(*list, list->model()->index(0, 0), 1000), "") << "FS1 is shown whole";
 }
 
 TEST(ServerPicker, listChoiceGoesIntoTheServerFieldAndIsSignalled) {
