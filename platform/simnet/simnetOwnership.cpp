@@ -59,11 +59,18 @@ bool isOwnersAlone(int fd) {
 // for every connection of it. Where that cannot be done (no /proc; a file its owner may not
 // open), it is changed by its name, once the folder is the owner's alone: no one else can then
 // have put a link at the name.
+//
+// A file with another name besides this one is left as it is, unless it is a file of the
+// database: it may be a file of the owner's outside the network that was linked here while an
+// older version left the folder open to all (by root, or by another user, who may link a file that
+// user may write), and the owner's open would change that file. The database's files are the
+// network's whatever their names: SQLite uses them as such, and their mode alone keeps others
+// from the network's lock.
 void restrictFileToOwner(int parent, const std::string& name, const std::string& path, mode_t allowed,
                          bool sqliteFile) {
     struct stat info {};
     if (parent < 0 || ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~allowed) == 0)
+        info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~allowed) == 0 || (!sqliteFile && info.st_nlink > 1))
         return;
     tvcStopPoint("Store:restricting");
     const mode_t mode = info.st_mode & allowed;

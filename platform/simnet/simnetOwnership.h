@@ -6,7 +6,8 @@
 // deleted files are the owner's alone to write, whatever the umask; the folders of the salvages'
 // journals and the purges' marks are the owner's alone (0700). Root's programs reach all of it,
 // but change nothing of the owner's: what root's open finds amiss is the owner's next open's to
-// mend. Nothing here follows a link, so no file outside the network is ever changed.
+// mend. Nothing here follows a link, and a volume's file or kept bytes that have another name
+// besides their own are left as they are, so no file outside the network is ever changed.
 
 #include <string>
 

@@ -1104,6 +1104,44 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
     EXPECT_EQ(modeOf(data + "/sales/report.txt"), 0666);
 }
 
+// A file of the owner's outside the network that all may read and write can be linked into the
+// network where an older version left a folder open to all: by another user (the system lets a
+// user link a file that user may write) or by root. Such a file is not the network's alone, and
+// the owner's open leaves it as it is, in a volume and in a salvage area alike, while it keeps
+// every other file and folder to the owner.
+TEST(SimnetStore, theOwnersOpenLeavesAFileLinkedIntoTheNetworkFromOutsideAsItIs) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    const uid_t stranger = 65533;
+    struct Case {
+        const char* place; // below the network's folder
+        uid_t linker;
+    };
+    for (const Case& c : {Case{"volumes/FS1/DATA/public/hl.txt", stranger}, Case{"volumes/FS1/DATA/public/hl.txt", 0},
+                          Case{"salvage/FS1/DATA/hl", stranger}, Case{"salvage/FS1/DATA/hl", 0}}) {
+        SCOPED_TRACE(std::string(c.place) + " linked by uid " + std::to_string(c.linker));
+        SimNet net;
+        makeFirstSchemaOfUserUnderUmask0(net, owner);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        tvctest::TempDir outside;
+        ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+        const std::string shared = outside.file("shared.txt");
+        tvctest::writeFile(shared, "the owner's, shared");
+        ASSERT_EQ(::chown(shared.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+        const std::string link = directory + "/" + c.place;
+        ASSERT_EQ(inChildAs(c.linker, [&] { return ::link(shared.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+
+        EXPECT_EQ(inChildAs(owner, [&] { return Store(directory).setting("volumes_kept_to_owner") == "1" ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(modeOf(shared), 0666) << "the owner's open changed a file outside the network";
+        EXPECT_EQ(writableByOthersUnder(directory), std::vector<std::string>{link});
+    }
+}
+
 // A process that sees no /proc (in a container or a chroot without it) opens an older network
 // of its own as any other: the database, the files beside it, the kept bytes and the volumes'
 // files are kept to their owner all the same.
