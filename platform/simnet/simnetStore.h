@@ -136,11 +136,13 @@ public:
 
     // Runs f, whose reads decide what its writes may do (a right checked, then the change it
     // allows), so that its checks and its writes see one state of the network. Inside a read
-    // scope f runs on the scope's read, checks made before f on the same read included: its
-    // first write is made on that read, which becomes a transaction kept to the end of f and
-    // then committed. Where the read can carry no write (another process has written since it
-    // began, or holds the write lock), nothing of f is kept: it is stopped there and runs again,
-    // whole, in a transaction, its checks under the write lock its writes are made under.
+    // scope f runs on the scope's read: its first write is made on that read, which becomes a
+    // transaction kept to the end of f and then committed. Where the read can carry no write
+    // (another process has written since it began, or holds the write lock), nothing of f is
+    // kept: it is stopped there and runs again, whole, in a transaction, its checks under the
+    // write lock its writes are made under. Only f runs again: a value read before the call, in
+    // the same read scope, is not read again, and a check made there does not hold for the
+    // change. Every check the change depends on belongs in f.
     // Outside a read scope f runs in a transaction; inside a transaction or another checked
     // call, it joins it. Whatever f does besides the network must bear running twice.
     template <class F> auto checked(F f) -> decltype(f());
