@@ -430,6 +430,52 @@ TEST(SimnetStore, aCheckedWriteIsMadeOnTheStateItsCheckSaw) {
     }
 }
 
+// Another process writes between the check and the change of every run of a checked call. The
+// first run is stopped by that write; the second holds the write lock from its check to its
+// change, so the other process waits for it, and its write is made on the change: none is lost.
+TEST(SimnetStore, aCheckedCallRunAgainKeepsOthersWritesOutUntilItsChangeIsMade) {
+    // Says when another thread waits for the network's lock, and lets it wait.
+    struct NotesAWait : tvcBusyHook {
+        NotesAWait() { tvcSetBusyHook(this); }
+        ~NotesAWait() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return told = true, true; }
+        void waited() override {}
+        std::atomic<bool> told{false};
+    };
+    SimNet net;
+    Store& store = net.store();
+    Store other(net.networkDirectory());
+    store.setSetting("counter", "0");
+    NotesAWait hook;
+    std::vector<std::thread> writers;
+    int runs = 0;
+    long long counted = 0;
+    {
+        Store::ReadScope reads(store);
+        counted = store.checked([&] {
+            const long long value = std::stoll(store.setting("counter"));
+            ++runs;
+            // The other process adds ten: at once where this run holds no lock, else once the lock
+            // is free; this run goes on once the write is made or waits.
+            const auto written = std::make_shared<std::atomic<bool>>(false);
+            hook.told = false;
+            writers.emplace_back([&other, written] {
+                other.exec("UPDATE settings SET value = value + 10 WHERE key = 'counter'");
+                *written = true;
+            });
+            while (!*written && !hook.told)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            store.setSetting("counter", std::to_string(value + 1));
+            return value + 1;
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(counted, 11);
+    EXPECT_EQ(other.setting("counter"), "21") << "a write of the other process was lost";
+}
+
 // A checked call whose check refuses the change after it was made keeps nothing of it and holds
 // no lock, and the scope reads on; so does one whose change fails.
 TEST(SimnetStore, aCheckedCallThatFailsKeepsNothing) {
