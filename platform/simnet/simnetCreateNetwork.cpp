@@ -2,6 +2,7 @@
 
 #include "bcpException.h"
 #include "simnetName.h"
+#include "simnetOwnership.h"
 #include "simnetPassword.h"
 #include "simnetStore.h"
 #include "tvcFileDescriptor.h"
@@ -248,7 +249,7 @@ private:
             const tvcFileDescriptor folder(::open(area.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder.isOpen())
                 fileFailure("Cannot open the folder " + area + ": " + std::strerror(errno));
-            Store::makeSalvageAreaFolders(folder.get(), area);
+            makeSalvageAreaFolders(folder.get(), area);
         }
         for (const auto& file : volume.deleted) {
             const auto slash = file.path.rfind('/');

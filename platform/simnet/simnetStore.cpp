@@ -1,31 +1,23 @@
 #include "simnetStore.h"
 
 #include "bcpException.h"
+#include "simnetOwnership.h"
 #include "simnetSchema.h"
 #include "tvcBusyWait.h"
-#include "tvcFileDescriptor.h"
 #include "tvcProcessId.h"
-#include "tvcStopPoint.h"
 #include "tvcSystemPath.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <random>
-#include <set>
 #include <sys/stat.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -53,23 +45,6 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Makes the empty database file readable and writable by its owner alone. SQLite gives the
-// log and the shared-memory file beside it the database file's mode (and owner), so no other
-// user can open any of the three: a user who could would be able to hold the lock of the
-// workstation's network (a read lock on a byte of the shared-memory file is enough) and keep
-// every process of the workstation from writing. Root's processes still reach them.
-void createPrivateFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        raise("Cannot create the simulated network database " + path + ": " + std::strerror(errno), Store::FileFailed);
-    const bool ok = ::fchmod(fd, 0600) == 0; // whatever the umask took away
-    const int error = errno;
-    ::close(fd);
-    if (!ok)
-        raise("Cannot restrict the simulated network database " + path + " to its owner: " + std::strerror(error),
-              Store::FileFailed);
-}
-
 // The schema a network is stamped with, read as input from anyone: a version these programs
 // know (1 up to SchemaVersion) or a refusal. A network of a newer version is refused with both
 // versions named and left as it is; a stamp that is no version at all is damage, and is never
@@ -92,168 +67,6 @@ int schemaVersionOf(const std::string& stamp, const std::string& path) {
               Store::CorruptDatabase);
     return version;
 }
-
-// Takes from one of the network's folders, opened without following a link, what anyone but
-// its owner may do beyond the mode's allowed bits. Only the process's own folder is changed:
-// root opening a user's network leaves the user's folders to the user's next open, and
-// anything else at such a name is not the network's to change.
-void restrictToOwner(int fd, const std::string& name, mode_t allowed) {
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || !S_ISDIR(info.st_mode) ||
-        (info.st_mode & 07777 & ~allowed) == 0)
-        return;
-    tvcStopPoint("Store:restricting");
-    if (::fchmod(fd, info.st_mode & allowed) != 0)
-        raise("Cannot restrict the simulated network's folder " + name + " to its owner: " + std::strerror(errno),
-              Store::FileFailed);
-}
-
-// Whether the folder open as fd is the process's own and no one else may change its names: a
-// name in it then stands for what the owner put there.
-bool isOwnersAlone(int fd) {
-    struct stat info {};
-    return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 022) == 0;
-}
-
-// Takes from the regular file name of the folder open as parent (path names it in failures),
-// never through a link, what anyone but its owner may do beyond the mode's allowed bits, where
-// it is the process's own. It is changed through a descriptor of its own where closing one is
-// harmless (sqliteFile false); a file of the database (sqliteFile) is opened only as a path
-// (O_PATH) and changed through /proc, since closing any other descriptor of the database, its
-// log or its shared-memory file would let go of every lock SQLite holds on it in this process,
-// for every connection of it. Where that cannot be done (no /proc; a file its owner may not
-// open), it is changed by its name, once the folder is the owner's alone: no one else can then
-// have put a link at the name.
-void restrictFileToOwner(int parent, const std::string& name, const std::string& path, mode_t allowed,
-                         bool sqliteFile) {
-    struct stat info {};
-    if (parent < 0 || ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() || (info.st_mode & 07777 & ~allowed) == 0)
-        return;
-    tvcStopPoint("Store:restricting");
-    const mode_t mode = info.st_mode & allowed;
-    const auto sameFile = [&](int fd) {
-        struct stat opened {};
-        return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == info.st_dev &&
-               opened.st_ino == info.st_ino;
-    };
-    const auto failed = [&](const char* step, int error) {
-        raise("Cannot restrict the simulated network's file " + path + " to its owner: " + step + ": " +
-                  std::strerror(error),
-              Store::FileFailed);
-    };
-    const int flags =
-        sqliteFile ? O_PATH | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const tvcFileDescriptor file(::openat(parent, name.c_str(), flags));
-    // Gone, or another file since the look: not the one judged.
-    if ((file.get() < 0 && errno != EACCES) || (file.get() >= 0 && !sameFile(file.get())))
-        return;
-    if (file.get() >= 0 && !sqliteFile) {
-        if (::fchmod(file.get(), mode) != 0)
-            failed("cannot change its mode", errno);
-        return;
-    }
-    const char* step = "cannot open it";
-    if (file.get() >= 0) {
-        if (::chmod(("/proc/self/fd/" + std::to_string(file.get())).c_str(), mode) == 0)
-            return;
-        step = "cannot change its mode through /proc";
-    }
-    const int error = errno;
-    if (!isOwnersAlone(parent))
-        failed(step, error);
-    struct stat now {};
-    if (::fstatat(parent, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
-        now.st_dev != info.st_dev || now.st_ino != info.st_ino)
-        return;
-    if (::fchmodat(parent, name.c_str(), mode, 0) != 0)
-        failed("cannot change its mode by its name", errno);
-}
-
-// Puts what is at the name in the owner's folder parent aside there, under the name followed
-// by ".aside" (then "-1", "-2" and so on), unless it is a folder of the owner's own: another
-// user's folder, or anything else that is no folder the owner's processes could use. Left as it
-// is where it cannot be put aside: the calls that use it say so.
-void putAsideIfNotOwn(int parent, const char* name) {
-    struct stat folder {};
-    struct stat info {};
-    if (parent < 0 || ::fstat(parent, &folder) != 0 || folder.st_uid != ::geteuid() ||
-        ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        (info.st_uid == ::geteuid() && S_ISDIR(info.st_mode)))
-        return;
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
-        if (::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
-            return;
-    }
-}
-
-// Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
-// open as folder) from others' writes, as the folders are.
-void restrictKeptBytes(int folder, const std::string& path) {
-    for (const tvcFolderEntry& entry : tvcFolderEntries(folder))
-        if (entry.type == DT_REG || entry.type == DT_UNKNOWN)
-            restrictFileToOwner(folder, entry.name, path + "/" + entry.name, 0755, false);
-}
-
-// A folder below parent, opened without following a link; -1 when there is none.
-int openFolderAt(int parent, const std::string& name) {
-    if (parent < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-        return -1;
-    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Keeps what lies below a volume's folder (open as folder, named path) to its owner, as the
-// folder itself: every folder and regular file of the process's own below it, each folder kept
-// before anything in it, so no one else can put a link at a name in it meanwhile. Walked from
-// one folder to the next by descriptor: a link is never followed, and the folder of another
-// user's (with all that is in it) is that user's.
-void keepVolumeToOwner(int folder, const std::string& path) {
-    for (const tvcFolderEntry& entry : tvcFolderEntries(folder)) {
-        const std::string& name = entry.name;
-        if (entry.type == DT_DIR || entry.type == DT_UNKNOWN) {
-            const tvcFileDescriptor below(openFolderAt(folder, name));
-            struct stat info {};
-            if (below.get() >= 0 && ::fstat(below.get(), &info) == 0 && info.st_uid == ::geteuid()) {
-                restrictToOwner(below.get(), path + "/" + name, 0755);
-                keepVolumeToOwner(below.get(), path + "/" + name);
-            }
-        }
-        if (entry.type == DT_REG || entry.type == DT_UNKNOWN)
-            restrictFileToOwner(folder, name, path + "/" + name, 0755, false);
-    }
-}
-
-// The setting that says the volumes' folders and files below them are kept to the owner: made
-// so by simnet create, and by the owner's first open of a network an older version made.
-const char* const kVolumesKept = "volumes_kept_to_owner";
-
-// The networks this process has kept to their owner (keepToOwner), by database and user.
-class KeptToOwner {
-public:
-    static bool done(const std::string& database) {
-        const std::lock_guard<std::mutex> lock(mutex());
-        return networks().count(key(database)) != 0;
-    }
-    static void set(const std::string& database) {
-        const std::lock_guard<std::mutex> lock(mutex());
-        networks().insert(key(database));
-    }
-
-private:
-    using Key = std::tuple<std::string, uid_t, pid_t>;
-    // A child of fork inherits its parent's list, which is not its own.
-    static Key key(const std::string& database) { return {database, ::geteuid(), tvcCurrentProcessId()}; }
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::set<Key>& networks() {
-        static std::set<Key> kept;
-        return kept;
-    }
-};
 
 // Identifies the database file itself, so a network made anew under the same name (simnet
 // create --force) is noticed by processes that had the old one open.
@@ -496,7 +309,7 @@ void Store::open(Opening opening) {
     if (create) {
         if (isRegularFile(path))
             raise("A simulated network already exists at " + path, FileFailed);
-        createPrivateFile(path);
+        createDatabaseFile(path);
     } else if (!isRegularFile(path)) {
         raise("There is no simulated network at " + path +
                   " (the database file is missing; make one with "
@@ -527,7 +340,7 @@ void Store::open(Opening opening) {
                 setSetting("created", std::to_string(std::time(nullptr)));
                 setSetting("database_id", newDatabaseId());
                 // Whatever is made below the volumes' folders from now on is made so.
-                setSetting(kVolumesKept, "1");
+                setSetting(kVolumesKeptSetting, "1");
             });
         } else {
             execScript(kConnectionSettings);
@@ -550,12 +363,10 @@ void Store::open(Opening opening) {
         // The file this connection has open: the name could be given to another file later.
         const std::pair<dev_t, ino_t> file = fileIdentity(path);
         m_database = setting("database_id") + "@" + std::to_string(file.first) + ":" + std::to_string(file.second);
-        if (opening == Opening::Open) {
-            keepToOwner();
-        } else if (opening == Opening::OnceAProcess && !KeptToOwner::done(m_database)) {
-            keepToOwner();
-            KeptToOwner::set(m_database);
-        }
+        if (opening == Opening::Open)
+            keepToOwner(*this);
+        else if (opening == Opening::OnceAProcess)
+            keepToOwnerOnceAProcess(*this, m_database);
     } catch (const bcpException&) {
         close();
         throw;
@@ -608,76 +419,6 @@ void Store::bringUpToDate() {
             setSetting("database_id", newDatabaseId());
         setSetting("schema_version", std::to_string(SchemaVersion));
     });
-}
-
-void Store::keepToOwner() {
-    // The network's folders as simnet create makes them: a user who could write in them could
-    // move the database away, put one in its place or leave files among the kept bytes of
-    // deleted files. The journals' and the marks' folders are the owner's alone, as the journals
-    // and the marks are, and the kept bytes are the owner's alone to change. The folders come
-    // first, so no other user can put another file at a name checked below.
-    const tvcFileDescriptor network(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    restrictToOwner(network.get(), m_directory, 0755);
-    struct stat networkInfo {};
-    const bool owner =
-        network.get() >= 0 && ::fstat(network.get(), &networkInfo) == 0 && networkInfo.st_uid == ::geteuid();
-    // What lies below the volumes' folders, where an older version let the umask decide: once,
-    // by the owner's first open (root's open, which may have brought it up to date, leaves it).
-    const bool keepVolumes = owner && setting(kVolumesKept).empty();
-    const tvcFileDescriptor volumes(openFolderAt(network.get(), "volumes"));
-    const tvcFileDescriptor salvage(openFolderAt(network.get(), "salvage"));
-    restrictToOwner(volumes.get(), m_directory + "/volumes", 0755);
-    restrictToOwner(salvage.get(), m_directory + "/salvage", 0755);
-    std::set<std::string> seen;
-    for (const Row& row : query("SELECT s.name, v.name FROM volumes v JOIN servers s ON s.id = v.server_id")) {
-        const std::string server = folderName(row.text(0));
-        const std::string volume = folderName(row.text(1));
-        for (const auto& [area, under] : {std::pair<int, std::string>{volumes.get(), "/volumes/"},
-                                          std::pair<int, std::string>{salvage.get(), "/salvage/"}}) {
-            const tvcFileDescriptor serverFolder(openFolderAt(area, server));
-            if (seen.insert(under + server).second)
-                restrictToOwner(serverFolder.get(), m_directory + under + server, 0755);
-            const tvcFileDescriptor volumeFolder(openFolderAt(serverFolder.get(), volume));
-            const std::string volumePath = m_directory + under + server + "/" + volume;
-            restrictToOwner(volumeFolder.get(), volumePath, 0755);
-            if (under == "/salvage/") {
-                // The folders of the journals and the marks: what another user made there (where
-                // a umask let others write in the salvage area), or anything else that is no
-                // folder of the owner's, is put aside for one of the owner's; a missing one is made.
-                for (const char* name : {JournalFolder, PurgeMarkFolder}) {
-                    putAsideIfNotOwn(volumeFolder.get(), name);
-                    const tvcFileDescriptor own(openFolderAt(volumeFolder.get(), name));
-                    restrictToOwner(own.get(), volumePath + "/" + name, 0700);
-                }
-                makeSalvageAreaFolders(volumeFolder.get(), volumePath);
-                restrictKeptBytes(volumeFolder.get(), volumePath);
-            } else if (keepVolumes && isOwnersAlone(volumeFolder.get())) {
-                keepVolumeToOwner(volumeFolder.get(), volumePath);
-            }
-        }
-    }
-    // The database and the log and the shared-memory file that take its mode: a network made
-    // before they were kept to their owner, or brought up to date by a process that was killed
-    // before it got here or was not the owner (root skips the user's files), is mended by the
-    // owner's next open, whoever opened it in between.
-    for (const std::string& file :
-         {std::string(kDatabaseFile), kDatabaseFile + std::string("-wal"), kDatabaseFile + std::string("-shm")})
-        restrictFileToOwner(network.get(), file, m_directory + "/" + file, 0700, true);
-    // Said only once every volume is done: an open killed before leaves it to the next.
-    if (keepVolumes)
-        transaction([&] { setSetting(kVolumesKept, "1"); });
-}
-
-void Store::makeSalvageAreaFolders(int area, const std::string& path) {
-    struct stat info {};
-    if (area < 0 || ::fstat(area, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return;
-    for (const char* name : {JournalFolder, PurgeMarkFolder}) {
-        if (::mkdirat(area, name, 0700) != 0)
-            continue; // there already, or the calls that use it say why not
-        const tvcFileDescriptor made(openFolderAt(area, name));
-        restrictToOwner(made.get(), path + "/" + name, 0700); // whatever the umask took away
-    }
 }
 
 Store& Store::current() {

@@ -26,10 +26,12 @@ namespace simnet {
 //   <TVC_SYSROOT>/var/opt/tarvex/simnet/volumes/<SERVER>/<VOLUME>/...      (names upper-cased)
 //   <TVC_SYSROOT>/var/opt/tarvex/simnet/salvage/<SERVER>/<VOLUME>/<id>     (deleted files' bytes)
 //
-// The tables are described in schema.sql. Every change is one transaction begun with
-// BEGIN IMMEDIATE, so a read-then-write never fails on a lock another process took in
-// between; a busy handler makes writers queue, and a call still refused for a busy
-// database is tried again until BusyDeadlineMs, so contention alone fails nothing.
+// Who may write these files and folders, and how every open keeps them so, is in
+// simnetOwnership.h. The tables are described in schema.sql. Every change is one
+// transaction begun with BEGIN IMMEDIATE, so a read-then-write never fails on a lock
+// another process took in between; a busy handler makes writers queue, and a call still
+// refused for a busy database is tried again until BusyDeadlineMs, so contention alone
+// fails nothing.
 // A program with a window hears of such a wait through its busy hook (tvcBusyWait.h),
 // which may give it up sooner; a call that gives up fails with NetworkBusy.
 //
@@ -99,12 +101,10 @@ public:
     std::string salvagePath(const std::string& server, const std::string& volume, std::int64_t deletedId) const;
     // The folders of a volume's salvage area that hold the salvages' journals and the purges'
     // marks, each process's own: made with the salvage area, or by the owner's open where they
-    // are missing, by the network's owner alone and for the owner alone (0700).
+    // are missing, by the network's owner alone and for the owner alone (0700; see
+    // makeSalvageAreaFolders in simnetOwnership.h).
     static constexpr const char* JournalFolder = "salvaging";
     static constexpr const char* PurgeMarkFolder = "purging";
-    // Makes them in the salvage area's folder open as area (a link there is not followed),
-    // where it is the process's own; what is there already is left as it is.
-    static void makeSalvageAreaFolders(int area, const std::string& path);
 
     // Runs f() inside BEGIN IMMEDIATE .. COMMIT and returns what it returns; an exception
     // from f rolls everything back and passes on. A transaction begun inside f joins the
@@ -136,11 +136,13 @@ public:
 
     // Runs f, whose reads decide what its writes may do (a right checked, then the change it
     // allows), so that its checks and its writes see one state of the network. Inside a read
-    // scope f runs on the scope's read, checks made before f on the same read included: its
-    // first write is made on that read, which becomes a transaction kept to the end of f and
-    // then committed. Where the read can carry no write (another process has written since it
-    // began, or holds the write lock), nothing of f is kept: it is stopped there and runs again,
-    // whole, in a transaction, its checks under the write lock its writes are made under.
+    // scope f runs on the scope's read: its first write is made on that read, which becomes a
+    // transaction kept to the end of f and then committed. Where the read can carry no write
+    // (another process has written since it began, or holds the write lock), nothing of f is
+    // kept: it is stopped there and runs again, whole, in a transaction, its checks under the
+    // write lock its writes are made under. Only f runs again: a value read before the call, in
+    // the same read scope, is not read again, and a check made there does not hold for the
+    // change. Every check the change depends on belongs in f.
     // Outside a read scope f runs in a transaction; inside a transaction or another checked
     // call, it joins it. Whatever f does besides the network must bear running twice.
     template <class F> auto checked(F f) -> decltype(f());
@@ -208,8 +210,6 @@ private:
     void open(Opening opening);
     // Brings a network made with an older schema up to this one, keeping all it holds.
     void bringUpToDate();
-    // Keeps the database, the files beside it and the network's folders to their owner.
-    void keepToOwner();
     void close() noexcept;
     void begin();
     void commit();

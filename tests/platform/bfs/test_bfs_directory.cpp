@@ -1554,6 +1554,56 @@ TEST(BfsDirectorySalvageArea, anotherUsersCallMakesNoFolderOfTheOwnersSalvageAre
     }
 }
 
+// Root's open of an ordinary user's network whose salvage area lacks the folders of the journals
+// and the marks makes none of them either: the user's program that was running meanwhile makes
+// them for itself, and its salvage and its purge go through.
+TEST(BfsDirectorySalvageArea, rootsOpenMakesNoFolderOfTheOwnersSalvageArea) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+    giveNetworkTo(net, owner);
+    if (HasFatalFailure())
+        return;
+
+    // The user's program has opened the network and waits.
+    ChildAtStops user([&] {
+        if (!tvctest::becomeUser(owner))
+            ::_exit(3);
+        AliceOnFs1 connection;
+        BFS::tvcDirectory dir(connection);
+        dir.AllocateTemporary("DATA:docs", 0);
+        const std::list<BFS::tvcDeletedInfo> files = dir.getDeletedFiles(false);
+        ::raise(SIGSTOP);
+        for (const BFS::tvcDeletedInfo& file : files) {
+            if (file.getFileName() == "empty.txt")
+                dir.RecoverDeletedFile(file, "");
+            else if (file.getFileName() == "a.txt")
+                dir.PurgeDeletedFile(file);
+        }
+    });
+    ASSERT_TRUE(user.stopped()) << "the user's program failed: status " << user.status();
+    ASSERT_EQ(::rmdir((area + "/salvaging").c_str()), 0);
+    ASSERT_EQ(::rmdir((area + "/purging").c_str()), 0);
+    { simnet::Store rootsOpen(net.networkDirectory()); }
+
+    user.resume();
+    EXPECT_FALSE(user.stopped());
+    EXPECT_EQ(user.status(), 0) << "the user's salvage or purge failed";
+    EXPECT_EQ(tvctest::readFile(docs + "/empty.txt"), "");
+    AliceOnFs1 connection;
+    BFS::tvcDirectory root(connection);
+    root.AllocateTemporary("DATA:docs", 0);
+    EXPECT_EQ(namesOf(root.getDeletedFiles(false)), std::vector<std::string>{"clash.txt"});
+    for (const char* folder : {"salvaging", "purging"}) {
+        struct stat made {};
+        ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == owner && (made.st_mode & 07777) == 0700) << folder;
+    }
+}
+
 // A process that sees no /proc (in a container or a chroot without it) salvages and purges as any
 // other: what it cannot name through /proc (its journal, its mark, the copy across file systems)
 // it makes under a name of its own, and names once it holds it. So a salvage goes through

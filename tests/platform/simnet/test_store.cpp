@@ -430,6 +430,52 @@ TEST(SimnetStore, aCheckedWriteIsMadeOnTheStateItsCheckSaw) {
     }
 }
 
+// Another process writes between the check and the change of every run of a checked call. The
+// first run is stopped by that write; the second holds the write lock from its check to its
+// change, so the other process waits for it, and its write is made on the change: none is lost.
+TEST(SimnetStore, aCheckedCallRunAgainKeepsOthersWritesOutUntilItsChangeIsMade) {
+    // Says when another thread waits for the network's lock, and lets it wait.
+    struct NotesAWait : tvcBusyHook {
+        NotesAWait() { tvcSetBusyHook(this); }
+        ~NotesAWait() override { tvcSetBusyHook(nullptr); }
+        bool waiting(std::chrono::milliseconds) override { return told = true, true; }
+        void waited() override {}
+        std::atomic<bool> told{false};
+    };
+    SimNet net;
+    Store& store = net.store();
+    Store other(net.networkDirectory());
+    store.setSetting("counter", "0");
+    NotesAWait hook;
+    std::vector<std::thread> writers;
+    int runs = 0;
+    long long counted = 0;
+    {
+        Store::ReadScope reads(store);
+        counted = store.checked([&] {
+            const long long value = std::stoll(store.setting("counter"));
+            ++runs;
+            // The other process adds ten: at once where this run holds no lock, else once the lock
+            // is free; this run goes on once the write is made or waits.
+            const auto written = std::make_shared<std::atomic<bool>>(false);
+            hook.told = false;
+            writers.emplace_back([&other, written] {
+                other.exec("UPDATE settings SET value = value + 10 WHERE key = 'counter'");
+                *written = true;
+            });
+            while (!*written && !hook.told)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            store.setSetting("counter", std::to_string(value + 1));
+            return value + 1;
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(counted, 11);
+    EXPECT_EQ(other.setting("counter"), "21") << "a write of the other process was lost";
+}
+
 // A checked call whose check refuses the change after it was made keeps nothing of it and holds
 // no lock, and the scope reads on; so does one whose change fails.
 TEST(SimnetStore, aCheckedCallThatFailsKeepsNothing) {
@@ -1102,6 +1148,44 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
     ASSERT_EQ(::chmod((data + "/sales/report.txt").c_str(), 0666), 0);
     EXPECT_EQ(inChildAs(owner, [&] { return Store(directory).setting("volumes_kept_to_owner") == "1" ? 0 : 1; }), 0);
     EXPECT_EQ(modeOf(data + "/sales/report.txt"), 0666);
+}
+
+// A file of the owner's outside the network that all may read and write can be linked into the
+// network where an older version left a folder open to all: by another user (the system lets a
+// user link a file that user may write) or by root. Such a file is not the network's alone, and
+// the owner's open leaves it as it is, in a volume and in a salvage area alike, while it keeps
+// every other file and folder to the owner.
+TEST(SimnetStore, theOwnersOpenLeavesAFileLinkedIntoTheNetworkFromOutsideAsItIs) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    const uid_t stranger = 65533;
+    struct Case {
+        const char* place; // below the network's folder
+        uid_t linker;
+    };
+    for (const Case& c : {Case{"volumes/FS1/DATA/public/hl.txt", stranger}, Case{"volumes/FS1/DATA/public/hl.txt", 0},
+                          Case{"salvage/FS1/DATA/hl", stranger}, Case{"salvage/FS1/DATA/hl", 0}}) {
+        SCOPED_TRACE(std::string(c.place) + " linked by uid " + std::to_string(c.linker));
+        SimNet net;
+        makeFirstSchemaOfUserUnderUmask0(net, owner);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        tvctest::TempDir outside;
+        ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+        const std::string shared = outside.file("shared.txt");
+        tvctest::writeFile(shared, "the owner's, shared");
+        ASSERT_EQ(::chown(shared.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+        const std::string link = directory + "/" + c.place;
+        ASSERT_EQ(inChildAs(c.linker, [&] { return ::link(shared.c_str(), link.c_str()) == 0 ? 0 : 1; }), 0);
+
+        EXPECT_EQ(inChildAs(owner, [&] { return Store(directory).setting("volumes_kept_to_owner") == "1" ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(modeOf(shared), 0666) << "the owner's open changed a file outside the network";
+        EXPECT_EQ(writableByOthersUnder(directory), std::vector<std::string>{link});
+    }
 }
 
 // A process that sees no /proc (in a container or a chroot without it) opens an older network

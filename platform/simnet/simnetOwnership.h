@@ -1,0 +1,42 @@
+#pragma once
+
+// Who may write the network's files and folders: the user who made the network, alone. The
+// database and the two files SQLite keeps beside it are the owner's alone to read and write
+// (0600); the network's folders, the volumes' folders and files below them and the kept bytes of
+// deleted files are the owner's alone to write, whatever the umask; the folders of the salvages'
+// journals and the purges' marks are the owner's alone (0700). Root's programs reach all of it,
+// but change nothing of the owner's: what root's open finds amiss is the owner's next open's to
+// mend. Nothing here follows a link, and a volume's file or kept bytes that have another name
+// besides their own are left as they are, so no file outside the network is ever changed.
+
+#include <string>
+
+namespace simnet {
+
+class Store;
+
+// The setting that says the volumes' folders and files below them are kept to the owner: made
+// so by simnet create, and by the owner's first open of a network an older version made.
+constexpr const char* kVolumesKeptSetting = "volumes_kept_to_owner";
+
+// Makes the empty database file of a new network at path, readable and writable by its owner
+// alone; fails when something is there already.
+void createDatabaseFile(const std::string& path);
+
+// Keeps the network open as store to its owner: its folders, its database and the files beside
+// it, the salvage areas (with their journals' and marks' folders, made where they are missing)
+// and, where an older version let the umask decide, once, the volumes. Only the process's own
+// files and folders are changed.
+void keepToOwner(Store& store);
+
+// The same, by the first such call of a process for the network (database names it: its id and
+// its file) as the process's user; later calls leave it, as no other user can have changed
+// anything since. A process made by fork keeps it again.
+void keepToOwnerOnceAProcess(Store& store, const std::string& database);
+
+// Makes the folders of the journals and the marks (Store::JournalFolder, Store::PurgeMarkFolder)
+// in the salvage area's folder open as area (a link there is not followed), where it is the
+// process's own; what is there already is left as it is.
+void makeSalvageAreaFolders(int area, const std::string& path);
+
+} // namespace simnet
