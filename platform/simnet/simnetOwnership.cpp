@@ -6,16 +6,19 @@
 #include "tvcProcessId.h"
 #include "tvcStopPoint.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace simnet {
 
@@ -113,9 +116,18 @@ void restrictFileToOwner(int parent, const std::string& name, const std::string&
 }
 
 // Puts what is at the name in the owner's folder parent aside there, under the name followed
-// by ".aside" (then "-1", "-2" and so on), unless it is a folder of the owner's own: another
-// user's folder, or anything else that is no folder the owner's processes could use. Left as it
-// is where it cannot be put aside: the calls that use it say so.
+// by ".aside" (then "-1", "-2" and so on). Left as it is where it cannot be put aside: the calls
+// that use it say so.
+void putAside(int parent, const char* name) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
+        if (::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
+            return;
+    }
+}
+
+// The same, unless what is there is a folder of the owner's own: another user's folder, or
+// anything else that is no folder the owner's processes could use, is put aside.
 void putAsideIfNotOwn(int parent, const char* name) {
     struct stat folder {};
     struct stat info {};
@@ -123,11 +135,78 @@ void putAsideIfNotOwn(int parent, const char* name) {
         ::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         (info.st_uid == ::geteuid() && S_ISDIR(info.st_mode)))
         return;
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
-        if (::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
-            return;
+    putAside(parent, name);
+}
+
+// Whether what is at the name of the database's log or shared-memory file, as info describes it,
+// is the network's own in the folder of the user owner: a regular file of that user's with no
+// other name. A file with another name besides may be a file outside the network that someone
+// linked in while an older version left the folder open to all, and SQLite would write into it;
+// a symbolic link there SQLite does not open, which keeps the network from opening.
+bool isNetworksOwnFile(const struct stat& info, uid_t owner) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == owner;
+}
+
+// Gives the database's log at name in the owner's folder parent (path names it in failures),
+// the regular file info describes, a file of the owner's own with the same bytes (they may hold
+// committed changes not yet in the database) in the mode given, so the file it was, and
+// whatever other name that file has, is no longer written. False, with nothing changed, where
+// the owner may not read it: SQLite could not have used it either.
+bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& info, mode_t mode,
+                        const std::string& path) {
+    const auto failed = [&](const std::string& step, int error) {
+        raise("Cannot give the simulated network's file " + path + " a file of its own: " + step +
+                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()),
+              Store::FileFailed);
+    };
+    const tvcFileDescriptor from(
+        ::openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!from.isOpen() && (errno == EACCES || errno == EPERM))
+        return false;
+    if (!from.isOpen())
+        failed("cannot open it", errno);
+    if (::fstat(from.get(), &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
+        failed("another file took its name meanwhile", 0);
+    std::string copy;
+    tvcFileDescriptor to;
+    for (int tries = 0; tries < 100 && !to.isOpen(); ++tries) {
+        copy = name + ".copy" + (tries > 0 ? "-" + std::to_string(tries) : "");
+        to.reset(::openat(parent, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!to.isOpen() && errno != EEXIST)
+            failed("cannot make its copy", errno);
     }
+    if (!to.isOpen())
+        failed("cannot make its copy", EEXIST);
+    const auto discard = [&](const char* step) {
+        const int error = errno;
+        ::unlinkat(parent, copy.c_str(), 0);
+        failed(step, error);
+    };
+    if (::fchmod(to.get(), mode) != 0) // whatever the umask took away
+        discard("cannot set its copy's mode");
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            discard("cannot read it");
+        if (got == 0)
+            break;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote = ::write(to.get(), buffer.data() + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno != EINTR)
+                discard("cannot write its copy");
+            put += std::max<ssize_t>(wrote, 0);
+        }
+    }
+    // On the disk before it takes the name: a crash must not leave a log that lost its bytes.
+    if (::fsync(to.get()) != 0)
+        discard("cannot write its copy");
+    if (::renameat(parent, copy.c_str(), parent, name.c_str()) != 0)
+        discard("cannot put its copy in its place");
+    return true;
 }
 
 // Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
@@ -209,6 +288,55 @@ void createDatabaseFile(const std::string& path) {
     if (!ok)
         raise("Cannot restrict the simulated network database " + path + " to its owner: " + std::strerror(error),
               Store::FileFailed);
+}
+
+void keepLogAndSharedMemoryOwn(const std::string& directory, const std::string& databaseFile) {
+    tvcFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    restrictToOwner(folder.get(), directory, 0755);
+    if (!folder.isOpen()) // a link at the network's folder is looked through, but what it leads to is not changed
+        folder.reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat folderInfo {};
+    if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
+        return; // SQLite's open says why
+    const bool mends = folderInfo.st_uid == ::geteuid() && (folderInfo.st_mode & 022) == 0;
+    bool locked = false;
+    for (const char* suffix : {"-shm", "-wal"}) {
+        const std::string name = databaseFile + suffix;
+        const std::string path = directory + "/" + name;
+        struct stat info {};
+        const auto amiss = [&] {
+            return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   !isNetworksOwnFile(info, folderInfo.st_uid);
+        };
+        if (!amiss())
+            continue;
+        if (!mends)
+            raise("The simulated network's file " + path +
+                      " is not the network's own (it has another name besides, is a link or is another user's); "
+                      "the network's owner mends it by opening the network",
+                  Store::FileFailed);
+        // Of the owner's processes opening the network at once, one mends it; the others find it
+        // mended, and never put aside a file another one's SQLite already uses.
+        if (!locked) {
+            while (::flock(folder.get(), LOCK_EX) != 0)
+                if (errno != EINTR)
+                    raise("Cannot lock the simulated network's folder " + directory + ": " + std::strerror(errno),
+                          Store::FileFailed);
+            locked = true;
+            if (!amiss())
+                continue;
+        }
+        // The log's bytes are kept where the owner may read them; the shared-memory file holds
+        // nothing SQLite does not make again, and anything else nothing SQLite could use.
+        struct stat database {};
+        const mode_t mode =
+            ::fstatat(folder.get(), databaseFile.c_str(), &database, 0) == 0 ? database.st_mode & 0777 : 0600;
+        if (std::string(suffix) != "-wal" || !S_ISREG(info.st_mode) ||
+            !copyLogIntoOwnFile(folder.get(), name, info, mode, path))
+            putAside(folder.get(), name.c_str());
+        if (amiss())
+            raise("Cannot put the simulated network's file " + path + " aside", Store::FileFailed);
+    }
 }
 
 void keepToOwner(Store& store) {

@@ -23,6 +23,19 @@ constexpr const char* kVolumesKeptSetting = "volumes_kept_to_owner";
 // alone; fails when something is there already.
 void createDatabaseFile(const std::string& path);
 
+// Readies the network's folder (directory) for SQLite's open of its database file (databaseFile
+// in it): SQLite opens and writes the log (-wal) and the shared-memory file (-shm) beside it by
+// their names, so what is at those names must be the network's own, a regular file of the
+// folder's owner with no other name, or nothing. The owner's process first takes from the folder
+// what others may do beyond 0755, so no one else can put anything at a name in it from then on;
+// then what else is at either name is given up without anything it leads to being touched: the
+// log's bytes, which may hold committed changes, are copied into a new file of the owner's that
+// takes the name, and the shared-memory file (SQLite makes it again), a link or anything that is
+// no regular file is put aside (".aside", "-1", ...). Any other process (root opening a user's
+// network) fails with FileFailed naming the file, and changes nothing: the owner's next open
+// mends it.
+void keepLogAndSharedMemoryOwn(const std::string& directory, const std::string& databaseFile);
+
 // Keeps the network open as store to its owner: its folders, its database and the files beside
 // it, the salvage areas (with their journals' and marks' folders, made where they are missing)
 // and, where an older version let the umask decide, once, the volumes. Only the process's own

@@ -317,6 +317,8 @@ void Store::open(Opening opening) {
               MissingDatabase);
     }
 
+    keepLogAndSharedMemoryOwn(m_directory, path.substr(path.rfind('/') + 1));
+
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -1188,6 +1188,133 @@ TEST(SimnetStore, theOwnersOpenLeavesAFileLinkedIntoTheNetworkFromOutsideAsItIs)
     }
 }
 
+// Whether what is at path (a link not followed) is a regular file of the user's with no other
+// name that no one else may read or write.
+bool isPrivateFileOf(const std::string& path, uid_t user) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == user &&
+           (info.st_mode & 077) == 0;
+}
+
+// SQLite writes the database's log and shared-memory file by their names. Where an older version
+// left the network's folder open to all, another user or root can put at either name a link to a
+// file of the owner's outside the network that all may write, or a file of that user's own.
+// Root's open of the network refuses, naming the file, and changes nothing; the owner's open
+// gives the name a file of the owner's own, never writes what was there, and works.
+TEST(SimnetStore, aLinkAtTheDatabasesLogOrSharedMemoryFileIsGivenUpByTheOwnersOpen) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    const uid_t owner = 65534; // nobody
+    const uid_t stranger = 65533;
+    enum class Put { HardLink, SymbolicLink, OwnFile };
+    struct Case {
+        const char* suffix;
+        Put put;
+        uid_t by;
+    };
+    for (const Case& c : {Case{"-shm", Put::HardLink, stranger}, Case{"-shm", Put::HardLink, 0},
+                          Case{"-wal", Put::HardLink, stranger}, Case{"-wal", Put::HardLink, 0},
+                          Case{"-shm", Put::SymbolicLink, stranger}, Case{"-wal", Put::SymbolicLink, stranger},
+                          Case{"-shm", Put::OwnFile, stranger}, Case{"-wal", Put::OwnFile, stranger}}) {
+        SCOPED_TRACE(std::string(c.suffix) + " put (" + std::to_string(static_cast<int>(c.put)) + ") by uid " +
+                     std::to_string(c.by));
+        SimNet net;
+        makeFirstSchemaOfUserUnderUmask0(net, owner);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        const std::string name = net.databasePath() + c.suffix;
+        tvctest::TempDir outside;
+        ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
+        const std::string shared = outside.file("shared");
+        std::string bytes;
+        for (int i = 0; bytes.size() < 40000; ++i)
+            bytes += "the owner's own, line " + std::to_string(i) + "\n";
+        tvctest::writeFile(shared, bytes);
+        ASSERT_EQ(::chown(shared.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+        ::unlink(name.c_str());
+        ASSERT_EQ(inChildAs(c.by,
+                            [&] {
+                                switch (c.put) {
+                                case Put::HardLink:
+                                    return ::link(shared.c_str(), name.c_str());
+                                case Put::SymbolicLink:
+                                    return ::symlink(shared.c_str(), name.c_str());
+                                case Put::OwnFile:
+                                    tvctest::writeFile(name, bytes);
+                                    return ::chmod(name.c_str(), 0666);
+                                }
+                                return 1;
+                            }),
+                  0);
+        struct stat put {};
+        ASSERT_EQ(::lstat(name.c_str(), &put), 0);
+
+        EXPECT_EQ(inChildAs(0,
+                            [&] {
+                                try {
+                                    Store store(directory);
+                                } catch (const bcpException& e) {
+                                    return e.getCode() == Store::FileFailed &&
+                                                   e.getDescription().find(name) != std::string::npos
+                                               ? 0
+                                               : 2;
+                                }
+                                return 1;
+                            }),
+                  0)
+            << "root's open of the user's network was not refused naming " << name;
+        struct stat left {};
+        EXPECT_TRUE(::lstat(name.c_str(), &left) == 0 && left.st_ino == put.st_ino) << "root's open changed " << name;
+        EXPECT_TRUE(tvctest::readFile(shared) == bytes) << "root's open wrote into a file outside the network";
+
+        // 1: the open failed, 2: the name holds no file of the owner's own, 3: what was written is not read.
+        EXPECT_EQ(inChildAs(owner,
+                            [&] {
+                                {
+                                    Store store(directory);
+                                    store.transaction([&] { store.setSetting("written", "yes"); });
+                                    if (!isPrivateFileOf(name, owner))
+                                        return 2;
+                                }
+                                return Store(directory).setting("written") == "yes" ? 0 : 3;
+                            }),
+                  0);
+        EXPECT_TRUE(tvctest::readFile(shared) == bytes) << "the owner's open wrote into a file outside the network";
+        EXPECT_EQ(modeOf(shared), 0666);
+    }
+}
+
+// A log that has another name besides its own (its owner or root linked it elsewhere) may hold
+// changes committed but not yet in the database: they are there after the owner's next open.
+TEST(SimnetStore, aLogWithAnotherNameKeepsItsCommittedChangesThroughTheOwnersOpen) {
+    SimNet net;
+    const std::string directory = net.networkDirectory();
+    const std::string log = net.databasePath() + "-wal";
+    // A program that ends without closing the network leaves its committed changes in the log.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Store store(directory);
+        store.transaction([&] { store.setSetting("committed", "in the log"); });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(tvctest::readFile(log).size(), 32u) << "the log holds no change";
+    tvctest::TempDir elsewhere;
+    const std::string other = elsewhere.file("log");
+    ASSERT_EQ(::link(log.c_str(), other.c_str()), 0);
+    const std::string logged = tvctest::readFile(other);
+
+    Store store(directory);
+    EXPECT_EQ(store.setting("committed"), "in the log");
+    EXPECT_TRUE(isPrivateFileOf(log, ::geteuid()));
+    EXPECT_TRUE(tvctest::readFile(other) == logged) << "the open wrote into the log's other name";
+}
+
 // A process that sees no /proc (in a container or a chroot without it) opens an older network
 // of its own as any other: the database, the files beside it, the kept bytes and the volumes'
 // files are kept to their owner all the same.
@@ -1244,13 +1371,16 @@ TEST(SimnetStore, theOwnersOpenLeavesWhatALinkInTheNetworkLeadsToAsItIs) {
 }
 
 // A process killed while it keeps an older network to its owner, after the network was
-// brought up to date, leaves nothing that stays open: the next open finishes the work.
+// brought up to date, leaves nothing that stays open: the next open finishes the work. (The
+// network's own folder is kept to its owner before the database is opened; the volumes' folder
+// is restricted after.)
 TEST(SimnetStore, anOpenKilledAsItRestrictsTheNetworkIsMendedByTheNextOpen) {
     SimNet net;
     const std::string database = net.databasePath();
     const std::string directory = net.networkDirectory();
+    const std::string volumes = directory + "/volumes";
     net.makeFirstSchema();
-    ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(volumes.c_str(), 0777), 0);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -1274,7 +1404,7 @@ TEST(SimnetStore, anOpenKilledAsItRestrictsTheNetworkIsMendedByTheNextOpen) {
     store.scalar("SELECT count(*) FROM servers");
     for (const std::string& path : {database, database + "-wal", database + "-shm"})
         EXPECT_EQ(modeOf(path), 0600) << path;
-    EXPECT_EQ(modeOf(directory) & 022, 0) << std::oct << modeOf(directory);
+    EXPECT_EQ(modeOf(volumes) & 022, 0) << std::oct << modeOf(volumes);
 }
 
 // A network stamped with a schema these programs do not know is refused and left exactly as
