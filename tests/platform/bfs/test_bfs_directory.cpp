@@ -1464,22 +1464,37 @@ std::string refusalOf(const std::function<void()>& call, int* code = nullptr) {
     return "";
 }
 
+// An ordinary user's network (nobody's) with deleted files, for root to act on while the
+// user's programs use it.
+class UsersSalvageArea : public testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+        giveNetworkTo(net, owner);
+    }
+    // The folders of the journals and the marks are there, the owner's alone.
+    void expectTheFoldersOfTheOwner() const {
+        for (const char* folder : {"salvaging", "purging"}) {
+            struct stat made {};
+            ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0) << folder;
+            EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == owner && (made.st_mode & 07777) == 0700) << folder;
+        }
+    }
+
+    const uid_t owner = 65534; // nobody
+    tvctest::SimNet net{tvctest::kDeletedFilesNetwork};
+    const std::string area = net.store().salvageRoot("FS1", "DATA");
+    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
+};
+
 // The folders of the journals and the marks in a user's salvage area are made by that user's
 // programs alone. Root's purge or salvage on the network of an ordinary user that is in use
 // makes none of them, whether they are there (another user's to root) or missing: it is refused,
 // naming the folder, and never made unmarked. The user's program that was running meanwhile
 // makes what is missing and goes on: its salvage goes through, and its purge, killed once its
 // record is gone, is finished by the next call, leaving no kept bytes without a record.
-TEST(BfsDirectorySalvageArea, anotherUsersCallMakesNoFolderOfTheOwnersSalvageArea) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
-    const uid_t owner = 65534; // nobody
-    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
-    const std::string area = net.store().salvageRoot("FS1", "DATA");
-    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-    giveNetworkTo(net, owner);
-    if (HasFatalFailure())
-        return;
+TEST_F(UsersSalvageArea, anotherUsersCallMakesNoFolderOfTheOwnersSalvageArea) {
     const auto fileOf = [&](BFS::tvcDirectory& dir, const std::string& name) {
         for (const BFS::tvcDeletedInfo& file : dir.getDeletedFiles(false))
             if (file.getFileName() == name)
@@ -1547,26 +1562,13 @@ TEST(BfsDirectorySalvageArea, anotherUsersCallMakesNoFolderOfTheOwnersSalvageAre
     EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
     EXPECT_EQ(namesOf(root.getDeletedFiles(false)), std::vector<std::string>{"clash.txt"});
     EXPECT_EQ(tvctest::readFile(docs + "/empty.txt"), "");
-    for (const char* folder : {"salvaging", "purging"}) {
-        struct stat made {};
-        ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0) << folder;
-        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == owner && (made.st_mode & 07777) == 0700) << folder;
-    }
+    expectTheFoldersOfTheOwner();
 }
 
 // Root's open of an ordinary user's network whose salvage area lacks the folders of the journals
 // and the marks makes none of them either: the user's program that was running meanwhile makes
 // them for itself, and its salvage and its purge go through.
-TEST(BfsDirectorySalvageArea, rootsOpenMakesNoFolderOfTheOwnersSalvageArea) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
-    const uid_t owner = 65534; // nobody
-    tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
-    const std::string area = net.store().salvageRoot("FS1", "DATA");
-    const std::string docs = net.volumeRoot("FS1", "DATA") + "/docs";
-    giveNetworkTo(net, owner);
-    if (HasFatalFailure())
-        return;
+TEST_F(UsersSalvageArea, rootsOpenMakesNoFolderOfTheOwnersSalvageArea) {
 
     // The user's program has opened the network and waits.
     ChildAtStops user([&] {
@@ -1597,11 +1599,7 @@ TEST(BfsDirectorySalvageArea, rootsOpenMakesNoFolderOfTheOwnersSalvageArea) {
     BFS::tvcDirectory root(connection);
     root.AllocateTemporary("DATA:docs", 0);
     EXPECT_EQ(namesOf(root.getDeletedFiles(false)), std::vector<std::string>{"clash.txt"});
-    for (const char* folder : {"salvaging", "purging"}) {
-        struct stat made {};
-        ASSERT_EQ(::lstat((area + "/" + folder).c_str(), &made), 0) << folder;
-        EXPECT_TRUE(S_ISDIR(made.st_mode) && made.st_uid == owner && (made.st_mode & 07777) == 0700) << folder;
-    }
+    expectTheFoldersOfTheOwner();
 }
 
 // A process that sees no /proc (in a container or a chroot without it) salvages and purges as any
