@@ -12,6 +12,8 @@ packages=(
     libsqlite3-dev sqlite3 nlohmann-json3-dev libcrypt-dev libsecret-1-dev
     # tests and the run command: X server, tray host, window manager, screenshots, Secret Service
     xvfb xauth x11-utils x11-apps xdotool imagemagick trayer openbox psmisc procps
+    # holds a program in the middle of a system call, as a busy machine may
+    strace
     dbus-daemon gnome-keyring libsecret-tools libglib2.0-bin
     # the directory-server lookup and its throw-away test server
     libldap-dev slapd ldap-utils

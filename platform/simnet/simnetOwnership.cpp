@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,12 +117,13 @@ void restrictFileToOwner(int parent, const std::string& name, const std::string&
 }
 
 // Puts what is at the name in the owner's folder parent aside there, under the name followed
-// by ".aside" (then "-1", "-2" and so on). Left as it is where it cannot be put aside: the calls
-// that use it say so.
-void putAside(int parent, const char* name) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string aside = std::string(name) + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
-        if (::renameat2(parent, name, parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
+// by ".aside" (then "-1", "-2" and so on, up to the first free name: no one else may make names
+// in the folder by now, so names taken beforehand only make it look further). Left as it is
+// where it cannot be put aside: the calls that use it say so.
+void putAside(int parent, const std::string& name) {
+    for (unsigned long tries = 0;; ++tries) {
+        const std::string aside = name + ".aside" + (tries > 0 ? "-" + std::to_string(tries) : "");
+        if (::renameat2(parent, name.c_str(), parent, aside.c_str(), RENAME_NOREPLACE) == 0 || errno != EEXIST)
             return;
     }
 }
@@ -138,22 +140,44 @@ void putAsideIfNotOwn(int parent, const char* name) {
     putAside(parent, name);
 }
 
-// Whether what is at the name of the database's log or shared-memory file, as info describes it,
-// is the network's own in the folder of the user owner: a regular file of that user's with no
-// other name. A file with another name besides may be a file outside the network that someone
-// linked in while an older version left the folder open to all, and SQLite would write into it;
-// a symbolic link there SQLite does not open, which keeps the network from opening.
-bool isNetworksOwnFile(const struct stat& info, uid_t owner) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == owner;
+// The names SQLite opens beside the database file, by the database file's name: its rollback
+// journal, its log and its shared-memory file. A network in WAL mode never makes a rollback
+// journal, so one there was put there, and SQLite would play its pages back into the database.
+const char* const kJournal = "-journal";
+const char* const kLog = "-wal";
+const char* const kSharedMemory = "-shm";
+const char* const kBesideDatabase[] = {kJournal, kLog, kSharedMemory};
+
+// The network's folder's sticky bit, which changes nothing in a folder only its owner may write
+// in, marks a mend of the names beside the database begun and not ended: it is set in the same
+// change that keeps others out of the folder and taken away once every name is mended, so an
+// open killed in between leaves the mend to the next.
+constexpr mode_t kMending = S_ISVTX;
+
+// Whether someone else may have put something at a name in the folder info describes since its
+// names were last mended: others may write in it, or a mend of it was not ended.
+bool mayHoldOthersNames(const struct stat& folder) {
+    return (folder.st_mode & (022 | kMending)) != 0;
 }
 
-// Gives the database's log at name in the owner's folder parent (path names it in failures),
-// the regular file info describes, a file of the owner's own with the same bytes (they may hold
-// committed changes not yet in the database) in the mode given, so the file it was, and
-// whatever other name that file has, is no longer written. False, with nothing changed, where
-// the owner may not read it: SQLite could not have used it either.
-bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& info, mode_t mode,
-                        const std::string& path) {
+// Whether what is at the name beside the database (suffix), as info describes it (a link not
+// followed), is the network's own in the folder of the user owner: a log or a shared-memory file
+// that is a regular file of that user's with no other name. A file with another name besides may
+// be a file outside the network that someone linked in while an older version left the folder
+// open to all, and SQLite would write into it; a symbolic link there SQLite does not open.
+bool isNetworksOwnFile(const char* suffix, const struct stat& info, uid_t owner) {
+    return std::strcmp(suffix, kJournal) != 0 && S_ISREG(info.st_mode) && info.st_nlink <= 1 && info.st_uid == owner;
+}
+
+// Gives the owner's log at name in the owner's folder parent (path names it in failures), the
+// regular file info describes, which has other names besides, a file of its own with the same
+// bytes (they may hold committed changes not yet in the database), readable and writable by the
+// owner alone, so the file it was, and whatever other name that file has, is no longer written.
+// The copy is made whole at the name followed by ".copy" and then takes the log's name in one
+// step, so a process killed before leaves the log as it was; what a killed one left at the copy's
+// name is removed first. False, with nothing changed, where the owner may not read the log:
+// SQLite could not have used it either.
+bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& info, const std::string& path) {
     const auto failed = [&](const std::string& step, int error) {
         raise("Cannot give the simulated network's file " + path + " a file of its own: " + step +
                   (error != 0 ? std::string(": ") + std::strerror(error) : std::string()),
@@ -168,22 +192,24 @@ bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& 
         failed("cannot open it", errno);
     if (::fstat(from.get(), &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)
         failed("another file took its name meanwhile", 0);
-    std::string copy;
-    tvcFileDescriptor to;
-    for (int tries = 0; tries < 100 && !to.isOpen(); ++tries) {
-        copy = name + ".copy" + (tries > 0 ? "-" + std::to_string(tries) : "");
-        to.reset(::openat(parent, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!to.isOpen() && errno != EEXIST)
-            failed("cannot make its copy", errno);
+    const std::string copy = name + ".copy";
+    struct stat left {};
+    if (::fstatat(parent, copy.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISREG(left.st_mode) && left.st_uid == ::geteuid() && left.st_nlink == 1)
+            ::unlinkat(parent, copy.c_str(), 0);
+        else
+            putAside(parent, copy);
     }
+    const tvcFileDescriptor to(
+        ::openat(parent, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.isOpen())
-        failed("cannot make its copy", EEXIST);
+        failed("cannot make its copy", errno);
     const auto discard = [&](const char* step) {
         const int error = errno;
         ::unlinkat(parent, copy.c_str(), 0);
         failed(step, error);
     };
-    if (::fchmod(to.get(), mode) != 0) // whatever the umask took away
+    if (::fchmod(to.get(), 0600) != 0) // whatever the umask took away
         discard("cannot set its copy's mode");
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -204,9 +230,154 @@ bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& 
     // On the disk before it takes the name: a crash must not leave a log that lost its bytes.
     if (::fsync(to.get()) != 0)
         discard("cannot write its copy");
+    tvcStopPoint("Store:copied");
     if (::renameat(parent, copy.c_str(), parent, name.c_str()) != 0)
         discard("cannot put its copy in its place");
     return true;
+}
+
+// Takes the lock that orders the owner's processes mending the names beside the database
+// (databaseFile) in the owner's folder at once: an exclusive flock on a regular file of the
+// owner's there, at the name followed by "-mend.lock" (then "-1", "-2" and so on). The first of
+// these names that holds a regular file of the owner's is the lock, made at the first free name
+// where none does: what someone else put at such a name before the folder was the owner's alone
+// is passed over, never waited for, and no one else can open the lock to hold it.
+tvcFileDescriptor takeMendLock(int folder, const std::string& databaseFile, const std::string& directory) {
+    for (unsigned long passedOver = 0;;) {
+        const std::string name = databaseFile + "-mend.lock" + (passedOver > 0 ? "-" + std::to_string(passedOver) : "");
+        tvcFileDescriptor lock(
+            ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!lock.isOpen() && errno == ENOENT) {
+            lock.reset(::openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!lock.isOpen() && errno == EEXIST)
+                continue; // made by another of the owner's processes meanwhile: looked at again
+            if (!lock.isOpen())
+                raise("Cannot make the lock " + directory + "/" + name +
+                          " of the simulated network's folder: " + std::strerror(errno),
+                      Store::FileFailed);
+        }
+        struct stat info {};
+        if (!lock.isOpen() || ::fstat(lock.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+            ++passedOver;
+            continue;
+        }
+        while (::flock(lock.get(), LOCK_EX) != 0)
+            if (errno != EINTR)
+                raise("Cannot lock the simulated network's folder " + directory + ": " + std::strerror(errno),
+                      Store::FileFailed);
+        return lock;
+    }
+}
+
+// Refuses the database (databaseFile) in the network's folder open as folder, which others may
+// have written in, where it is not a regular file of the folder's owner: someone else may have put
+// a database of their own in its place, and the network's programs would trust what it says.
+void refuseAnotherUsersDatabase(int folder, uid_t owner, const std::string& directory,
+                                const std::string& databaseFile) {
+    struct stat database {};
+    if (::fstatat(folder, databaseFile.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (!S_ISREG(database.st_mode) || database.st_uid != owner))
+        raise("The simulated network's database " + directory + "/" + databaseFile +
+                  " is not the network's owner's (it is another user's or no regular file); the network is not "
+                  "opened",
+              Store::FileFailed);
+}
+
+// Mends the names beside the database (databaseFile) in the owner's network folder open as
+// folder (found describes it), which others may have written in: an older version left it open to
+// all, or a mend of it was not ended. Others are kept out of the folder first, and the mend
+// marked (kMending), in one change; then, under the mend's lock, what is at each name and is not
+// the network's own is given up without anything it leads to being touched: the owner's log with
+// other names besides is given a file of its own with its bytes, and anything else (a journal, a
+// link, another user's file, a folder) is put aside. Nothing is written at a name that a live
+// connection uses: while the mark stands no process opens the database (the owner's wait for the
+// lock, and others are refused), and the mark is taken away last.
+void mendBesideDatabase(int folder, const struct stat& found, const std::string& directory,
+                        const std::string& databaseFile) {
+    const auto failed = [&](const std::string& what, int error) {
+        raise("Cannot mend the simulated network's folder " + directory + ": " + what +
+                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()),
+              Store::FileFailed);
+    };
+    const mode_t marked = (found.st_mode & 0755) | kMending;
+    if ((found.st_mode & 07777) != marked) {
+        tvcStopPoint("Store:mending");
+        if (::fchmod(folder, marked) != 0)
+            failed("cannot keep others out of it", errno);
+    }
+    const tvcFileDescriptor lock = takeMendLock(folder, databaseFile, directory);
+    struct stat info {};
+    if (::fstat(folder, &info) != 0)
+        failed("cannot look at it", errno);
+    if ((info.st_mode & kMending) == 0)
+        return; // another of the owner's processes mended it meanwhile
+    refuseAnotherUsersDatabase(folder, ::geteuid(), directory, databaseFile);
+    for (const char* suffix : kBesideDatabase) {
+        const std::string name = databaseFile + suffix;
+        struct stat at {};
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
+            isNetworksOwnFile(suffix, at, ::geteuid()))
+            continue;
+        tvcStopPoint("Store:mending-name");
+        if (std::strcmp(suffix, kLog) != 0 || !S_ISREG(at.st_mode) || at.st_uid != ::geteuid() ||
+            !copyLogIntoOwnFile(folder, name, at, directory + "/" + name))
+            putAside(folder, name);
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !isNetworksOwnFile(suffix, at, ::geteuid()))
+            failed("cannot put " + name + " aside", 0);
+    }
+    tvcStopPoint("Store:mended");
+    if (::fchmod(folder, info.st_mode & 0755) != 0)
+        failed("cannot end its mend", errno);
+}
+
+// Refuses to open the database (databaseFile) in the network's folder open as folder (found
+// describes it), where the process may not mend it (it is not the owner's, or it is reached
+// through a link) and what is at a name beside the database is not the network's own, or a mend
+// of the folder is under way or was not ended: the failure names the file, and nothing changes.
+void refuseWhatIsNotTheNetworksOwn(int folder, const struct stat& found, const std::string& directory,
+                                   const std::string& databaseFile) {
+    refuseAnotherUsersDatabase(folder, found.st_uid, directory, databaseFile);
+    if ((found.st_mode & kMending) != 0)
+        raise("The simulated network's folder " + directory +
+                  " is being readied by a program of the network's owner, or that was stopped; the network's "
+                  "owner finishes it by opening the network",
+              Store::FileFailed);
+    for (const char* suffix : kBesideDatabase) {
+        const std::string name = databaseFile + suffix;
+        struct stat at {};
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !isNetworksOwnFile(suffix, at, found.st_uid))
+            raise("The simulated network's file " + directory + "/" + name +
+                      " is not the network's own (it has another name besides, is a link or is another user's); "
+                      "the network's owner mends it by opening the network",
+                  Store::FileFailed);
+    }
+}
+
+// SQLite makes a missing log or shared-memory file with the database's mode and, in a process of
+// root's, gives it to the database's owner only after making it: meanwhile the owner's programs
+// cannot open it. A process that is not the database's owner makes each missing one beforehand,
+// the owner's own and readable and writable by the owner alone, at its name only once whole, so
+// nothing is ever replaced. Where the file system cannot (no unnamed files), SQLite makes them.
+void makeMissingFilesAsOwners(int folder, const std::string& databaseFile) {
+    struct stat database {};
+    if (::fstatat(folder, databaseFile.c_str(), &database, AT_SYMLINK_NOFOLLOW) != 0 || database.st_uid == ::geteuid())
+        return;
+    for (const char* suffix : {kLog, kSharedMemory}) {
+        const std::string name = databaseFile + suffix;
+        struct stat at {};
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            continue;
+        const tvcFileDescriptor made(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (!made.isOpen() || ::fchown(made.get(), database.st_uid, database.st_gid) != 0 ||
+            ::fchmod(made.get(), 0600) != 0)
+            return;
+        tvcStopPoint("Store:making");
+        if (::linkat(made.get(), "", folder, name.c_str(), AT_EMPTY_PATH) != 0 && errno != EEXIST)
+            ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(made.get())).c_str(), folder, name.c_str(),
+                     AT_SYMLINK_FOLLOW);
+    }
 }
 
 // Keeps the kept bytes of a volume's deleted files (the regular files of its salvage folder,
@@ -290,53 +461,38 @@ void createDatabaseFile(const std::string& path) {
               Store::FileFailed);
 }
 
-void keepLogAndSharedMemoryOwn(const std::string& directory, const std::string& databaseFile) {
+void readyNamesBesideDatabase(const std::string& directory, const std::string& databaseFile) {
+    // SQLite opens the names beside the file the database's name leads to: where that is no file
+    // of the network's own folder (a link at the folder or at the database), they are looked at
+    // there, but nothing there is changed.
+    const std::string databasePath = directory + "/" + databaseFile;
+    std::string base = databaseFile;
+    std::string folderPath = directory;
     tvcFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    restrictToOwner(folder.get(), directory, 0755);
-    if (!folder.isOpen()) // a link at the network's folder is looked through, but what it leads to is not changed
-        folder.reset(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat databaseInfo {};
+    const bool linked =
+        !folder.isOpen() || (::fstatat(folder.get(), databaseFile.c_str(), &databaseInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISLNK(databaseInfo.st_mode));
+    if (linked) {
+        char* real = ::realpath(databasePath.c_str(), nullptr);
+        if (real == nullptr)
+            return; // SQLite's open says why
+        const std::string resolved(real);
+        std::free(real);
+        folderPath = resolved.substr(0, std::max<std::size_t>(resolved.rfind('/'), 1));
+        base = resolved.substr(resolved.rfind('/') + 1);
+        folder.reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     struct stat folderInfo {};
     if (!folder.isOpen() || ::fstat(folder.get(), &folderInfo) != 0)
         return; // SQLite's open says why
-    const bool mends = folderInfo.st_uid == ::geteuid() && (folderInfo.st_mode & 022) == 0;
-    bool locked = false;
-    for (const char* suffix : {"-shm", "-wal"}) {
-        const std::string name = databaseFile + suffix;
-        const std::string path = directory + "/" + name;
-        struct stat info {};
-        const auto amiss = [&] {
-            return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   !isNetworksOwnFile(info, folderInfo.st_uid);
-        };
-        if (!amiss())
-            continue;
-        if (!mends)
-            raise("The simulated network's file " + path +
-                      " is not the network's own (it has another name besides, is a link or is another user's); "
-                      "the network's owner mends it by opening the network",
-                  Store::FileFailed);
-        // Of the owner's processes opening the network at once, one mends it; the others find it
-        // mended, and never put aside a file another one's SQLite already uses.
-        if (!locked) {
-            while (::flock(folder.get(), LOCK_EX) != 0)
-                if (errno != EINTR)
-                    raise("Cannot lock the simulated network's folder " + directory + ": " + std::strerror(errno),
-                          Store::FileFailed);
-            locked = true;
-            if (!amiss())
-                continue;
-        }
-        // The log's bytes are kept where the owner may read them; the shared-memory file holds
-        // nothing SQLite does not make again, and anything else nothing SQLite could use.
-        struct stat database {};
-        const mode_t mode =
-            ::fstatat(folder.get(), databaseFile.c_str(), &database, 0) == 0 ? database.st_mode & 0777 : 0600;
-        if (std::string(suffix) != "-wal" || !S_ISREG(info.st_mode) ||
-            !copyLogIntoOwnFile(folder.get(), name, info, mode, path))
-            putAside(folder.get(), name.c_str());
-        if (amiss())
-            raise("Cannot put the simulated network's file " + path + " aside", Store::FileFailed);
+    if (mayHoldOthersNames(folderInfo)) {
+        if (!linked && folderInfo.st_uid == ::geteuid())
+            mendBesideDatabase(folder.get(), folderInfo, folderPath, base);
+        else
+            refuseWhatIsNotTheNetworksOwn(folder.get(), folderInfo, folderPath, base);
     }
+    makeMissingFilesAsOwners(folder.get(), base);
 }
 
 void keepToOwner(Store& store) {

@@ -24,17 +24,19 @@ constexpr const char* kVolumesKeptSetting = "volumes_kept_to_owner";
 void createDatabaseFile(const std::string& path);
 
 // Readies the network's folder (directory) for SQLite's open of its database file (databaseFile
-// in it): SQLite opens and writes the log (-wal) and the shared-memory file (-shm) beside it by
-// their names, so what is at those names must be the network's own, a regular file of the
-// folder's owner with no other name, or nothing. The owner's process first takes from the folder
-// what others may do beyond 0755, so no one else can put anything at a name in it from then on;
-// then what else is at either name is given up without anything it leads to being touched: the
-// log's bytes, which may hold committed changes, are copied into a new file of the owner's that
-// takes the name, and the shared-memory file (SQLite makes it again), a link or anything that is
-// no regular file is put aside (".aside", "-1", ...). Any other process (root opening a user's
-// network) fails with FileFailed naming the file, and changes nothing: the owner's next open
-// mends it.
-void keepLogAndSharedMemoryOwn(const std::string& directory, const std::string& databaseFile);
+// in it). SQLite opens the names beside it by their names: the log (-wal), the shared-memory file
+// (-shm) and a rollback journal (-journal), which it plays back into the database. Where no one
+// else can have put anything at those names (the folder is its owner's and open to no one else),
+// they are left to SQLite: nothing a live connection uses is ever moved, copied or removed. Where
+// someone else may have (an older version left the folder open to all), the owner's process
+// mends the folder first (see mendBesideDatabase in the source: others are kept out, and what is
+// at a name and is not the network's own is given up without anything it leads to being
+// touched); any other process (root opening a user's network), or one that reaches the folder
+// through a link, fails with FileFailed naming the file where anything is amiss, and changes
+// nothing. A process that is not the database's owner (root's) makes a missing log or
+// shared-memory file beforehand as the owner's own, so the owner's programs never meet one that
+// SQLite has just made as root.
+void readyNamesBesideDatabase(const std::string& directory, const std::string& databaseFile);
 
 // Keeps the network open as store to its owner: its folders, its database and the files beside
 // it, the salvage areas (with their journals' and marks' folders, made where they are missing)

@@ -33,8 +33,11 @@ const char* const kDatabaseFile = "network.db";
 // and with the default of 1000 log pages a checkpoint came every 250 files or so. Letting
 // the log grow to 4000 pages (16 MB) before one takes a quarter of those waits, and the
 // pages a run changes over and over are copied once per checkpoint instead of four times.
-const char* const kConnectionSettings =
-    "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=4000";
+// The log and the shared-memory file stay when the last connection closes (see Store::open), the
+// log emptied: any size limit has the last connection's close cut the log to nothing, and this
+// one, above what the log grows to between checkpoints, cuts nothing while connections are open.
+const char* const kConnectionSettings = "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+                                        "PRAGMA wal_autocheckpoint=4000; PRAGMA journal_size_limit=67108864";
 
 [[noreturn]] void raise(const std::string& description, int code) {
     throw bcpException(description, code, __FILE__, __LINE__, kRevision);
@@ -317,7 +320,7 @@ void Store::open(Opening opening) {
               MissingDatabase);
     }
 
-    keepLogAndSharedMemoryOwn(m_directory, path.substr(path.rfind('/') + 1));
+    readyNamesBesideDatabase(m_directory, path.substr(path.rfind('/') + 1));
 
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
@@ -329,6 +332,12 @@ void Store::open(Opening opening) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, onBusy, nullptr);
+    // The last connection to close leaves the log and the shared-memory file where they are
+    // instead of removing them, so the next program to open the network finds them as the
+    // owner's own: one of root's would otherwise make them anew as root, and the owner's
+    // programs could not open them until SQLite gave them to the owner.
+    int persist = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 
     try {
         if (create) {

@@ -69,9 +69,9 @@ public:
     // with an older schema is brought up to date first (its tables, its id); one made with a
     // newer schema is refused and left as it is. The owner's every open keeps the database,
     // the files beside it and the network's folders to the owner, as simnet create makes them
-    // (current() does it once in a process: see there). Another user's open (root's) fails with
-    // FileFailed where the log or the shared-memory file beside the database is not the network's
-    // own, until the owner's next open has mended it (keepLogAndSharedMemoryOwn).
+    // (current() does it once in a process: see there). Another user's open (root's) of a network
+    // whose folder others may write in fails with FileFailed where a file beside the database is
+    // not the network's own, until the owner's next open has mended it (readyNamesBesideDatabase).
     Store();
     explicit Store(const std::string& directory);
     ~Store();

@@ -406,7 +406,7 @@ TEST(KeptListing, aNetworkPutInThePlaceOfTheOneTheListingCameFromIsNotTakenForIt
              struct stat before {
              }, after{};
              ASSERT_EQ(::stat(net.databasePath().c_str(), &before), 0);
-             ASSERT_FALSE(tvctest::pathExists(net.databasePath() + "-wal")) << "a connection is still open";
+             ASSERT_EQ(tvctest::readFile(net.databasePath() + "-wal"), "") << "a connection is still open";
              tvctest::writeFile(net.databasePath(), tvctest::readFile(copy));
              ASSERT_EQ(::stat(net.databasePath().c_str(), &after), 0);
              ASSERT_EQ(before.st_dev, after.st_dev);

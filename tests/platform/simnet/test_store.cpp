@@ -3,6 +3,7 @@
 // processes that see each other's changes at once and never lose one.
 
 #include "bcpException.h"
+#include "networkOwners.h"
 #include "simnetFixture.h"
 #include "simnetPassword.h"
 #include "simnetSchema.h"
@@ -33,6 +34,7 @@
 
 using simnet::Store;
 using tvctest::SimNet;
+using namespace networkowners;
 
 namespace {
 
@@ -50,17 +52,6 @@ void overwrite(const std::string& path, std::size_t offset, const std::string& b
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(static_cast<std::streamoff>(offset));
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A file's or folder's mode bits (-1 when there is none), and its owner; a link is not followed.
-int modeOf(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
-uid_t ownerOf(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
 }
 
 // Every file under a folder, with its bytes.
@@ -956,69 +947,6 @@ TEST(SimnetStore, aNetworkOfTheFirstSchemaIsBroughtUpToDateOnOpenLosingNothing) 
     EXPECT_EQ(Store(net.networkDirectory()).setting("database_id"), id);
 }
 
-// Runs body in a child process as the user (its group alike, no other groups) and gives the
-// child's exit status; a body that throws ends with 99.
-int inChildAs(uid_t user, const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int status = 98;
-        if (tvctest::becomeUser(user)) {
-            try {
-                status = body();
-            } catch (...) {
-                status = 99;
-            }
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// What the sqlite3 shell reads of a network, without the store, which would change it.
-std::string schemaStamp(const std::string& database) {
-    return SimNet::run("/usr/bin/sqlite3", {database, "SELECT value FROM settings WHERE key = 'schema_version';"}).out;
-}
-
-// The folders of the default network that are the network's own, not a volume's contents,
-// and how far each is kept to its owner: what anyone else may not do with it.
-std::vector<std::pair<std::string, int>> networkFolders(SimNet& net) {
-    const std::string network = net.networkDirectory();
-    std::vector<std::pair<std::string, int>> folders = {
-        {network, 022}, {network + "/volumes", 022}, {network + "/salvage", 022}};
-    for (const std::string area : {"/volumes/", "/salvage/"})
-        for (const std::string server : {"FS1", "FS2"})
-            folders.push_back({network + area + server, 022});
-    for (const std::string volume : {"FS1/SYS", "FS1/DATA", "FS2/SYS"})
-        folders.insert(folders.end(), {{network + "/volumes/" + volume, 022},
-                                       {network + "/salvage/" + volume, 022},
-                                       {network + "/salvage/" + volume + "/salvaging", 077}});
-    return folders;
-}
-
-// Turns the default network into a first-schema network that a user made under umask 0:
-// every file and folder is the user's, the database readable, the folders and the other files
-// (the volumes' and the kept bytes) writable by all.
-void makeFirstSchemaOfUserUnderUmask0(SimNet& net, uid_t user) {
-    for (const auto& folder : networkFolders(net))
-        std::filesystem::create_directories(folder.first);
-    net.makeFirstSchema();
-    ASSERT_EQ(::chmod(net.root().c_str(), 0755), 0);
-    const std::string network = net.networkDirectory();
-    ASSERT_EQ(::lchown(network.c_str(), user, user), 0);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(network)) {
-        ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
-        if (entry.is_directory()) {
-            ASSERT_EQ(::chmod(entry.path().c_str(), 0777), 0) << entry.path();
-        } else if (entry.is_regular_file() && entry.path().filename().string().rfind("network.db", 0) != 0) {
-            ASSERT_EQ(::chmod(entry.path().c_str(), 0666), 0) << entry.path();
-        }
-    }
-    ASSERT_EQ(::chmod(network.c_str(), 0777), 0);
-}
-
 // The folders and regular files below the folder that others may write in or write, a link
 // not followed.
 std::vector<std::string> writableByOthersUnder(const std::string& folder) {
@@ -1150,6 +1078,37 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
     EXPECT_EQ(modeOf(data + "/sales/report.txt"), 0666);
 }
 
+// Where an older version left a salvage area open to all, another user can put a folder of their
+// own in place of the owner's journals' folder and take every name it could be put aside under
+// beforehand: the owner's open puts it aside all the same, under the first free name, and the
+// journals' folder is the owner's alone again.
+TEST(SimnetStore, anotherUsersJournalFolderIsPutAsideWhateverNamesWereTakenFirst) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    SimNet net;
+    makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+    if (HasFatalFailure())
+        return;
+    const std::string area = net.networkDirectory() + "/salvage/FS1/DATA";
+    const std::string folder = area + "/salvaging";
+    ASSERT_EQ(inChildAs(kStranger,
+                        [&] {
+                            if (::rename(folder.c_str(), (area + "/moved").c_str()) != 0 ||
+                                ::mkdir(folder.c_str(), 0777) != 0)
+                                return 1;
+                            for (int i = 0; i < 120; ++i)
+                                ::mkfifo((folder + ".aside" + (i > 0 ? "-" + std::to_string(i) : "")).c_str(), 0666);
+                            return 0;
+                        }),
+              0);
+
+    EXPECT_EQ(inChildAs(kOwner, [&] { return Store(net.networkDirectory()).setting("schema_version") == "2" ? 0 : 1; }),
+              0);
+    EXPECT_EQ(ownerOf(folder), kOwner);
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(ownerOf(folder + ".aside-120"), kStranger) << "the stranger's folder was not put aside";
+}
+
 // A file of the owner's outside the network that all may read and write can be linked into the
 // network where an older version left a folder open to all: by another user (the system lets a
 // user link a file that user may write) or by root. Such a file is not the network's alone, and
@@ -1186,133 +1145,6 @@ TEST(SimnetStore, theOwnersOpenLeavesAFileLinkedIntoTheNetworkFromOutsideAsItIs)
         EXPECT_EQ(modeOf(shared), 0666) << "the owner's open changed a file outside the network";
         EXPECT_EQ(writableByOthersUnder(directory), std::vector<std::string>{link});
     }
-}
-
-// Whether what is at path (a link not followed) is a regular file of the user's with no other
-// name that no one else may read or write.
-bool isPrivateFileOf(const std::string& path, uid_t user) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == user &&
-           (info.st_mode & 077) == 0;
-}
-
-// SQLite writes the database's log and shared-memory file by their names. Where an older version
-// left the network's folder open to all, another user or root can put at either name a link to a
-// file of the owner's outside the network that all may write, or a file of that user's own.
-// Root's open of the network refuses, naming the file, and changes nothing; the owner's open
-// gives the name a file of the owner's own, never writes what was there, and works.
-TEST(SimnetStore, aLinkAtTheDatabasesLogOrSharedMemoryFileIsGivenUpByTheOwnersOpen) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
-    const uid_t owner = 65534; // nobody
-    const uid_t stranger = 65533;
-    enum class Put { HardLink, SymbolicLink, OwnFile };
-    struct Case {
-        const char* suffix;
-        Put put;
-        uid_t by;
-    };
-    for (const Case& c : {Case{"-shm", Put::HardLink, stranger}, Case{"-shm", Put::HardLink, 0},
-                          Case{"-wal", Put::HardLink, stranger}, Case{"-wal", Put::HardLink, 0},
-                          Case{"-shm", Put::SymbolicLink, stranger}, Case{"-wal", Put::SymbolicLink, stranger},
-                          Case{"-shm", Put::OwnFile, stranger}, Case{"-wal", Put::OwnFile, stranger}}) {
-        SCOPED_TRACE(std::string(c.suffix) + " put (" + std::to_string(static_cast<int>(c.put)) + ") by uid " +
-                     std::to_string(c.by));
-        SimNet net;
-        makeFirstSchemaOfUserUnderUmask0(net, owner);
-        if (HasFatalFailure())
-            return;
-        const std::string directory = net.networkDirectory();
-        const std::string name = net.databasePath() + c.suffix;
-        tvctest::TempDir outside;
-        ASSERT_EQ(::chmod(outside.path().c_str(), 0755), 0);
-        const std::string shared = outside.file("shared");
-        std::string bytes;
-        for (int i = 0; bytes.size() < 40000; ++i)
-            bytes += "the owner's own, line " + std::to_string(i) + "\n";
-        tvctest::writeFile(shared, bytes);
-        ASSERT_EQ(::chown(shared.c_str(), owner, owner), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
-        ::unlink(name.c_str());
-        ASSERT_EQ(inChildAs(c.by,
-                            [&] {
-                                switch (c.put) {
-                                case Put::HardLink:
-                                    return ::link(shared.c_str(), name.c_str());
-                                case Put::SymbolicLink:
-                                    return ::symlink(shared.c_str(), name.c_str());
-                                case Put::OwnFile:
-                                    tvctest::writeFile(name, bytes);
-                                    return ::chmod(name.c_str(), 0666);
-                                }
-                                return 1;
-                            }),
-                  0);
-        struct stat put {};
-        ASSERT_EQ(::lstat(name.c_str(), &put), 0);
-
-        EXPECT_EQ(inChildAs(0,
-                            [&] {
-                                try {
-                                    Store store(directory);
-                                } catch (const bcpException& e) {
-                                    return e.getCode() == Store::FileFailed &&
-                                                   e.getDescription().find(name) != std::string::npos
-                                               ? 0
-                                               : 2;
-                                }
-                                return 1;
-                            }),
-                  0)
-            << "root's open of the user's network was not refused naming " << name;
-        struct stat left {};
-        EXPECT_TRUE(::lstat(name.c_str(), &left) == 0 && left.st_ino == put.st_ino) << "root's open changed " << name;
-        EXPECT_TRUE(tvctest::readFile(shared) == bytes) << "root's open wrote into a file outside the network";
-
-        // 1: the open failed, 2: the name holds no file of the owner's own, 3: what was written is not read.
-        EXPECT_EQ(inChildAs(owner,
-                            [&] {
-                                {
-                                    Store store(directory);
-                                    store.transaction([&] { store.setSetting("written", "yes"); });
-                                    if (!isPrivateFileOf(name, owner))
-                                        return 2;
-                                }
-                                return Store(directory).setting("written") == "yes" ? 0 : 3;
-                            }),
-                  0);
-        EXPECT_TRUE(tvctest::readFile(shared) == bytes) << "the owner's open wrote into a file outside the network";
-        EXPECT_EQ(modeOf(shared), 0666);
-    }
-}
-
-// A log that has another name besides its own (its owner or root linked it elsewhere) may hold
-// changes committed but not yet in the database: they are there after the owner's next open.
-TEST(SimnetStore, aLogWithAnotherNameKeepsItsCommittedChangesThroughTheOwnersOpen) {
-    SimNet net;
-    const std::string directory = net.networkDirectory();
-    const std::string log = net.databasePath() + "-wal";
-    // A program that ends without closing the network leaves its committed changes in the log.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Store store(directory);
-        store.transaction([&] { store.setSetting("committed", "in the log"); });
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(tvctest::readFile(log).size(), 32u) << "the log holds no change";
-    tvctest::TempDir elsewhere;
-    const std::string other = elsewhere.file("log");
-    ASSERT_EQ(::link(log.c_str(), other.c_str()), 0);
-    const std::string logged = tvctest::readFile(other);
-
-    Store store(directory);
-    EXPECT_EQ(store.setting("committed"), "in the log");
-    EXPECT_TRUE(isPrivateFileOf(log, ::geteuid()));
-    EXPECT_TRUE(tvctest::readFile(other) == logged) << "the open wrote into the log's other name";
 }
 
 // A process that sees no /proc (in a container or a chroot without it) opens an older network
