@@ -33,6 +33,9 @@ frmMsgPopupImpl::frmMsgPopupImpl(guiMessangerEngine* engine)
     : frmMsgPopup(nullptr, nullptr, false, {}), guiMessangerEngineHolder(engine), guiExceptionProcessor(this) {
     TVC_TRACE_METHOD();
     ui->PixmapLabel_LogoBox->setPixmap(tvcNetworkPictures::logo());
+    // The popup arrives without the keyboard and may never be given it; a cut message still
+    // shows whole where the pointer rests, which the toolkit does only in the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     QTreeWidget* list = ui->ListView_Messages;
     list->setSortingEnabled(true);

@@ -2,11 +2,15 @@
 // once without and once under a window manager (Debian's openbox, which hands
 // the keyboard to a window that is shown): the popup comes to the front and
 // leaves the keys with the window of the program the user types in, the
-// popup's own included. The user's part is real input through XTest (xdotool).
+// popup's own included, and shows a cut message whole where the pointer rests
+// on it all the same. The user's keys and clicks are real input through XTest
+// (xdotool); QTest moves the pointer, which on X moves the server's own.
 #include "frmMsgPopupImpl.h"
 #include "frmMsgSendImpl.h"
+#include "guiMessage.h"
 #include "guiMessangerEngine.h"
 #include "messagingTestSupport.h"
+#include "tvcToolTip.h"
 #include "x11Fixture.h"
 #include "xdotool.h"
 
@@ -142,6 +146,43 @@ TEST_F(MessageKeyboardTest, aMessageArrivingWhileTheUserIsInThePopupLeavesTheKey
         << "the list takes the keys where the user left it: " << numberField().toStdString();
     tvctest::xdotool({"key", "alt+r"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return send().isVisible(); }, 3000)) << "Reply from the keyboard does nothing";
+}
+
+// A message too long for its column arrives while the user types in another window of the program.
+// The popup comes without the keyboard and stays without it, yet the pointer resting on the cut
+// message shows it whole: the toolkit shows tool tips only in the active window unless told otherwise.
+TEST_F(MessageKeyboardTest, aCutMessageArrivingWhileTheUserTypesElsewhereShowsWholeWhereThePointerRests) {
+    QLineEdit elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    elsewhere.resize(300, 40);
+    elsewhere.show();
+    whenItHasTheKeyboard(elsewhere, true);
+    // The pointer rests on the window the user types in, wherever an earlier test left it.
+    const QPoint resting = elsewhere.mapToGlobal(elsewhere.rect().center());
+    tvctest::xdotool({"mousemove", std::to_string(resting.x()), std::to_string(resting.y())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.underMouse(); }, 3000));
+
+    const std::string text = "From: bob.Sales.Acme[3] "
+                             "The quarterly reports of the northern region are due on Friday; put yours into "
+                             "DATA:reports now.";
+    ASSERT_EQ(text.size(), 120u);
+    station.broadcastToAlice("bob", text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupLists(1); }, 6000)) << "the poll shows the message";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup()));
+    QTest::qWait(500); // room for a window manager's hand
+    ASSERT_EQ(QApplication::activeWindow(), &elsewhere) << "the popup arrives without the keyboard";
+
+    QTreeWidget& list = *popup().messageList();
+    const QModelIndex cell = list.model()->index(0, guiMessage::TextColumn);
+    ASSERT_TRUE(tvctest::isCut(list, cell));
+    EXPECT_EQ(tvctest::hoverCellToolTip(list, cell).toStdString(), text);
+
+    EXPECT_FALSE(popup().isActiveWindow()) << "resting the pointer on it does not hand the popup the keyboard";
+    EXPECT_EQ(QApplication::activeWindow(), &elsewhere);
+    EXPECT_EQ(QApplication::focusWidget(), &elsewhere);
+    tvctest::xdotool({"type", "ok"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return elsewhere.text() == QStringLiteral("ok"); }, 3000))
+        << "the keys went elsewhere: " << elsewhere.text().toStdString();
 }
 
 } // namespace
