@@ -4,6 +4,7 @@
 #include "bcpTestHelpers.h"
 #include "qdsContext.h"
 #include "simnetFixture.h"
+#include "simnetPassword.h"
 #include "stoppedProcess.h"
 #include "tvcBusyWait.h"
 #include "tvcDirectory.h"
@@ -657,7 +658,8 @@ private:
 // What another process commits while a call of alice's, its first check made on what was there
 // before, waits for the write lock to make its change: the call checks again under the lock and
 // is refused. No connection is opened to a server that has stopped answering, nobody is logged
-// in to it, and no password is changed against the policy set meanwhile; the other's change stands.
+// in to it or past the connections allowed, no password is changed against the policy set
+// meanwhile, and none over the password another process gave; the other's change stands.
 TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
     const auto serverStops = [](simnet::Store& store) {
         store.exec("UPDATE servers SET reachable = 0 WHERE name = 'FS1'");
@@ -675,7 +677,7 @@ TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
     };
     struct Case {
         const char* what;
-        std::function<void()> before;               // alice's, before the other begins
+        std::function<void(simnet::Store&)> before; // alice's, before the other begins
         std::function<void(simnet::Store&)> change; // the other's
         std::function<int()> call;                  // alice's, made while the other holds its change
         int refused;
@@ -691,6 +693,12 @@ TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
     const auto passwordStays = [&](simnet::Store& store) {
         EXPECT_EQ(passwordOf(store), passwordBefore) << "the password was changed";
     };
+    // One connection of hers allowed, and her connection to FS1 opened, not logged in yet.
+    const auto oneConnectionAllowedOnFs1 = [&](simnet::Store& store) {
+        bcptest::setAttribute(store, kAlice, "Login Maximum Simultaneous", "1");
+        connection = std::make_unique<bcpConnection2>(0, 0);
+        connection->OpenConnByName("FS1", 0x8000, 8, 0x8000);
+    };
     const std::vector<Case> cases = {
         {"a new connection to a server that stops answering", nullptr, serverStops,
          [&] {
@@ -705,7 +713,7 @@ TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
          BCP::NO_SUCH_SERVER, [&](simnet::Store& store) { EXPECT_FALSE(fs1Answers(store)); }},
         // The login's connection is there before: the login's own first check is what meets the change.
         {"a login to a server that stops answering",
-         [&] {
+         [&](simnet::Store&) {
              connection = std::make_unique<bcpConnection2>(0, 0);
              connection->OpenConnByName("FS1", 0x8000, 8, 0x8000);
          },
@@ -727,12 +735,44 @@ TEST(CheckedChanges, whatAnotherProcessCommitsWhileACallWaitsForTheLockHolds) {
              EXPECT_EQ(bcptest::attribute(store, kAlice, "Password Minimum Length"), "20");
              passwordStays(store);
          }},
+        // Her new password compared with her old ones before: the policy is checked again all the same.
+        {"changing her password forbidden where it must be new", policySet("Password Unique Required", "1"),
+         policySet("Password Allow Change", "0"), changePassword, QDS::PASSWORD_CHANGE_NOT_ALLOWED,
+         [&](simnet::Store& store) {
+             EXPECT_EQ(bcptest::attribute(store, kAlice, "Password Allow Change"), "0");
+             passwordStays(store);
+         }},
+        {"her password changed by another", nullptr,
+         [](simnet::Store&) {
+             QDS::qdsContext other(0);
+             other.setTree("ACME");
+             other.ChangePassword(kAlice, "alice-pw", "others-pw", 0);
+         },
+         changePassword, BCP::FAILED_AUTHENTICATION,
+         [&](simnet::Store& store) {
+             const std::int64_t alice = bcptest::objectId(store, kAlice);
+             const std::string hash = store.scalar("SELECT hash FROM passwords WHERE object_id = ?1", {alice}).text();
+             EXPECT_TRUE(simnet::verifyPassword("others-pw", hash)) << "the other's password was lost";
+             EXPECT_EQ(store.scalar("SELECT count(*) FROM password_history WHERE object_id = ?1", {alice}).integer(),
+                       1);
+         }},
+        {"a login past the connections allowed", oneConnectionAllowedOnFs1,
+         [](simnet::Store& store) { bcptest::addForeignConnection(store, "FS1", kAlice); },
+         [&] { return codeOf([&] { connection->LoginToFileServer(kAlice, "alice-pw"); }); }, BCP::CONNECTION_LIMIT,
+         [&](simnet::Store& store) {
+             EXPECT_EQ(stateOf("FS1"), BCP::NOT_AUTHENTICATED) << "alice was logged in";
+             EXPECT_EQ(store
+                           .scalar("SELECT count(*) FROM connections WHERE user_id = ?1 AND auth_state > 0",
+                                   {bcptest::objectId(store, kAlice)})
+                           .integer(),
+                       1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tvctest::SimNet net;
         if (c.before)
-            c.before();
+            c.before(net.store());
         passwordBefore = passwordOf(net.store());
         int code = 0;
         {

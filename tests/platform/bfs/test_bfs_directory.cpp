@@ -2471,42 +2471,69 @@ pid_t endedProcess() {
     return child;
 }
 
-// Lists the deleted files of the folder twice, as two calls of a program do; then, the folder of
-// the marks taken as clean, two more listings do not look at it.
-void expectListingsLeaveTheMarksFolderClean(BFS::tvcDirectory& dir, const std::string& purging) {
-    FolderOpens opens(purging);
+// Lists the deleted files of the folder twice, as two calls of a program do, after which the
+// folder of the salvage area (of the marks or of the journals) is empty; two more listings are
+// reads, and, where the folder is the marks' (taken as clean), do not look at it.
+void expectListingsLeaveTheFolderClean(tvctest::SimNet& net, BFS::tvcDirectory& dir, const std::string& folder,
+                                       bool marks) {
+    FolderOpens opens(folder);
     ASSERT_TRUE(opens.watching());
-    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
-    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
-    EXPECT_EQ(folderNames(purging), std::vector<std::string>{});
+    const std::vector<std::string> listed = namesOf(dir.getDeletedFiles(false));
+    EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), listed);
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>{});
     opens.taken();
-    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
-    EXPECT_EQ(codeOf([&] { dir.getDeletedFiles(false); }), 0);
-    EXPECT_EQ(opens.taken(), 0) << "the folder of the marks is still read on every call";
+    EXPECT_EQ(listedWithoutWaiting(net, dir), listed);
+    EXPECT_EQ(listedWithoutWaiting(net, dir), listed);
+    if (marks) {
+        EXPECT_EQ(opens.taken(), 0) << "the folder of the marks is still read on every call";
+    }
 }
 
-// A mark is cleared by its first byte alone, so what an ended process left cleared still holds
-// the other digits of the id it said: it says nothing, whatever the id had of digits. The next
-// listing removes it, and the folder of the marks is taken as clean again.
-TEST(BfsDirectoryPurgeKilled, aClearedMarkOfAnEndedProcessIsRemovedByTheNextListing) {
-    for (const long long id : {7LL, 13LL, 123456789012LL}) {
-        SCOPED_TRACE("the mark of " + std::to_string(id) + ", cleared");
-        tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
-        AliceOnFs1 connection;
-        BFS::tvcDirectory dir(connection);
-        dir.AllocateTemporary("DATA:docs", 0);
-        const std::string purging = net.store().salvageRoot("FS1", "DATA") + "/purging";
-        std::filesystem::create_directories(purging);
-        std::string cleared = std::to_string(id);
-        cleared[0] = '\0';
-        cleared.resize(24, '\0');
-        const std::string mark = purging + "/p" + std::to_string(endedProcess()) + "-0";
-        tvctest::writeFile(mark, cleared);
+// A process's mark or journal is cleared by its first byte alone, so what an ended process left
+// cleared still holds the rest of what it said: the other digits of the id of a mark, the rest
+// of the id and the paths of a journal. It says nothing, whatever the id had of digits. The next
+// listing removes it, and the folder is taken as clean again.
+TEST(BfsDirectoryKilled, aClearedMarkOrJournalOfAnEndedProcessIsRemovedByTheNextListing) {
+    struct Case {
+        const char* folder;
+        bool marks;
+        // What the file said of the deleted file id before it was cleared: a mark the id, a
+        // journal the id, the entry's path, the real file's, and that file's device and inode.
+        std::string (*said)(long long id);
+    };
+    const Case cases[] = {
+        {"purging", true,
+         [](long long id) {
+             std::string text = std::to_string(id);
+             text.resize(24, '\0');
+             return text;
+         }},
+        {"salvaging", false,
+         [](long long id) {
+             return std::to_string(id) + '\0' + "docs/a.txt" + '\0' + "docs/a.txt" + '\0' + "2049" + '\0' + "131" +
+                    '\0';
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const long long id : {7LL, 13LL, 123456789012LL}) {
+            SCOPED_TRACE(std::string("the file of ") + std::to_string(id) + " in " + c.folder + ", cleared");
+            tvctest::SimNet net(tvctest::kDeletedFilesNetwork);
+            AliceOnFs1 connection;
+            BFS::tvcDirectory dir(connection);
+            dir.AllocateTemporary("DATA:docs", 0);
+            const std::string folder = net.store().salvageRoot("FS1", "DATA") + "/" + c.folder;
+            std::filesystem::create_directories(folder);
+            std::string cleared = c.said(id);
+            cleared[0] = '\0';
+            const std::string file = folder + "/p" + std::to_string(endedProcess()) + "-0";
+            tvctest::writeFile(file, cleared);
 
-        expectListingsLeaveTheMarksFolderClean(dir, purging);
-        EXPECT_FALSE(exists(mark));
-        EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
-        EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+            expectListingsLeaveTheFolderClean(net, dir, folder, c.marks);
+            EXPECT_FALSE(exists(file));
+            EXPECT_EQ(namesOf(dir.getDeletedFiles(false)),
+                      (std::vector<std::string>{"a.txt", "empty.txt", "clash.txt"}));
+            EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
+        }
     }
 }
 
@@ -2556,7 +2583,7 @@ TEST(BfsDirectoryPurgeKilled, theClearedMarkOfARefusedPurgeIsRemovedOnceItsProce
             << "the refused purge's mark is still said";
         child.kill();
 
-        expectListingsLeaveTheMarksFolderClean(dir, purging);
+        expectListingsLeaveTheFolderClean(net, dir, purging, true);
         EXPECT_EQ(namesOf(dir.getDeletedFiles(false)), std::vector<std::string>{"old-report.txt"});
         EXPECT_EQ(tvctest::readFile(kept), "An outdated report");
         EXPECT_EQ(keptBytesAmiss(net), std::vector<std::string>{});
