@@ -372,6 +372,7 @@ TEST(NamesBesideTheDatabase, whatOthersPutThereInAnOlderNetworkNeverReachesTheDa
 
         EXPECT_EQ(inChildAs(0,
                             [&] {
+                                ::alarm(30);
                                 try {
                                     Store store(directory);
                                 } catch (const bcpException& e) {
@@ -487,6 +488,29 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
     }
 }
 
+// Turns the default network into an older network of the owner's (its folder open to all) whose
+// log holds a change committed but not yet in the database, as a program that ends without
+// closing the network leaves it, and gives the log another name, other (root may, as a backup
+// made with links does).
+void makeOlderNetworkWithItsLogAlsoAt(SimNet& net, const std::string& other) {
+    makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string directory = net.networkDirectory();
+    const std::string log = net.databasePath() + "-wal";
+    ASSERT_EQ(inChildAs(kOwner,
+                        [&] {
+                            Store store(directory);
+                            store.transaction([&] { store.setSetting("committed", "in the log"); });
+                            ::_exit(0);
+                            return 0;
+                        }),
+              0);
+    ASSERT_EQ(::chmod(directory.c_str(), 0777), 0) << "as an older version left it";
+    ASSERT_GT(tvctest::readFile(log).size(), 32u) << "the log holds no change";
+    ASSERT_EQ(::link(log.c_str(), other.c_str()), 0);
+}
+
 // The owner's own log with another name besides (the owner or root linked it elsewhere while the
 // folder was open to all) may hold changes committed but not yet in the database: the owner's
 // open gives the log a file of its own and the changes are there, the other name untouched.
@@ -505,26 +529,14 @@ TEST(NamesBesideTheDatabase, theOwnersLogWithAnotherNameKeepsItsCommittedChanges
                           Case{"no descriptor left for the copy", false, true}}) {
         SCOPED_TRACE(c.what);
         SimNet net;
-        makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+        tvctest::TempDir elsewhere;
+        ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0755), 0);
+        const std::string other = elsewhere.file("log");
+        makeOlderNetworkWithItsLogAlsoAt(net, other);
         if (HasFatalFailure())
             return;
         const std::string directory = net.networkDirectory();
         const std::string log = net.databasePath() + "-wal";
-        // A program that ends without closing the network leaves its committed changes in the log.
-        ASSERT_EQ(inChildAs(kOwner,
-                            [&] {
-                                Store store(directory);
-                                store.transaction([&] { store.setSetting("committed", "in the log"); });
-                                ::_exit(0);
-                                return 0;
-                            }),
-                  0);
-        ASSERT_EQ(::chmod(directory.c_str(), 0777), 0) << "as an older version left it";
-        ASSERT_GT(tvctest::readFile(log).size(), 32u) << "the log holds no change";
-        tvctest::TempDir elsewhere;
-        ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0755), 0);
-        const std::string other = elsewhere.file("log");
-        ASSERT_EQ(::link(log.c_str(), other.c_str()), 0);
         const std::string logged = tvctest::readFile(other);
         const std::string outside = elsewhere.file("shared");
         tvctest::writeFile(outside, "the owner's own");
@@ -594,22 +606,12 @@ TEST(NamesBesideTheDatabase, anOpenKilledAtAnyStepOfItsMendIsFinishedByTheNext) 
     for (const char* point : {"Store:mending", "Store:mending-name", "Store:copied", "Store:mended"}) {
         SCOPED_TRACE(point);
         SimNet net;
-        makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+        tvctest::TempDir elsewhere;
+        makeOlderNetworkWithItsLogAlsoAt(net, elsewhere.file("log"));
         if (HasFatalFailure())
             return;
         const std::string directory = net.networkDirectory();
         const std::string database = net.databasePath();
-        ASSERT_EQ(inChildAs(kOwner,
-                            [&] {
-                                Store store(directory);
-                                store.transaction([&] { store.setSetting("committed", "in the log"); });
-                                ::_exit(0);
-                                return 0;
-                            }),
-                  0);
-        ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
-        tvctest::TempDir elsewhere;
-        ASSERT_EQ(::link((database + "-wal").c_str(), elsewhere.file("log").c_str()), 0);
         ::unlink((database + "-shm").c_str());
         ASSERT_EQ(inChildAs(kStranger,
                             [&] {
@@ -665,22 +667,11 @@ TEST(NamesBesideTheDatabase, aSecondOwnersOpenWaitsForTheFirstsMend) {
     if (!asRoot())
         GTEST_SKIP() << "needs root to act as the network's owner and as another user";
     SimNet net;
-    makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+    tvctest::TempDir elsewhere;
+    makeOlderNetworkWithItsLogAlsoAt(net, elsewhere.file("log"));
     if (HasFatalFailure())
         return;
     const std::string directory = net.networkDirectory();
-    const std::string database = net.databasePath();
-    ASSERT_EQ(inChildAs(kOwner,
-                        [&] {
-                            Store store(directory);
-                            store.transaction([&] { store.setSetting("committed", "in the log"); });
-                            ::_exit(0);
-                            return 0;
-                        }),
-              0);
-    ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
-    tvctest::TempDir elsewhere;
-    ASSERT_EQ(::link((database + "-wal").c_str(), elsewhere.file("log").c_str()), 0);
 
     const pid_t first = tvctest::runUntilStopped([&] {
         if (!tvctest::becomeUser(kOwner))
