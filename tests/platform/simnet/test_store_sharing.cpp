@@ -90,6 +90,22 @@ std::string integrityOf(const std::string& database) {
     return SimNet::run("/usr/bin/sqlite3", {database, "PRAGMA integrity_check;"}).out;
 }
 
+// Whether the user's open of the network at directory, and a write on it, is refused with
+// FileFailed naming naming (anything, where it is empty): 0 when it is, 1 when it went through, 2
+// when it failed otherwise. An open that hangs is ended.
+int openRefusedAs(uid_t user, const std::string& directory, const std::string& naming = std::string()) {
+    return inChildAs(user, [&] {
+        ::alarm(30);
+        try {
+            Store store(directory);
+            store.transaction([&] { store.setSetting("written", "yes"); });
+        } catch (const bcpException& e) {
+            return e.getCode() == Store::FileFailed && e.getDescription().find(naming) != std::string::npos ? 0 : 2;
+        }
+        return 1;
+    });
+}
+
 // Root's program is held between making the log (when 1) or the shared-memory file (when 2) and
 // giving it to the network's owner, as a busy machine may hold it, while the owner's programs
 // open the network, commit a change and close it, one after the other. Each one's change is
@@ -145,7 +161,8 @@ TEST(SharedNetwork, programsOpeningCommittingAndClosingAtOnceLoseAndRefuseNothin
         const char* what;
         std::vector<uid_t> programs;
     };
-    // Four seconds each here; TVC_LOAD_SECONDS runs it for longer by hand.
+    // Four seconds each in the whole test; the suite runs this one alone for minutes as well
+    // (test_simnet_store_sharing_load sets TVC_LOAD_SECONDS).
     const char* asked = std::getenv("TVC_LOAD_SECONDS");
     const int seconds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
     for (const Case& c : {Case{"root's and the owner's", {0, kOwner, 0, kOwner, 0, kOwner}},
@@ -370,20 +387,7 @@ TEST(NamesBesideTheDatabase, whatOthersPutThereInAnOlderNetworkNeverReachesTheDa
         struct stat put {};
         ASSERT_EQ(::lstat(name.c_str(), &put), 0);
 
-        EXPECT_EQ(inChildAs(0,
-                            [&] {
-                                ::alarm(30);
-                                try {
-                                    Store store(directory);
-                                } catch (const bcpException& e) {
-                                    return e.getCode() == Store::FileFailed &&
-                                                   e.getDescription().find(name) != std::string::npos
-                                               ? 0
-                                               : 2;
-                                }
-                                return 1;
-                            }),
-                  0)
+        EXPECT_EQ(openRefusedAs(0, directory, name), 0)
             << "root's open of the user's network was not refused naming " << name;
         struct stat left {};
         EXPECT_TRUE(::lstat(name.c_str(), &left) == 0 && left.st_ino == put.st_ino) << "root's open changed " << name;
@@ -468,20 +472,7 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
         const std::string before = tvctest::readFile(name);
 
         for (const uid_t user : {kOwner, uid_t(0)})
-            EXPECT_EQ(inChildAs(user,
-                                [&] {
-                                    try {
-                                        Store store(net.networkDirectory());
-                                        store.transaction([&] { store.setSetting("written", "yes"); });
-                                    } catch (const bcpException& e) {
-                                        return e.getCode() == Store::FileFailed &&
-                                                       e.getDescription().find(name) != std::string::npos
-                                                   ? 0
-                                                   : 2;
-                                    }
-                                    return 1;
-                                }),
-                      0)
+            EXPECT_EQ(openRefusedAs(user, net.networkDirectory(), name), 0)
                 << "the open of uid " << user << " was not refused naming " << name;
         EXPECT_TRUE(tvctest::readFile(name) == before) << name << " was written";
         EXPECT_EQ(tvctest::readFile(outside), "the owner's own");
@@ -632,17 +623,7 @@ TEST(NamesBesideTheDatabase, anOpenKilledAtAnyStepOfItsMendIsFinishedByTheNext) 
             EXPECT_TRUE(isPrivateFileOf(database + "-wal.copy", kOwner)) << "the log's copy is open to others";
         }
         tvctest::killStopped(child);
-        EXPECT_EQ(inChildAs(0,
-                            [&] {
-                                try {
-                                    Store store(directory);
-                                } catch (const bcpException& e) {
-                                    return e.getCode() == Store::FileFailed ? 0 : 2;
-                                }
-                                return 1;
-                            }),
-                  0)
-            << "root opened a network whose mend was not ended";
+        EXPECT_EQ(openRefusedAs(0, directory), 0) << "root opened a network whose mend was not ended";
 
         EXPECT_EQ(inChildAs(kOwner,
                             [&] {
