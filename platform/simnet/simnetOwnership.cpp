@@ -141,8 +141,8 @@ void putAsideIfNotOwn(int parent, const char* name) {
 }
 
 // The names SQLite opens beside the database file, by the database file's name: its rollback
-// journal, its log and its shared-memory file. A network in WAL mode never makes a rollback
-// journal, so one there was put there, and SQLite would play its pages back into the database.
+// journal (which SQLite plays back into the database where a program ended in the middle of a
+// change), its log and its shared-memory file.
 const char* const kJournal = "-journal";
 const char* const kLog = "-wal";
 const char* const kSharedMemory = "-shm";
@@ -160,13 +160,18 @@ bool mayHoldOthersNames(const struct stat& folder) {
     return (folder.st_mode & (022 | kMending)) != 0;
 }
 
-// Whether what is at the name beside the database (suffix), as info describes it (a link not
-// followed), is the network's own in the folder of the user owner: a log or a shared-memory file
-// that is a regular file of that user's with no other name. A file with another name besides may
-// be a file outside the network that someone linked in while an older version left the folder
-// open to all, and SQLite would write into it; a symbolic link there SQLite does not open.
-bool isNetworksOwnFile(const char* suffix, const struct stat& info, uid_t owner) {
-    return std::strcmp(suffix, kJournal) != 0 && S_ISREG(info.st_mode) && info.st_nlink <= 1 && info.st_uid == owner;
+// Whether what is at a name beside the database, as info describes it (a link not followed), is
+// the network's own in the folder of the user owner: a regular file with no other name that no
+// one else may write, the owner's or root's. SQLite makes each of them with the database's mode,
+// and a program of root's (the sqlite3 shell, say) makes one as root and gives it to the owner a
+// moment later, while it uses it: given up, root's program and the owner's would each go on with a
+// file of their own. A file with another name besides may be a file outside the network that
+// someone linked in while an older version left the folder open to all, and SQLite would write
+// into it; what others may write may hold what they wrote there, which SQLite would play back
+// into the database; a symbolic link there SQLite does not open.
+bool isNetworksOwnFile(const struct stat& info, uid_t owner) {
+    return S_ISREG(info.st_mode) && info.st_nlink <= 1 && (info.st_uid == owner || info.st_uid == 0) &&
+           (info.st_mode & 022) == 0;
 }
 
 // Gives the owner's log at name in the owner's folder parent (path names it in failures), the
@@ -241,8 +246,15 @@ bool copyLogIntoOwnFile(int parent, const std::string& name, const struct stat& 
 // owner's there, at the name followed by "-mend.lock" (then "-1", "-2" and so on). The first of
 // these names that holds a regular file of the owner's is the lock, made at the first free name
 // where none does: what someone else put at such a name before the folder was the owner's alone
-// is passed over, never waited for, and no one else can open the lock to hold it.
+// is passed over, never waited for, and no one else can open the lock to hold it. Any other
+// failure (no descriptor left, say) ends the open, naming the lock: the mark stays, and the next
+// open finishes the mend.
 tvcFileDescriptor takeMendLock(int folder, const std::string& databaseFile, const std::string& directory) {
+    const auto failed = [&](const std::string& name, const char* step, int error) {
+        raise("Cannot " + std::string(step) + " the lock " + directory + "/" + name +
+                  " of the simulated network's folder: " + std::strerror(error),
+              Store::FileFailed);
+    };
     for (unsigned long passedOver = 0;;) {
         const std::string name = databaseFile + "-mend.lock" + (passedOver > 0 ? "-" + std::to_string(passedOver) : "");
         tvcFileDescriptor lock(
@@ -252,19 +264,28 @@ tvcFileDescriptor takeMendLock(int folder, const std::string& databaseFile, cons
             if (!lock.isOpen() && errno == EEXIST)
                 continue; // made by another of the owner's processes meanwhile: looked at again
             if (!lock.isOpen())
-                raise("Cannot make the lock " + directory + "/" + name +
-                          " of the simulated network's folder: " + std::strerror(errno),
-                      Store::FileFailed);
+                failed(name, "make", errno);
         }
         struct stat info {};
-        if (!lock.isOpen() || ::fstat(lock.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        if (!lock.isOpen()) {
+            // Passed over only where what stands there is no file of the owner's: a link, or
+            // another user's file the owner may not open.
+            const int error = errno;
+            if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                (S_ISREG(info.st_mode) && info.st_uid == ::geteuid()))
+                failed(name, "open", error);
+            ++passedOver;
+            continue;
+        }
+        if (::fstat(lock.get(), &info) != 0)
+            failed(name, "look at", errno);
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             ++passedOver;
             continue;
         }
         while (::flock(lock.get(), LOCK_EX) != 0)
             if (errno != EINTR)
-                raise("Cannot lock the simulated network's folder " + directory + ": " + std::strerror(errno),
-                      Store::FileFailed);
+                failed(name, "take", errno);
         return lock;
     }
 }
@@ -288,10 +309,10 @@ void refuseAnotherUsersDatabase(int folder, uid_t owner, const std::string& dire
 // all, or a mend of it was not ended. Others are kept out of the folder first, and the mend
 // marked (kMending), in one change; then, under the mend's lock, what is at each name and is not
 // the network's own is given up without anything it leads to being touched: the owner's log with
-// other names besides is given a file of its own with its bytes, and anything else (a journal, a
-// link, another user's file, a folder) is put aside. Nothing is written at a name that a live
-// connection uses: while the mark stands no process opens the database (the owner's wait for the
-// lock, and others are refused), and the mark is taken away last.
+// other names besides is given a file of its own with its bytes, and anything else (a link,
+// another user's file, a file others may write, a folder) is put aside. Nothing is written at a
+// name that a live connection uses: while the mark stands no process of ours opens the database
+// (the owner's wait for the lock, and others are refused), and the mark is taken away last.
 void mendBesideDatabase(int folder, const struct stat& found, const std::string& directory,
                         const std::string& databaseFile) {
     const auto failed = [&](const std::string& what, int error) {
@@ -315,15 +336,15 @@ void mendBesideDatabase(int folder, const struct stat& found, const std::string&
     for (const char* suffix : kBesideDatabase) {
         const std::string name = databaseFile + suffix;
         struct stat at {};
-        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 ||
-            isNetworksOwnFile(suffix, at, ::geteuid()))
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) != 0 || isNetworksOwnFile(at, ::geteuid()))
             continue;
         tvcStopPoint("Store:mending-name");
-        if (std::strcmp(suffix, kLog) != 0 || !S_ISREG(at.st_mode) || at.st_uid != ::geteuid() ||
-            !copyLogIntoOwnFile(folder, name, at, directory + "/" + name))
+        // Only the owner's own log, that no one else may write, has bytes worth keeping.
+        const bool ownersLog = std::strcmp(suffix, kLog) == 0 && S_ISREG(at.st_mode) && at.st_uid == ::geteuid() &&
+                               (at.st_mode & 022) == 0;
+        if (!ownersLog || !copyLogIntoOwnFile(folder, name, at, directory + "/" + name))
             putAside(folder, name);
-        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !isNetworksOwnFile(suffix, at, ::geteuid()))
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && !isNetworksOwnFile(at, ::geteuid()))
             failed("cannot put " + name + " aside", 0);
     }
     tvcStopPoint("Store:mended");
@@ -346,12 +367,33 @@ void refuseWhatIsNotTheNetworksOwn(int folder, const struct stat& found, const s
     for (const char* suffix : kBesideDatabase) {
         const std::string name = databaseFile + suffix;
         struct stat at {};
-        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !isNetworksOwnFile(suffix, at, found.st_uid))
+        if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && !isNetworksOwnFile(at, found.st_uid))
             raise("The simulated network's file " + directory + "/" + name +
-                      " is not the network's own (it has another name besides, is a link or is another user's); "
+                      " is not the network's own (it has another name besides, is a link, is another user's or "
+                      "others may write it); "
                       "the network's owner mends it by opening the network",
                   Store::FileFailed);
+    }
+}
+
+// SQLite makes the log and the shared-memory file with the database's mode, and gives an empty
+// one found there that mode too: while others may read the database (the first versions left it
+// so), they could open either file and keep it open, and with it the network's lock and every
+// later change. The process's own database (databaseFile in the folder open as folder, directory
+// names it) is kept from others before SQLite opens it, unless it is reached through a link
+// (linked), which leads out of the network to a place that is left as it is; any other process's
+// open of a database others may open is refused, naming it, until the owner's next open has done so.
+void keepDatabaseFromOthers(int folder, const std::string& directory, const std::string& databaseFile, bool linked) {
+    struct stat database {};
+    if (::fstatat(folder, databaseFile.c_str(), &database, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(database.st_mode))
+        return; // SQLite's open says why
+    if (database.st_uid == ::geteuid()) {
+        if (!linked)
+            restrictFileToOwner(folder, databaseFile, directory + "/" + databaseFile, 0700, true);
+    } else if ((database.st_mode & 077) != 0) {
+        raise("The simulated network's database " + directory + "/" + databaseFile +
+                  " may be opened by others than its owner; the network's owner mends it by opening the network",
+              Store::FileFailed);
     }
 }
 
@@ -492,6 +534,7 @@ void readyNamesBesideDatabase(const std::string& directory, const std::string& d
         else
             refuseWhatIsNotTheNetworksOwn(folder.get(), folderInfo, folderPath, base);
     }
+    keepDatabaseFromOthers(folder.get(), folderPath, base, linked);
     makeMissingFilesAsOwners(folder.get(), base);
 }
 

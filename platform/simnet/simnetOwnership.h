@@ -33,9 +33,11 @@ void createDatabaseFile(const std::string& path);
 // at a name and is not the network's own is given up without anything it leads to being
 // touched); any other process (root opening a user's network), or one that reaches the folder
 // through a link, fails with FileFailed naming the file where anything is amiss, and changes
-// nothing. A process that is not the database's owner (root's) makes a missing log or
-// shared-memory file beforehand as the owner's own, so the owner's programs never meet one that
-// SQLite has just made as root.
+// nothing. The owner's process then takes from the database whatever others may do with it,
+// so SQLite makes the files beside it the owner's alone; any other process's open of a database
+// others may open fails with FileFailed naming it. A process that is not the database's owner
+// (root's) makes a missing log or shared-memory file beforehand as the owner's own, so the
+// owner's programs never meet one that SQLite has just made as root.
 void readyNamesBesideDatabase(const std::string& directory, const std::string& databaseFile);
 
 // Keeps the network open as store to its owner: its folders, its database and the files beside

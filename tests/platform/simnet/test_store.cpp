@@ -960,9 +960,10 @@ std::vector<std::string> writableByOthersUnder(const std::string& folder) {
 }
 
 // The owner of a network keeps it to itself on every open, whoever opened it before and
-// whatever that left: root, who brings the network up to date but leaves files and folders
-// that are not its own as they are, and then the owner, whose open closes them. Afterwards
-// no other user can open the database, so none can hold the network's lock.
+// whatever that left: root, whose open of a database others may read is refused, naming it, and
+// changes nothing (SQLite would make the files beside it with its mode), and then the owner,
+// whose open closes it all. Afterwards no other user can open the database, so none can hold the
+// network's lock, and root's open goes through.
 TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlone) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as the network's owner and as another user";
@@ -974,10 +975,26 @@ TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlon
     const std::string directory = net.networkDirectory();
     ASSERT_EQ(modeOf(database), 0644);
 
-    // Root's program opens it first: brought up to date, and nothing of the user's taken over
-    // or changed: the user's files and folders are the user's to keep.
-    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
-    EXPECT_EQ(schemaStamp(database), "2\n");
+    // Root's program opens it first: refused, and nothing of the user's taken over or changed:
+    // the user's files and folders are the user's to keep.
+    EXPECT_EQ(inChildAs(0,
+                        [&] {
+                            try {
+                                Store store(directory);
+                            } catch (const bcpException& e) {
+                                return e.getCode() == Store::FileFailed &&
+                                               e.getDescription().find(database + " may be opened by others") !=
+                                                   std::string::npos
+                                           ? 0
+                                           : 2;
+                            }
+                            return 1;
+                        }),
+              0)
+        << "root's open of a database others may read was not refused naming it";
+    EXPECT_EQ(schemaStamp(database), "1\n");
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(tvctest::pathExists(database + suffix)) << suffix << " was made by root's refused open";
     EXPECT_EQ(ownerOf(database), owner);
     EXPECT_EQ(modeOf(database), 0644);
     for (const auto& folder : networkFolders(net))
@@ -1007,6 +1024,7 @@ TEST(SimnetStore, anOlderNetworkOfAUserOpenedByRootThenByItsOwnerIsTheOwnersAlon
                         }),
               0)
         << "another user opened the database";
+    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
 }
 
 // The volumes of such a network are kept to their owner as well, once, by the owner's first open
@@ -1044,6 +1062,9 @@ TEST(SimnetStore, anOlderNetworksVolumesAreKeptToTheirOwnerOnceByTheOwnersFirstO
     ASSERT_EQ(::lchown(fs2.c_str(), owner, owner), 0);
     const std::vector<std::string> openBefore = writableByOthersUnder(directory + "/volumes");
     ASSERT_FALSE(openBefore.empty());
+    // As a version that kept the database to its owner and let the umask decide the rest left it:
+    // root's open of a database others may read is refused.
+    ASSERT_EQ(::chmod(net.databasePath().c_str(), 0600), 0);
 
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("schema_version") == "2" ? 0 : 1; }), 0);
     EXPECT_EQ(writableByOthersUnder(directory + "/volumes"), openBefore) << "root's open changed the user's volumes";
@@ -1204,8 +1225,8 @@ TEST(SimnetStore, theOwnersOpenLeavesWhatALinkInTheNetworkLeadsToAsItIs) {
 
 // A process killed while it keeps an older network to its owner, after the network was
 // brought up to date, leaves nothing that stays open: the next open finishes the work. (The
-// network's own folder is kept to its owner before the database is opened; the volumes' folder
-// is restricted after.)
+// network's own folder and the database are kept to their owner before the database is opened;
+// the volumes' folder is restricted after.)
 TEST(SimnetStore, anOpenKilledAsItRestrictsTheNetworkIsMendedByTheNextOpen) {
     SimNet net;
     const std::string database = net.databasePath();
@@ -1224,13 +1245,19 @@ TEST(SimnetStore, anOpenKilledAsItRestrictsTheNetworkIsMendedByTheNextOpen) {
         }
         ::_exit(0); // only when the point was never reached
     }
+    // Let go on past the restrictions before the database is opened, to the first one after the
+    // network was brought up to date.
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the open ended without reaching its restriction, status " << status;
+    for (;;) {
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the open ended without reaching its restriction, status " << status;
+        if (schemaStamp(database) == "2\n")
+            break;
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+    }
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_EQ(schemaStamp(database), "2\n") << "the network was not brought up to date before the kill";
-    ASSERT_EQ(modeOf(database), 0644);
+    ASSERT_EQ(modeOf(volumes), 0777) << "the volumes' folder was restricted before the kill";
 
     Store store(directory);
     store.scalar("SELECT count(*) FROM servers");
@@ -1264,7 +1291,8 @@ TEST(SimnetStore, aNetworkOfANewerOrUnknownSchemaIsRefusedAndLeftAsItIs) {
             Store store(net.networkDirectory());
             store.exec("UPDATE settings SET value = ?1 WHERE key = 'schema_version'", {c.stamp});
         }
-        // Left readable by all, as only an open that accepts the network would change it.
+        // Left readable by all: the open keeps it from others before SQLite reads it, so what
+        // SQLite makes beside it meanwhile is the owner's alone, and changes nothing else.
         ASSERT_EQ(::chmod(database.c_str(), 0644), 0);
         const SimNet::ToolResult tablesBefore =
             SimNet::run("/usr/bin/sqlite3", {database, "SELECT name FROM sqlite_master ORDER BY name;"});
@@ -1278,7 +1306,9 @@ TEST(SimnetStore, aNetworkOfANewerOrUnknownSchemaIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(schemaStamp(database), c.stamp + "\n");
         EXPECT_EQ(SimNet::run("/usr/bin/sqlite3", {database, "SELECT name FROM sqlite_master ORDER BY name;"}).out,
                   tablesBefore.out);
-        EXPECT_EQ(modeOf(database), 0644);
+        for (const std::string suffix : {"", "-wal", "-shm"})
+            EXPECT_TRUE(modeOf(database + suffix) == -1 || (modeOf(database + suffix) & 077) == 0)
+                << "others may open network.db" << suffix;
     }
 }
 

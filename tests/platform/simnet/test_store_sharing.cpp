@@ -6,6 +6,7 @@
 #include "bcpException.h"
 #include "networkOwners.h"
 #include "simnetFixture.h"
+#include "simnetOwnership.h"
 #include "simnetStore.h"
 #include "stoppedProcess.h"
 #include "tvcTestSupport.h"
@@ -22,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +149,91 @@ TEST(SharedNetwork, theOwnersChangesHoldWhileRootsProgramGivesItTheFilesBesideTh
         EXPECT_EQ(setAside(directory), std::vector<std::string>{});
         for (const char* suffix : {"-wal", "-shm"})
             EXPECT_TRUE(isPrivateFileOf(database + suffix, kOwner)) << suffix;
+        EXPECT_EQ(integrityOf(database), "ok\n");
+    }
+}
+
+// Turns the fixture's network into one an older version made for the owner and left as its last
+// program closed it: the volumes not yet kept to the owner, the folder open to all, and neither
+// the log nor the shared-memory file there.
+void makeOlderNetworkOfTheOwner(SimNet& net) {
+    giveNetworkTo(net, kOwner);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string database = net.databasePath();
+    ASSERT_EQ(SimNet::run("/usr/bin/sqlite3", {database, std::string("DELETE FROM settings WHERE key = '") +
+                                                             simnet::kVolumesKeptSetting + "';"})
+                  .status,
+              0);
+    ASSERT_EQ(::chmod(net.networkDirectory().c_str(), 0777), 0);
+    ::unlink((database + "-wal").c_str());
+    ::unlink((database + "-shm").c_str());
+}
+
+// Root's sqlite3 shell (any SQLite program of root's but ours) makes the log or the
+// shared-memory file of an older network as root and gives it to the owner only a moment later,
+// held there by strace (when 1: the log, 2: the shared-memory file), while the owner's first
+// programs mend the network and commit one change each. Every change reported done is stored,
+// root's too: the owner's programs may be refused while the file is root's, but none goes on
+// with a file of its own beside root's.
+TEST(SharedNetwork, theOwnersChangesHoldWhileRootsSqliteShellGivesAnOlderNetworkItsFiles) {
+    if (!asRoot())
+        GTEST_SKIP() << "needs root to act as the network's owner and as root's program";
+    ASSERT_EQ(::access("/usr/bin/strace", X_OK), 0)
+        << "strace holds root's program; scripts/install-deps.sh installs it";
+    for (const char* when : {"1", "2"}) {
+        SCOPED_TRACE(std::string("root's shell held at its fchown number ") + when);
+        SimNet net;
+        makeOlderNetworkOfTheOwner(net);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        const std::string database = net.databasePath();
+
+        // The shell reads its statements from a pipe, one every 100 ms.
+        int statements[2];
+        ASSERT_EQ(::pipe2(statements, O_CLOEXEC), 0);
+        const pid_t root = ::fork();
+        ASSERT_GE(root, 0);
+        if (root == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(statements[0], 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl("/usr/bin/strace", "strace", "-f", "-o", "/dev/null", "-e",
+                    (std::string("inject=fchown:delay_enter=3000000:when=") + when).c_str(), "/usr/bin/sqlite3",
+                    database.c_str(), static_cast<char*>(nullptr));
+            ::_exit(96);
+        }
+        ::close(statements[0]);
+        std::thread feeding([&] {
+            for (int i = 0; i < 40; ++i) {
+                const std::string insert =
+                    "INSERT INTO faults(operation, code) VALUES('root" + std::to_string(i) + "', 1);\n";
+                if (::write(statements[1], insert.data(), insert.size()) != static_cast<ssize_t>(insert.size()))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::close(statements[1]);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::vector<std::string> done;
+        for (int i = 0; i < 30; ++i) {
+            const std::string operation = "own" + std::to_string(i);
+            if (endOf(startAs(kOwner, {SimNet::toolPath(), "set", "fault", operation, "1"})) == 0)
+                done.push_back(operation);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        feeding.join();
+        EXPECT_EQ(endOf(root), 0) << "root's shell failed";
+
+        EXPECT_FALSE(done.empty()) << "no program of the owner's went through";
+        const std::set<std::string> stored = faultsStored(directory);
+        for (const std::string& operation : done)
+            EXPECT_EQ(stored.count(operation), 1u) << operation << " was reported done but is not stored";
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(stored.count("root" + std::to_string(i)), 1u) << "root's change " << i << " is not stored";
+        EXPECT_EQ(setAside(directory), std::vector<std::string>{});
         EXPECT_EQ(integrityOf(database), "ok\n");
     }
 }
@@ -309,8 +396,37 @@ TEST(NamesBesideTheDatabase, whatOthersPutThereInAnOlderNetworkNeverReachesTheDa
             ASSERT_EQ(::chown(at.c_str(), kStranger, kStranger), 0);
         };
     };
+    // The stranger's crafted file written into a file of the owner's that others may write (a
+    // volume's file of a network made under umask 0), which is then moved or linked beside the
+    // database: the owner's, with no other name or with two, and every byte of it the stranger's.
+    const auto strangersCraftedInOwnersFile = [&](bool journal, bool linked) {
+        return [=](const std::string& database, const Outside&, tvctest::TempDir& strangers) {
+            const std::string made = strangersFileBesideACopy(database, strangers.path(), journal);
+            ASSERT_FALSE(made.empty());
+            std::string owners;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                     std::filesystem::path(database).parent_path() / "volumes"))
+                if (entry.is_regular_file() && owners.empty())
+                    owners = entry.path().string();
+            ASSERT_EQ(ownerOf(owners), kOwner);
+            ASSERT_EQ(modeOf(owners), 0666);
+            const std::string at = database + (journal ? "-journal" : "-wal");
+            const std::string bytes = tvctest::readFile(made);
+            ASSERT_GT(bytes.size(), 512u);
+            as(kStranger, [&] {
+                tvctest::writeFile(owners, bytes);
+                return linked ? ::link(owners.c_str(), at.c_str()) : ::rename(owners.c_str(), at.c_str());
+            });
+        };
+    };
     const std::vector<Case> cases = {
         {"a stranger's rollback journal of a copy", "-journal", strangersCrafted(true)},
+        {"a stranger's rollback journal in the owner's file others may write, moved there", "-journal",
+         strangersCraftedInOwnersFile(true, false)},
+        {"a stranger's log in the owner's file others may write, moved there", "-wal",
+         strangersCraftedInOwnersFile(false, false)},
+        {"a stranger's log in the owner's file others may write, linked there", "-wal",
+         strangersCraftedInOwnersFile(false, true)},
         {"a stranger's log of a copy", "-wal", strangersCrafted(false)},
         {"a stranger's pipe at the journal's name", "-journal",
          [&](const std::string& database, const Outside&, tvctest::TempDir&) {
@@ -735,6 +851,215 @@ TEST(NamesBesideTheDatabase, rootsOpenKilledWhileItMakesAFileForTheOwnerLeavesNo
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
     for (const char* suffix : {"-wal", "-shm"})
         EXPECT_TRUE(isPrivateFileOf(database + suffix, kOwner)) << suffix;
+}
+
+// Whether the user may open the file at path for reading, which is enough to hold the network's
+// lock through it and to read what it is given later.
+bool mayOpenAs(uid_t user, const std::string& path) {
+    return inChildAs(user, [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK) >= 0 ? 0 : 1; }) == 0;
+}
+
+// An older network whose database others may read, as the first versions left it: root's open is
+// refused, naming the database, and makes nothing; at every step of the owner's first open that
+// restricts something, no other user can open the log or the shared-memory file, and after it
+// none can open any of the three. Root's open then goes through.
+TEST(NamesBesideTheDatabase, noOtherUserOpensTheFilesBesideADatabaseOthersMayRead) {
+    if (!asRoot())
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    SimNet net;
+    makeFirstSchemaOfUserUnderUmask0(net, kOwner);
+    if (HasFatalFailure())
+        return;
+    const std::string directory = net.networkDirectory();
+    const std::string database = net.databasePath();
+    for (const char* suffix : {"-wal", "-shm"})
+        ::unlink((database + suffix).c_str());
+    ASSERT_EQ(modeOf(database), 0644);
+
+    EXPECT_EQ(openRefusedAs(0, directory, database + " may be opened by others"), 0)
+        << "root opened a network whose database others may read";
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(tvctest::pathExists(database + suffix)) << "root's refused open made " << suffix;
+
+    const pid_t owner = tvctest::runUntilStopped([&] {
+        if (!tvctest::becomeUser(kOwner))
+            ::_exit(97);
+        ::setenv("TVC_STOP_AT", "Store:restricting", 1);
+        Store store(directory);
+        store.transaction([&] { store.setSetting("written", "yes"); });
+    });
+    ASSERT_GT(owner, 0);
+    int steps = 0;
+    for (int status = 0;; ++steps) {
+        for (const char* suffix : {"-wal", "-shm"})
+            EXPECT_FALSE(mayOpenAs(kStranger, database + suffix)) << "at step " << steps << ", " << suffix;
+        ASSERT_EQ(::kill(owner, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(owner, &status, WUNTRACED), owner);
+        if (!WIFSTOPPED(status)) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the owner's open failed";
+            break;
+        }
+    }
+    EXPECT_GT(steps, 1);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(mayOpenAs(kStranger, database + suffix)) << suffix;
+    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+}
+
+// The lock that orders the owner's mends: where the process has no descriptor left for it, the
+// open ends at once with a word naming the lock and the next open finishes the mend; what another
+// user put at the lock's name (a link to nothing, a file of theirs that they hold locked) is
+// passed over, never followed and never waited for.
+TEST(NamesBesideTheDatabase, theMendsLockIsTheOwnersOwnAndAnOpenThatCannotTakeItEndsNamingIt) {
+    if (!asRoot())
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    enum class Put { NoDescriptorLeft, StrangersLinkToNothing, StrangersLockedFile };
+    struct Case {
+        const char* what;
+        Put put;
+    };
+    for (const Case& c : {Case{"no descriptor left for the lock", Put::NoDescriptorLeft},
+                          Case{"a stranger's link to nothing at the lock's name", Put::StrangersLinkToNothing},
+                          Case{"a stranger's file at the lock's name, held locked", Put::StrangersLockedFile}}) {
+        SCOPED_TRACE(c.what);
+        SimNet net;
+        makeOlderNetworkOfTheOwner(net);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        const std::string lockName = net.databasePath() + "-mend.lock";
+        tvctest::TempDir strangers;
+        ASSERT_EQ(::chmod(strangers.path().c_str(), 0777), 0);
+        const std::string nowhere = strangers.file("nowhere");
+        pid_t holder = -1;
+        if (c.put == Put::StrangersLinkToNothing) {
+            ASSERT_EQ(inChildAs(kStranger, [&] { return ::symlink(nowhere.c_str(), lockName.c_str()); }), 0);
+        } else if (c.put == Put::StrangersLockedFile) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            holder = ::fork();
+            ASSERT_GE(holder, 0);
+            if (holder == 0) {
+                ::close(ready[0]);
+                const int fd =
+                    tvctest::becomeUser(kStranger) ? ::open(lockName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644) : -1;
+                const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+                if (::write(ready[1], &held, 1) != 1)
+                    ::_exit(1);
+                ::pause();
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            char held = 0;
+            ASSERT_EQ(::read(ready[0], &held, 1), 1);
+            ::close(ready[0]);
+            ASSERT_EQ(held, 'y');
+        }
+
+        if (c.put == Put::NoDescriptorLeft) {
+            // Three for the standard streams and one for the network's folder: none for the lock.
+            EXPECT_EQ(inChildAs(kOwner,
+                                [&] {
+                                    ::alarm(10);
+                                    for (int fd = 3; fd < 1024; ++fd)
+                                        ::close(fd);
+                                    const rlimit few{4, 4};
+                                    if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                                        return 5;
+                                    try {
+                                        Store store(directory);
+                                    } catch (const bcpException& e) {
+                                        return e.getCode() == Store::FileFailed &&
+                                                       e.getDescription().find(lockName) != std::string::npos
+                                                   ? 0
+                                                   : 2;
+                                    }
+                                    return 1;
+                                }),
+                      0)
+                << "the open without a descriptor for the lock did not end naming it";
+            EXPECT_EQ(modeOf(directory), 01755) << "the mend is not left to the next open";
+        }
+        EXPECT_EQ(inChildAs(kOwner,
+                            [&] {
+                                ::alarm(10);
+                                Store store(directory);
+                                store.transaction([&] { store.setSetting("written", "yes"); });
+                                return 0;
+                            }),
+                  0);
+        EXPECT_EQ(modeOf(directory), 0755);
+        EXPECT_FALSE(tvctest::pathExists(nowhere)) << "the open followed the stranger's link";
+        if (c.put != Put::NoDescriptorLeft) {
+            EXPECT_NE(ownerOf(lockName), kOwner) << "the stranger's name was taken over";
+            EXPECT_TRUE(isPrivateFileOf(lockName + "-1", kOwner)) << "the owner's lock is not at the next name";
+        }
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            endOf(holder);
+        }
+    }
+}
+
+// An administrator switched the owner's older network out of WAL mode, and a program of the
+// owner's ended in the middle of a change that did not fit in its cache: the database holds some
+// of the change, its rollback journal the pages as they were. The owner's open plays the
+// journal back, as SQLite does on any network: what was committed is there, nothing of the
+// uncommitted change is, and the database is whole.
+TEST(NamesBesideTheDatabase, theOwnersOwnRollbackJournalIsPlayedBack) {
+    if (!asRoot())
+        GTEST_SKIP() << "needs root to act as the network's owner and as another user";
+    SimNet net;
+    makeOlderNetworkOfTheOwner(net);
+    if (HasFatalFailure())
+        return;
+    const std::string directory = net.networkDirectory();
+    const std::string database = net.databasePath();
+    ASSERT_EQ(inChildAs(kOwner,
+                        [&] {
+                            sqlite3* db = nullptr;
+                            if (sqlite3_open(database.c_str(), &db) != SQLITE_OK ||
+                                sqlite3_exec(db,
+                                             "PRAGMA journal_mode=DELETE;"
+                                             "INSERT INTO faults(operation, code) VALUES('committed', 1);",
+                                             nullptr, nullptr, nullptr) != SQLITE_OK)
+                                return 2;
+                            sqlite3_close(db);
+                            const pid_t child = ::fork();
+                            if (child == 0) {
+                                sqlite3* other = nullptr;
+                                std::string change = "PRAGMA cache_size=2; BEGIN;"
+                                                     "UPDATE settings SET value = value || '_UNCOMMITTED';";
+                                for (int i = 0; i < 300; ++i)
+                                    change += "INSERT INTO faults(operation, code) VALUES('uncommitted" +
+                                              std::to_string(i) + "', 1);";
+                                if (sqlite3_open(database.c_str(), &other) != SQLITE_OK ||
+                                    sqlite3_exec(other, change.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                                    ::_exit(3);
+                                ::_exit(0); // in the middle, as a killed program ends
+                            }
+                            return endOf(child);
+                        }),
+              0);
+    ASSERT_TRUE(tvctest::pathExists(database + "-journal"));
+    ASSERT_EQ(modeOf(database + "-journal"), 0600);
+
+    EXPECT_EQ(inChildAs(kOwner,
+                        [&] {
+                            Store store(directory);
+                            store.transaction([&] { store.setSetting("written", "yes"); });
+                            return 0;
+                        }),
+              0)
+        << "the owner's open failed";
+    EXPECT_EQ(integrityOf(database), "ok\n");
+    const std::string left =
+        SimNet::run("/usr/bin/sqlite3", {database, "SELECT count(*) FROM settings WHERE value LIKE '%_UNCOMMITTED';"
+                                                   "SELECT count(*) FROM faults WHERE operation LIKE 'uncommitted%';"
+                                                   "SELECT count(*) FROM faults WHERE operation = 'committed';"})
+            .out;
+    EXPECT_EQ(left, "0\n0\n1\n") << "uncommitted settings, uncommitted faults, committed faults";
+    EXPECT_EQ(setAside(directory), std::vector<std::string>{});
 }
 
 } // namespace
