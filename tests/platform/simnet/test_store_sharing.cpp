@@ -108,6 +108,17 @@ int openRefusedAs(uid_t user, const std::string& directory, const std::string& n
     });
 }
 
+// The user's open of the network at directory and a write on it, in a child process, bounded:
+// 0 when it went through (see inChildAs).
+int writtenAs(uid_t user, const std::string& directory) {
+    return inChildAs(user, [&] {
+        ::alarm(30);
+        Store store(directory);
+        store.transaction([&] { store.setSetting("written", "yes"); });
+        return 0;
+    });
+}
+
 // Root's program is held between making the log (when 1) or the shared-memory file (when 2) and
 // giving it to the network's owner, as a busy machine may hold it, while the owner's programs
 // open the network, commit a change and close it, one after the other. Each one's change is
@@ -841,13 +852,7 @@ TEST(NamesBesideTheDatabase, rootsOpenKilledWhileItMakesAFileForTheOwnerLeavesNo
         after.push_back(entry.path().filename().string());
     EXPECT_EQ(after.size(), before.size()) << "root's killed open left a file";
 
-    EXPECT_EQ(inChildAs(kOwner,
-                        [&] {
-                            Store store(directory);
-                            store.transaction([&] { store.setSetting("written", "yes"); });
-                            return 0;
-                        }),
-              0);
+    EXPECT_EQ(writtenAs(kOwner, directory), 0);
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
     for (const char* suffix : {"-wal", "-shm"})
         EXPECT_TRUE(isPrivateFileOf(database + suffix, kOwner)) << suffix;
@@ -980,14 +985,7 @@ TEST(NamesBesideTheDatabase, theMendsLockIsTheOwnersOwnAndAnOpenThatCannotTakeIt
                 << "the open without a descriptor for the lock did not end naming it";
             EXPECT_EQ(modeOf(directory), 01755) << "the mend is not left to the next open";
         }
-        EXPECT_EQ(inChildAs(kOwner,
-                            [&] {
-                                ::alarm(10);
-                                Store store(directory);
-                                store.transaction([&] { store.setSetting("written", "yes"); });
-                                return 0;
-                            }),
-                  0);
+        EXPECT_EQ(writtenAs(kOwner, directory), 0);
         EXPECT_EQ(modeOf(directory), 0755);
         EXPECT_FALSE(tvctest::pathExists(nowhere)) << "the open followed the stranger's link";
         if (c.put != Put::NoDescriptorLeft) {
@@ -1044,14 +1042,7 @@ TEST(NamesBesideTheDatabase, theOwnersOwnRollbackJournalIsPlayedBack) {
     ASSERT_TRUE(tvctest::pathExists(database + "-journal"));
     ASSERT_EQ(modeOf(database + "-journal"), 0600);
 
-    EXPECT_EQ(inChildAs(kOwner,
-                        [&] {
-                            Store store(directory);
-                            store.transaction([&] { store.setSetting("written", "yes"); });
-                            return 0;
-                        }),
-              0)
-        << "the owner's open failed";
+    EXPECT_EQ(writtenAs(kOwner, directory), 0) << "the owner's open failed";
     EXPECT_EQ(integrityOf(database), "ok\n");
     const std::string left =
         SimNet::run("/usr/bin/sqlite3", {database, "SELECT count(*) FROM settings WHERE value LIKE '%_UNCOMMITTED';"
