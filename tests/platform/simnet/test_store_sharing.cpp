@@ -204,16 +204,21 @@ TEST(SharedNetwork, theOwnersChangesHoldWhileRootsSqliteShellGivesAnOlderNetwork
         // The shell reads its statements from a pipe, one every 100 ms.
         int statements[2];
         ASSERT_EQ(::pipe2(statements, O_CLOEXEC), 0);
+        // It waits for the lock as long as the test runs, as an administrator's shell would be
+        // set to; what it says goes to a file of the test's.
+        tvctest::TempDir said;
+        const std::string errors = said.file("errors");
         const pid_t root = ::fork();
         ASSERT_GE(root, 0);
         if (root == 0) {
             const int null = ::open("/dev/null", O_RDWR);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(statements[0], 0);
             ::dup2(null, 1);
-            ::dup2(null, 2);
+            ::dup2(err, 2);
             ::execl("/usr/bin/strace", "strace", "-f", "-o", "/dev/null", "-e",
-                    (std::string("inject=fchown:delay_enter=3000000:when=") + when).c_str(), "/usr/bin/sqlite3",
-                    database.c_str(), static_cast<char*>(nullptr));
+                    (std::string("inject=fchown:delay_enter=3000000:when=") + when).c_str(), "/usr/bin/sqlite3", "-cmd",
+                    ".timeout 60000", database.c_str(), static_cast<char*>(nullptr));
             ::_exit(96);
         }
         ::close(statements[0]);
@@ -236,7 +241,7 @@ TEST(SharedNetwork, theOwnersChangesHoldWhileRootsSqliteShellGivesAnOlderNetwork
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         feeding.join();
-        EXPECT_EQ(endOf(root), 0) << "root's shell failed";
+        EXPECT_EQ(endOf(root), 0) << "root's shell failed: " << tvctest::readFile(errors);
 
         EXPECT_FALSE(done.empty()) << "no program of the owner's went through";
         const std::set<std::string> stored = faultsStored(directory);
