@@ -9,6 +9,9 @@ function(tvc_add_test name)
     cmake_parse_arguments(T "GUI" "WRAPPER" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    # Durations a test compares print as milliseconds in its failures, in every source alike.
+    target_compile_options(${name}
+                           PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/tests/support/durationPrinter.h>)
     if(T_GUI)
         target_link_libraries(${name} PRIVATE ${T_LIBS} tvc_test_support_gui GTest::gtest Qt6::Test Qt6::Widgets)
     else()

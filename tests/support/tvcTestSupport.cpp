@@ -20,11 +20,59 @@
 
 namespace tvctest {
 
-TempDir::TempDir() {
+namespace {
+
+// Where the temporary folders go: TVC_TEST_TMP (the build's own under ctest), else /tmp.
+std::string tempRoot() {
     const char* base = std::getenv("TVC_TEST_TMP");
-    std::string root = (base && *base) ? base : "/tmp";
+    return (base && *base) ? base : "/tmp";
+}
+
+// The start of the names of the folders made by the death tests of the test program with this id.
+std::string deathTestPrefix(pid_t program) {
+    return "tvc-" + std::to_string(program) + "-";
+}
+
+// True in the fresh start of the test program that runs one death test (style "threadsafe"):
+// it makes the test's fixture again and ends inside the test, never taking the fixture down.
+bool inDeathTest() {
+    return !GTEST_FLAG_GET(internal_run_death_test).empty();
+}
+
+// Removes, as the test program ends, the folders its death tests made and left behind.
+class DeathTestFolders {
+public:
+    DeathTestFolders() : m_program(::getpid()), m_root(tempRoot()) {}
+    ~DeathTestFolders() {
+        // A child made by fork that ends by exit() leaves them to the program.
+        if (::getpid() != m_program)
+            return;
+        const std::string prefix = deathTestPrefix(m_program);
+        std::vector<std::filesystem::path> left;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(m_root, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0)
+                left.push_back(it->path());
+        for (const auto& path : left)
+            removeTree(path);
+    }
+    DeathTestFolders(const DeathTestFolders&) = delete;
+    DeathTestFolders& operator=(const DeathTestFolders&) = delete;
+
+private:
+    const pid_t m_program;
+    const std::string m_root;
+};
+
+const DeathTestFolders deathTestFolders;
+
+} // namespace
+
+TempDir::TempDir() {
+    const std::string root = tempRoot();
     std::filesystem::create_directories(root);
-    std::string pattern = root + "/tvc-XXXXXX";
+    // A death test's folders bear the id of the program that started it, which removes them.
+    std::string pattern = root + "/" + (inDeathTest() ? deathTestPrefix(::getppid()) : "tvc-") + "XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder under " + root);
     m_path = pattern;

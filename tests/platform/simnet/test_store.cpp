@@ -716,6 +716,7 @@ public:
                 nested = e.getCode() == Store::NetworkBusy ? "refused" : e.getDescription();
             }
             nestedTook = std::chrono::steady_clock::now() - start;
+            toldWhileNested = told - 1;
         }
         return waited < m_giveUpAfter;
     }
@@ -726,6 +727,7 @@ public:
     std::chrono::milliseconds longest{0};
     std::string nested;
     std::chrono::steady_clock::duration nestedTook{};
+    int toldWhileNested = 0; // a nested call that waited through the call's wait tells the hook again
 
 private:
     std::chrono::milliseconds m_giveUpAfter;
@@ -778,7 +780,11 @@ TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGivesUpWhenTheProgramSays) 
         EXPECT_GE(hook.told, 5) << "the hook was not told often enough to keep a window alive";
         EXPECT_EQ(hook.over, 1);
         EXPECT_EQ(hook.nested, "refused");
-        EXPECT_LT(hook.nestedTook, std::chrono::milliseconds(100)) << "the refused call waited itself";
+        // A refused call that waited for the lock would wait out the busy timeout (5 s) or more on
+        // its own, or tell the hook again through the waiting call's wait (until this hook ended it at
+        // 300 ms, which a loaded machine's pause of the thread may last too).
+        EXPECT_LT(hook.nestedTook, std::chrono::seconds(2)) << "the refused call waited itself";
+        EXPECT_EQ(hook.toldWhileNested, 0) << "the refused call waited through the waiting call's wait";
     }
 }
 

@@ -8,14 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 
 using namespace std::chrono;
 using tvctest::ChildProcess;
 using tvctest::ScopedEnv;
 
 namespace {
+
+// The faults these bounds catch wait 25 s, the default time-out of a call of the library or the
+// bus; a loaded machine takes under a second for what an idle one does in a few milliseconds.
+constexpr milliseconds AtOnce = seconds(5);
 
 template <class F> milliseconds timed(F f) {
     const auto start = steady_clock::now();
@@ -55,10 +62,17 @@ TEST(VosaUnreachable, noSessionBusAnswersAtOnce) {
     ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
     tvctest::TempDir runtime;
     ScopedEnv noRuntimeBus("XDG_RUNTIME_DIR", runtime.path().c_str());
-    // A display must not lead to an attempt to autolaunch a bus.
+    // A display must not lead to an attempt to autolaunch a bus, which would run the dbus-launch
+    // first on PATH: this one leaves a mark that it ran.
     ScopedEnv display("DISPLAY", ":97");
+    tvctest::TempDir bin;
+    tvctest::writeFile(bin.file("dbus-launch"), "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n");
+    ASSERT_EQ(::chmod(bin.file("dbus-launch").c_str(), 0755), 0);
+    const char* oldPath = std::getenv("PATH");
+    const std::string path = bin.path() + (oldPath ? ":" + std::string(oldPath) : "");
+    ScopedEnv launcherFirst("PATH", path.c_str());
     bool disabled = false;
-    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), milliseconds(50));
+    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), AtOnce);
     EXPECT_TRUE(disabled);
 
     tvcVOSA vosa;
@@ -70,6 +84,7 @@ TEST(VosaUnreachable, noSessionBusAnswersAtOnce) {
         EXPECT_EQ(tvcVOSA::NoSessionBus, e.getCode());
     }
     EXPECT_THROW(vosa.SaveCredentials("u", "p", "ANY_TREE"), tvcVOSA::Exception);
+    EXPECT_FALSE(tvctest::pathExists(bin.file("dbus-launch.ran"))) << "a bus was autolaunched";
 }
 
 TEST(VosaUnreachable, busAddressLeadingNowhereAnswersAtOnce) {
@@ -77,7 +92,7 @@ TEST(VosaUnreachable, busAddressLeadingNowhereAnswersAtOnce) {
     const std::string address = "unix:path=" + dir.file("no-such-socket");
     ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address.c_str());
     bool disabled = false;
-    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), milliseconds(200));
+    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), AtOnce);
     EXPECT_TRUE(disabled);
 }
 
@@ -85,12 +100,11 @@ TEST(VosaUnreachable, busWithoutSecretServiceCountsAsDisabled) {
     BareBus bus;
     ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str());
     bool disabled = false;
-    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), milliseconds(500));
+    EXPECT_LT(timed([&] { disabled = tvcVOSA::isVosaDisabled(); }), AtOnce);
     EXPECT_TRUE(disabled);
 
     tvcVOSA vosa;
-    EXPECT_LT(timed([&] { EXPECT_THROW(vosa.SaveCredentials("u", "p", "ANY_TREE"), tvcVOSA::Exception); }),
-              milliseconds(2000));
+    EXPECT_LT(timed([&] { EXPECT_THROW(vosa.SaveCredentials("u", "p", "ANY_TREE"), tvcVOSA::Exception); }), AtOnce);
 }
 
 } // namespace
