@@ -941,15 +941,22 @@ TEST(NamesBesideTheDatabase, theMendsLockIsTheOwnersOwnAndAnOpenThatCannotTakeIt
         tvctest::TempDir strangers;
         ASSERT_EQ(::chmod(strangers.path().c_str(), 0777), 0);
         const std::string nowhere = strangers.file("nowhere");
-        pid_t holder = -1;
+        // The stranger's process holding its file locked, ended with the case whatever fails.
+        struct Holder {
+            pid_t pid = -1;
+            ~Holder() {
+                if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                    endOf(pid);
+            }
+        } holder;
         if (c.put == Put::StrangersLinkToNothing) {
             ASSERT_EQ(inChildAs(kStranger, [&] { return ::symlink(nowhere.c_str(), lockName.c_str()); }), 0);
         } else if (c.put == Put::StrangersLockedFile) {
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
-            holder = ::fork();
-            ASSERT_GE(holder, 0);
-            if (holder == 0) {
+            holder.pid = ::fork();
+            ASSERT_GE(holder.pid, 0);
+            if (holder.pid == 0) {
                 ::close(ready[0]);
                 const int fd =
                     tvctest::becomeUser(kStranger) ? ::open(lockName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644) : -1;
@@ -996,10 +1003,6 @@ TEST(NamesBesideTheDatabase, theMendsLockIsTheOwnersOwnAndAnOpenThatCannotTakeIt
         if (c.put != Put::NoDescriptorLeft) {
             EXPECT_NE(ownerOf(lockName), kOwner) << "the stranger's name was taken over";
             EXPECT_TRUE(isPrivateFileOf(lockName + "-1", kOwner)) << "the owner's lock is not at the next name";
-        }
-        if (holder > 0) {
-            ::kill(holder, SIGKILL);
-            endOf(holder);
         }
     }
 }
