@@ -354,15 +354,19 @@ void mendBesideDatabase(int folder, const struct stat& found, const std::string&
 
 // Refuses to open the database (databaseFile) in the network's folder open as folder (found
 // describes it), where the process may not mend it (it is not the owner's, or it is reached
-// through a link) and what is at a name beside the database is not the network's own, or a mend
-// of the folder is under way or was not ended: the failure names the file, and nothing changes.
+// through a link: linked) and what is at a name beside the database is not the network's own, or a
+// mend of the folder is under way or was not ended: the failure names the file and what mends it,
+// and nothing changes. No open mends what a link leads to.
 void refuseWhatIsNotTheNetworksOwn(int folder, const struct stat& found, const std::string& directory,
-                                   const std::string& databaseFile) {
+                                   const std::string& databaseFile, bool linked) {
+    const std::string mendedBy = linked ? "the network's database is reached through a link, and no open of the "
+                                          "network changes where it leads"
+                                        : "the network's owner mends it by opening the network";
     refuseAnotherUsersDatabase(folder, found.st_uid, directory, databaseFile);
     if ((found.st_mode & kMending) != 0)
         raise("The simulated network's folder " + directory +
-                  " is being readied by a program of the network's owner, or that was stopped; the network's "
-                  "owner finishes it by opening the network",
+                  " is being readied by a program of the network's owner, or that was stopped; " +
+                  (linked ? mendedBy : "the network's owner finishes it by opening the network"),
               Store::FileFailed);
     for (const char* suffix : kBesideDatabase) {
         const std::string name = databaseFile + suffix;
@@ -370,8 +374,8 @@ void refuseWhatIsNotTheNetworksOwn(int folder, const struct stat& found, const s
         if (::fstatat(folder, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && !isNetworksOwnFile(at, found.st_uid))
             raise("The simulated network's file " + directory + "/" + name +
                       " is not the network's own (it has another name besides, is a link, is another user's or "
-                      "others may write it); "
-                      "the network's owner mends it by opening the network",
+                      "others may write it); " +
+                      mendedBy,
                   Store::FileFailed);
     }
 }
@@ -380,16 +384,18 @@ void refuseWhatIsNotTheNetworksOwn(int folder, const struct stat& found, const s
 // one found there that mode too: while others may read the database (the first versions left it
 // so), they could open either file and keep it open, and with it the network's lock and every
 // later change. The process's own database (databaseFile in the folder open as folder, directory
-// names it) is kept from others before SQLite opens it, unless it is reached through a link
-// (linked), which leads out of the network to a place that is left as it is; any other process's
-// open of a database others may open is refused, naming it, until the owner's next open has done so.
+// names it) is kept from others before SQLite opens it; any other process's open of a database
+// others may open is refused, naming it, until the owner's next open has done so. A database
+// reached through a link (linked) lies outside the network, in a place every open leaves as it
+// is: its owner's open never restricts it, so no open is refused for it.
 void keepDatabaseFromOthers(int folder, const std::string& directory, const std::string& databaseFile, bool linked) {
+    if (linked)
+        return;
     struct stat database {};
     if (::fstatat(folder, databaseFile.c_str(), &database, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(database.st_mode))
         return; // SQLite's open says why
     if (database.st_uid == ::geteuid()) {
-        if (!linked)
-            restrictFileToOwner(folder, databaseFile, directory + "/" + databaseFile, 0700, true);
+        restrictFileToOwner(folder, databaseFile, directory + "/" + databaseFile, 0700, true);
     } else if ((database.st_mode & 077) != 0) {
         raise("The simulated network's database " + directory + "/" + databaseFile +
                   " may be opened by others than its owner; the network's owner mends it by opening the network",
@@ -532,7 +538,7 @@ void readyNamesBesideDatabase(const std::string& directory, const std::string& d
         if (!linked && folderInfo.st_uid == ::geteuid())
             mendBesideDatabase(folder.get(), folderInfo, folderPath, base);
         else
-            refuseWhatIsNotTheNetworksOwn(folder.get(), folderInfo, folderPath, base);
+            refuseWhatIsNotTheNetworksOwn(folder.get(), folderInfo, folderPath, base, linked);
     }
     keepDatabaseFromOthers(folder.get(), folderPath, base, linked);
     makeMissingFilesAsOwners(folder.get(), base);

@@ -71,7 +71,9 @@ public:
     // the files beside it and the network's folders to the owner, as simnet create makes them
     // (current() does it once in a process: see there). Another user's open (root's) of a network
     // whose folder others may write in fails with FileFailed where a file beside the database is
-    // not the network's own, until the owner's next open has mended it (readyNamesBesideDatabase).
+    // not the network's own, and so does its open of a database others may read, until the
+    // owner's next open has mended it (readyNamesBesideDatabase). A database reached through a
+    // link is left as it is by every open, and refused to none for its mode.
     Store();
     explicit Store(const std::string& directory);
     ~Store();

@@ -559,8 +559,8 @@ TEST(NamesBesideTheDatabase, whatOthersPutThereInAnOlderNetworkNeverReachesTheDa
 
 // The database's own name: a stranger's database put in place of the owner's, or through a link
 // at the network's folder, a name beside the database that is not the network's own in a folder
-// open to all. The owner's open refuses, naming it, rather than use what a stranger made or
-// write into what a link leads to, and so does root's; nothing of it changes.
+// open to all. The owner's open refuses, naming it and what mends it, rather than use what a
+// stranger made or write into what a link leads to, and so does root's; nothing of it changes.
 TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
     if (!asRoot())
         GTEST_SKIP() << "needs root to act as the network's owner and as another user";
@@ -568,9 +568,11 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
         const char* what;
         bool linkedFolder; // the network's folder is a link to the older network's folder
         const char* name;  // what the refusal names, beside the database
+        const char* says;  // what the refusal says mends it, or that nothing is opened
     };
-    for (const Case& c : {Case{"a stranger's database", false, ""},
-                          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm"}}) {
+    for (const Case& c : {Case{"a stranger's database", false, "", "the network is not opened"},
+                          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm",
+                               "reached through a link, and no open of the network changes where it leads"}}) {
         SCOPED_TRACE(c.what);
         SimNet net;
         makeFirstSchemaOfUserUnderUmask0(net, kOwner);
@@ -603,9 +605,12 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
         }
         const std::string before = tvctest::readFile(name);
 
-        for (const uid_t user : {kOwner, uid_t(0)})
+        for (const uid_t user : {kOwner, uid_t(0)}) {
             EXPECT_EQ(openRefusedAs(user, net.networkDirectory(), name), 0)
                 << "the open of uid " << user << " was not refused naming " << name;
+            EXPECT_EQ(openRefusedAs(user, net.networkDirectory(), c.says), 0)
+                << "the refusal of uid " << user << " did not say \"" << c.says << "\"";
+        }
         EXPECT_TRUE(tvctest::readFile(name) == before) << name << " was written";
         EXPECT_EQ(tvctest::readFile(outside), "the owner's own");
     }
@@ -914,6 +919,53 @@ TEST(NamesBesideTheDatabase, noOtherUserOpensTheFilesBesideADatabaseOthersMayRea
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_FALSE(mayOpenAs(kStranger, database + suffix)) << suffix;
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+}
+
+// A database reached through a link (at its own name or at the network's folder) that others may
+// read lies outside the network: the owner's open leaves it as it is, and so root's open, which
+// cannot wait for the owner to restrict it, goes through before and after the owner's.
+TEST(NamesBesideTheDatabase, aDatabaseOthersMayReadReachedThroughALinkIsLeftAsItIsAndRootsOpenGoesThrough) {
+    if (!asRoot())
+        GTEST_SKIP() << "needs root to act as the network's owner and as root's program";
+    for (const bool linkAtFolder : {false, true}) {
+        SCOPED_TRACE(linkAtFolder ? "a link at the network's folder" : "a link at the database");
+        SimNet net;
+        giveNetworkTo(net, kOwner);
+        if (HasFatalFailure())
+            return;
+        const std::string directory = net.networkDirectory();
+        tvctest::TempDir elsewhere;
+        ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(elsewhere.path().c_str(), kOwner, kOwner), 0);
+        std::string target = elsewhere.file("network");
+        if (linkAtFolder) {
+            // The folder's parent is root's: root moves it, and the owner keeps what is in it.
+            ASSERT_EQ(::rename(directory.c_str(), target.c_str()), 0);
+            ASSERT_EQ(::symlink(target.c_str(), directory.c_str()), 0);
+            target += "/network.db";
+        } else {
+            // The owner moves the database and the files beside it away and links to it.
+            target = elsewhere.file("network.db");
+            ASSERT_EQ(
+                inChildAs(kOwner,
+                          [&] {
+                              for (const char* suffix : {"", "-wal", "-shm"})
+                                  if (::rename((net.databasePath() + suffix).c_str(), (target + suffix).c_str()) != 0)
+                                      return 1;
+                              return ::symlink(target.c_str(), net.databasePath().c_str());
+                          }),
+                0);
+        }
+        ASSERT_EQ(inChildAs(kOwner, [&] { return ::chmod(target.c_str(), 0644); }), 0);
+
+        for (const uid_t user : {uid_t(0), kOwner, uid_t(0)}) {
+            EXPECT_EQ(openRefusedAs(user, directory), 1) << "the open of user " << user << " was refused";
+            EXPECT_EQ(modeOf(target), 0644) << "the open of user " << user << " changed the linked database";
+        }
+        EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+        EXPECT_EQ(setAside(elsewhere.path()), std::vector<std::string>{});
+        EXPECT_EQ(integrityOf(target), "ok\n");
+    }
 }
 
 // The lock that orders the owner's mends: where the process has no descriptor left for it, the
