@@ -701,7 +701,8 @@ TEST(SimnetStore, aBurstOfProcessesFailsNoOperationForContention) {
 // inside the hook was refused at once.
 class RecordingHook : public tvcBusyHook {
 public:
-    explicit RecordingHook(std::chrono::milliseconds giveUpAfter) : m_giveUpAfter(giveUpAfter) { tvcSetBusyHook(this); }
+    // Gives the wait up at the telling numbered giveUpAt (from 1); 0 lets it go on.
+    explicit RecordingHook(int giveUpAt) : m_giveUpAt(giveUpAt) { tvcSetBusyHook(this); }
     ~RecordingHook() override { tvcSetBusyHook(nullptr); }
 
     bool waiting(std::chrono::milliseconds waited) override {
@@ -718,7 +719,7 @@ public:
             nestedTook = std::chrono::steady_clock::now() - start;
             toldWhileNested = told - 1;
         }
-        return waited < m_giveUpAfter;
+        return told != m_giveUpAt;
     }
     void waited() override { ++over; }
 
@@ -730,7 +731,7 @@ public:
     int toldWhileNested = 0; // a nested call that waited through the call's wait tells the hook again
 
 private:
-    std::chrono::milliseconds m_giveUpAfter;
+    int m_giveUpAt;
 };
 
 struct LockedCall {
@@ -752,14 +753,16 @@ const LockedCall lockedCalls[] = {
 };
 
 // A call that finds the network locked by another process tells the program's hook as it
-// waits, and gives up as soon as the hook says so, with a failure that says the network is
-// busy and why; nothing may use the network on that thread while the hook runs.
+// waits, often enough to keep a window alive, and gives up as soon as the hook says so, with a
+// failure that says the network is busy and why; nothing may use the network on that thread
+// while the hook runs.
 TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGivesUpWhenTheProgramSays) {
+    constexpr int giveUpAt = 6;
     for (const LockedCall& c : lockedCalls) {
         SCOPED_TRACE(c.name);
         SimNet net;
         tvctest::LockHolder holder(net.databasePath(), c.lock);
-        RecordingHook hook(std::chrono::milliseconds(300));
+        RecordingHook hook(giveUpAt);
 
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -775,14 +778,17 @@ TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGivesUpWhenTheProgramSays) 
         }
         const auto took = std::chrono::steady_clock::now() - start;
 
-        EXPECT_LT(took, std::chrono::seconds(3)) << "the call waited on after the hook gave up";
-        EXPECT_GE(hook.longest, std::chrono::milliseconds(300));
-        EXPECT_GE(hook.told, 5) << "the hook was not told often enough to keep a window alive";
+        // Told once a busy timeout (5 s) or more, the hook would hear its sixth telling after 25 s;
+        // a call that waited on after the hook gave up would wait out a busy timeout more.
+        EXPECT_LT(took, std::chrono::milliseconds(4500))
+            << "the hook was not told often enough to keep a window alive, or the call waited on after it gave up";
+        EXPECT_EQ(hook.told, giveUpAt) << "the call gave up before the hook said so, or went on telling it after";
+        EXPECT_GT(hook.longest, std::chrono::milliseconds(10)) << "the hook was not told how long the call waited";
         EXPECT_EQ(hook.over, 1);
         EXPECT_EQ(hook.nested, "refused");
         // A refused call that waited for the lock would wait out the busy timeout (5 s) or more on
-        // its own, or tell the hook again through the waiting call's wait (until this hook ended it at
-        // 300 ms, which a loaded machine's pause of the thread may last too).
+        // its own, or tell the hook again through the waiting call's wait (which a loaded machine's
+        // pause of the thread may last too).
         EXPECT_LT(hook.nestedTook, std::chrono::seconds(2)) << "the refused call waited itself";
         EXPECT_EQ(hook.toldWhileNested, 0) << "the refused call waited through the waiting call's wait";
     }
@@ -795,7 +801,7 @@ TEST(SimnetStore, aCallWaitingForAnotherProcessesLockGoesOnWhenTheLockIsFree) {
         SCOPED_TRACE(c.name);
         SimNet net;
         tvctest::LockHolder holder(net.databasePath(), c.lock);
-        RecordingHook hook(std::chrono::hours(1));
+        RecordingHook hook(0);
         std::thread letGo([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             holder.release();
