@@ -264,10 +264,12 @@ TEST(SharedNetwork, programsOpeningCommittingAndClosingAtOnceLoseAndRefuseNothin
         const char* what;
         std::vector<uid_t> programs;
     };
-    // Four seconds each in the whole test; the suite runs this one alone for minutes as well
+    // Four seconds a case in the whole test; the suite runs this one alone for minutes as well
     // (test_simnet_store_sharing_load sets TVC_LOAD_SECONDS).
     const char* asked = std::getenv("TVC_LOAD_SECONDS");
     const int seconds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
+    // Each program tries at least this many changes, however long a busy machine takes for them.
+    constexpr long atLeast = 20;
     for (const Case& c : {Case{"root's and the owner's", {0, kOwner, 0, kOwner, 0, kOwner}},
                           Case{"the owner's alone", {kOwner, kOwner, kOwner, kOwner, kOwner, kOwner}}}) {
         SCOPED_TRACE(c.what);
@@ -296,7 +298,7 @@ TEST(SharedNetwork, programsOpeningCommittingAndClosingAtOnceLoseAndRefuseNothin
                 if (tvctest::becomeUser(c.programs[p])) {
                     std::minstd_rand random(static_cast<unsigned>(::getpid()));
                     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-                    for (long i = 0; std::chrono::steady_clock::now() < end; ++i) {
+                    for (long i = 0; i < atLeast || std::chrono::steady_clock::now() < end; ++i) {
                         try {
                             Store store(directory);
                             store.transaction([&] {
@@ -323,7 +325,7 @@ TEST(SharedNetwork, programsOpeningCommittingAndClosingAtOnceLoseAndRefuseNothin
             ::close(programs[p].report);
             EXPECT_EQ(endOf(programs[p].pid), 0);
             EXPECT_EQ(counts[1], 0) << "program " << p << " (uid " << c.programs[p] << ") was refused";
-            EXPECT_GT(counts[0], 10) << "program " << p << " hardly ran";
+            EXPECT_GE(counts[0], atLeast) << "program " << p << " hardly ran";
             const long stored =
                 Store(directory)
                     .scalar("SELECT count(*) FROM faults WHERE operation LIKE ?1", {"p" + std::to_string(p) + "-%"})
