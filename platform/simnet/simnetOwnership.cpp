@@ -293,15 +293,18 @@ tvcFileDescriptor takeMendLock(int folder, const std::string& databaseFile, cons
 // Refuses the database (databaseFile) in the network's folder open as folder, which others may
 // have written in, where it is not a regular file of the folder's owner: someone else may have put
 // a database of their own in its place, and the network's programs would trust what it says.
+[[noreturn]] void refuseAsAnotherUsersDatabase(const std::string& path) {
+    raise("The simulated network's database " + path +
+              " is not the network's owner's (it is another user's or no regular file); the network is not opened",
+          Store::FileFailed);
+}
+
 void refuseAnotherUsersDatabase(int folder, uid_t owner, const std::string& directory,
                                 const std::string& databaseFile) {
     struct stat database {};
     if (::fstatat(folder, databaseFile.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0 &&
         (!S_ISREG(database.st_mode) || database.st_uid != owner))
-        raise("The simulated network's database " + directory + "/" + databaseFile +
-                  " is not the network's owner's (it is another user's or no regular file); the network is not "
-                  "opened",
-              Store::FileFailed);
+        refuseAsAnotherUsersDatabase(directory + "/" + databaseFile);
 }
 
 // Mends the names beside the database (databaseFile) in the owner's network folder open as
@@ -522,6 +525,12 @@ void readyNamesBesideDatabase(const std::string& directory, const std::string& d
         !folder.isOpen() || (::fstatat(folder.get(), databaseFile.c_str(), &databaseInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
                              S_ISLNK(databaseInfo.st_mode));
     if (linked) {
+        // A link at the database's name leads wherever whoever put it there chose: in a folder
+        // that others may have written in, only one of the folder owner's or root's is followed.
+        struct stat networkFolder {};
+        if (folder.isOpen() && ::fstat(folder.get(), &networkFolder) == 0 && mayHoldOthersNames(networkFolder) &&
+            databaseInfo.st_uid != networkFolder.st_uid && databaseInfo.st_uid != 0)
+            refuseAsAnotherUsersDatabase(databasePath);
         char* real = ::realpath(databasePath.c_str(), nullptr);
         if (real == nullptr)
             return; // SQLite's open says why

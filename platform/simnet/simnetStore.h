@@ -73,7 +73,8 @@ public:
     // whose folder others may write in fails with FileFailed where a file beside the database is
     // not the network's own, and so does its open of a database others may read, until the
     // owner's next open has mended it (readyNamesBesideDatabase). A database reached through a
-    // link is left as it is by every open, and refused to none for its mode.
+    // link is left as it is by every open, and refused to none for its mode; every open refuses
+    // one reached through another user's link in a folder others may write in.
     Store();
     explicit Store(const std::string& directory);
     ~Store();

@@ -572,9 +572,11 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
         const char* name;  // what the refusal names, beside the database
         const char* says;  // what the refusal says mends it, or that nothing is opened
     };
-    for (const Case& c : {Case{"a stranger's database", false, "", "the network is not opened"},
-                          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm",
-                               "reached through a link, and no open of the network changes where it leads"}}) {
+    for (const Case& c :
+         {Case{"a stranger's database", false, "", "the network is not opened"},
+          Case{"a stranger's link to a database of theirs others may read", false, "", "the network is not opened"},
+          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm",
+               "reached through a link, and no open of the network changes where it leads"}}) {
         SCOPED_TRACE(c.what);
         SimNet net;
         makeFirstSchemaOfUserUnderUmask0(net, kOwner);
@@ -599,8 +601,20 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
             const std::string strangers = elsewhere.file("strangers.db");
             std::filesystem::copy_file(database, strangers);
             ASSERT_EQ(::chown(strangers.c_str(), kStranger, kStranger), 0);
-            ASSERT_EQ(::chmod(strangers.c_str(), 0666), 0);
-            ASSERT_EQ(::rename(strangers.c_str(), database.c_str()), 0);
+            if (std::string(c.what).find("link") != std::string::npos) {
+                ASSERT_EQ(::chmod(strangers.c_str(), 0644), 0);
+                ASSERT_EQ(inChildAs(kStranger,
+                                    [&] {
+                                        return ::rename(database.c_str(), (database + ".old").c_str()) == 0 &&
+                                                       ::symlink(strangers.c_str(), database.c_str()) == 0
+                                                   ? 0
+                                                   : 1;
+                                    }),
+                          0);
+            } else {
+                ASSERT_EQ(::chmod(strangers.c_str(), 0666), 0);
+                ASSERT_EQ(::rename(strangers.c_str(), database.c_str()), 0);
+            }
         } else {
             ::unlink(name.c_str());
             ASSERT_EQ(inChildAs(kStranger, [&] { return ::link(outside.c_str(), name.c_str()); }), 0);
@@ -923,19 +937,31 @@ TEST(NamesBesideTheDatabase, noOtherUserOpensTheFilesBesideADatabaseOthersMayRea
     EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
 }
 
-// A database reached through a link (at its own name or at the network's folder) that others may
-// read lies outside the network: the owner's open leaves it as it is, and so root's open, which
-// cannot wait for the owner to restrict it, goes through before and after the owner's.
+// A database reached through a link of the owner's (at its own name or at the network's folder)
+// that others may read lies outside the network: the owner's open leaves it as it is, and so
+// root's open, which cannot wait for the owner to restrict it, goes through before and after the
+// owner's.
 TEST(NamesBesideTheDatabase, aDatabaseOthersMayReadReachedThroughALinkIsLeftAsItIsAndRootsOpenGoesThrough) {
     if (!asRoot())
         GTEST_SKIP() << "needs root to act as the network's owner and as root's program";
-    for (const bool linkAtFolder : {false, true}) {
-        SCOPED_TRACE(linkAtFolder ? "a link at the network's folder" : "a link at the database");
+    struct Case {
+        const char* what;
+        bool linkAtFolder;
+        bool folderOpenToAll; // as an older version left it
+    };
+    for (const Case& c : {Case{"a link at the database", false, false},
+                          Case{"the owner's link at the database, the folder open to all", false, true},
+                          Case{"a link at the network's folder", true, false}}) {
+        SCOPED_TRACE(c.what);
+        const bool linkAtFolder = c.linkAtFolder;
         SimNet net;
         giveNetworkTo(net, kOwner);
         if (HasFatalFailure())
             return;
         const std::string directory = net.networkDirectory();
+        if (c.folderOpenToAll) {
+            ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
+        }
         tvctest::TempDir elsewhere;
         ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0755), 0);
         ASSERT_EQ(::chown(elsewhere.path().c_str(), kOwner, kOwner), 0);
