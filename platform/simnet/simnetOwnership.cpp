@@ -290,15 +290,16 @@ tvcFileDescriptor takeMendLock(int folder, const std::string& databaseFile, cons
     }
 }
 
-// Refuses the database (databaseFile) in the network's folder open as folder, which others may
-// have written in, where it is not a regular file of the folder's owner: someone else may have put
-// a database of their own in its place, and the network's programs would trust what it says.
+// Refuses the network's database at path: it is not the network's owner's.
 [[noreturn]] void refuseAsAnotherUsersDatabase(const std::string& path) {
     raise("The simulated network's database " + path +
               " is not the network's owner's (it is another user's or no regular file); the network is not opened",
           Store::FileFailed);
 }
 
+// Refuses the database (databaseFile) in the network's folder open as folder, which others may
+// have written in, where it is not a regular file of the folder's owner: someone else may have put
+// a database of their own in its place, and the network's programs would trust what it says.
 void refuseAnotherUsersDatabase(int folder, uid_t owner, const std::string& directory,
                                 const std::string& databaseFile) {
     struct stat database {};

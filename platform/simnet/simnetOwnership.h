@@ -33,11 +33,13 @@ void createDatabaseFile(const std::string& path);
 // at a name and is not the network's own is given up without anything it leads to being
 // touched); any other process (root opening a user's network), or one that reaches the folder
 // through a link, fails with FileFailed naming the file where anything is amiss, and changes
-// nothing. The owner's process then takes from the database whatever others may do with it,
-// so SQLite makes the files beside it the owner's alone; any other process's open of a database
-// others may open fails with FileFailed naming it. A process that is not the database's owner
-// (root's) makes a missing log or shared-memory file beforehand as the owner's own, so the
-// owner's programs never meet one that SQLite has just made as root.
+// nothing; so does every process's, where a link at the database's name in a folder others may
+// have written in is another user's. The owner's process then takes from the database whatever
+// others may do with it, so SQLite makes the files beside it the owner's alone; any other
+// process's open of a database others may open fails with FileFailed naming it. A database
+// reached through a link is left as it is by every process. A process that is not the
+// database's owner (root's) makes a missing log or shared-memory file beforehand as the owner's
+// own, so the owner's programs never meet one that SQLite has just made as root.
 void readyNamesBesideDatabase(const std::string& directory, const std::string& databaseFile);
 
 // Keeps the network open as store to its owner: its folders, its database and the files beside

@@ -119,6 +119,18 @@ int writtenAs(uid_t user, const std::string& directory) {
     });
 }
 
+// Takes the log and the shared-memory file away from beside the database, as the last program of
+// an older version to close the network left it (current ones keep both).
+void removeLogAndSharedMemory(const std::string& database) {
+    for (const char* suffix : {"-wal", "-shm"})
+        ::unlink((database + suffix).c_str());
+}
+
+// Whether root's program reads back the setting that writtenAs wrote.
+bool rootReadsWhatWasWritten(const std::string& directory) {
+    return inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }) == 0;
+}
+
 // Root's program is held between making the log (when 1) or the shared-memory file (when 2) and
 // giving it to the network's owner, as a busy machine may hold it, while the owner's programs
 // open the network, commit a change and close it, one after the other. Each one's change is
@@ -136,9 +148,7 @@ TEST(SharedNetwork, theOwnersChangesHoldWhileRootsProgramGivesItTheFilesBesideTh
             return;
         const std::string directory = net.networkDirectory();
         const std::string database = net.databasePath();
-        // As the last program of an older version to close the network left it.
-        ::unlink((database + "-wal").c_str());
-        ::unlink((database + "-shm").c_str());
+        removeLogAndSharedMemory(database);
 
         const pid_t root = startAs(0, {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
                                        std::string("inject=fchown:delay_enter=1500000:when=") + when,
@@ -177,8 +187,7 @@ void makeOlderNetworkOfTheOwner(SimNet& net) {
                   .status,
               0);
     ASSERT_EQ(::chmod(net.networkDirectory().c_str(), 0777), 0);
-    ::unlink((database + "-wal").c_str());
-    ::unlink((database + "-shm").c_str());
+    removeLogAndSharedMemory(database);
 }
 
 // Root's sqlite3 shell (any SQLite program of root's but ours) makes the log or the
@@ -279,8 +288,7 @@ TEST(SharedNetwork, programsOpeningCommittingAndClosingAtOnceLoseAndRefuseNothin
             return;
         const std::string directory = net.networkDirectory();
         const std::string database = net.databasePath();
-        ::unlink((database + "-wal").c_str());
-        ::unlink((database + "-shm").c_str());
+        removeLogAndSharedMemory(database);
 
         struct Program {
             pid_t pid;
@@ -513,8 +521,7 @@ TEST(NamesBesideTheDatabase, whatOthersPutThereInAnOlderNetworkNeverReachesTheDa
         tvctest::writeFile(outside.path, outside.bytes);
         ASSERT_EQ(::chown(outside.path.c_str(), kOwner, kOwner), 0);
         ASSERT_EQ(::chmod(outside.path.c_str(), 0666), 0);
-        for (const char* suffix : {"-wal", "-shm"})
-            ::unlink((database + suffix).c_str());
+        removeLogAndSharedMemory(database);
         c.put(database, outside, strangers);
         if (HasFatalFailure())
             return;
@@ -568,15 +575,16 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
         GTEST_SKIP() << "needs root to act as the network's owner and as another user";
     struct Case {
         const char* what;
-        bool linkedFolder; // the network's folder is a link to the older network's folder
-        const char* name;  // what the refusal names, beside the database
-        const char* says;  // what the refusal says mends it, or that nothing is opened
+        bool linkedFolder;  // the network's folder is a link to the older network's folder
+        const char* name;   // what the refusal names, beside the database
+        bool strangersLink; // the stranger's database is reached through a link of theirs
+        const char* says;   // what the refusal says mends it, or that nothing is opened
     };
-    for (const Case& c :
-         {Case{"a stranger's database", false, "", "the network is not opened"},
-          Case{"a stranger's link to a database of theirs others may read", false, "", "the network is not opened"},
-          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm",
-               "reached through a link, and no open of the network changes where it leads"}}) {
+    for (const Case& c : {Case{"a stranger's database", false, "", false, "the network is not opened"},
+                          Case{"a stranger's link to a database of theirs others may read", false, "", true,
+                               "the network is not opened"},
+                          Case{"a hard link at the shared-memory file, the folder a link", true, "-shm", false,
+                               "reached through a link, and no open of the network changes where it leads"}}) {
         SCOPED_TRACE(c.what);
         SimNet net;
         makeFirstSchemaOfUserUnderUmask0(net, kOwner);
@@ -601,7 +609,7 @@ TEST(NamesBesideTheDatabase, whatTheOwnersOpenMayNotMendItRefusesNamingIt) {
             const std::string strangers = elsewhere.file("strangers.db");
             std::filesystem::copy_file(database, strangers);
             ASSERT_EQ(::chown(strangers.c_str(), kStranger, kStranger), 0);
-            if (std::string(c.what).find("link") != std::string::npos) {
+            if (c.strangersLink) {
                 ASSERT_EQ(::chmod(strangers.c_str(), 0644), 0);
                 ASSERT_EQ(inChildAs(kStranger,
                                     [&] {
@@ -861,8 +869,7 @@ TEST(NamesBesideTheDatabase, rootsOpenKilledWhileItMakesAFileForTheOwnerLeavesNo
         return;
     const std::string directory = net.networkDirectory();
     const std::string database = net.databasePath();
-    for (const char* suffix : {"-wal", "-shm"})
-        ::unlink((database + suffix).c_str());
+    removeLogAndSharedMemory(database);
     std::vector<std::string> before;
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         before.push_back(entry.path().filename().string());
@@ -879,7 +886,7 @@ TEST(NamesBesideTheDatabase, rootsOpenKilledWhileItMakesAFileForTheOwnerLeavesNo
     EXPECT_EQ(after.size(), before.size()) << "root's killed open left a file";
 
     EXPECT_EQ(writtenAs(kOwner, directory), 0);
-    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+    EXPECT_TRUE(rootReadsWhatWasWritten(directory));
     for (const char* suffix : {"-wal", "-shm"})
         EXPECT_TRUE(isPrivateFileOf(database + suffix, kOwner)) << suffix;
 }
@@ -903,8 +910,7 @@ TEST(NamesBesideTheDatabase, noOtherUserOpensTheFilesBesideADatabaseOthersMayRea
         return;
     const std::string directory = net.networkDirectory();
     const std::string database = net.databasePath();
-    for (const char* suffix : {"-wal", "-shm"})
-        ::unlink((database + suffix).c_str());
+    removeLogAndSharedMemory(database);
     ASSERT_EQ(modeOf(database), 0644);
 
     EXPECT_EQ(openRefusedAs(0, directory, database + " may be opened by others"), 0)
@@ -934,7 +940,7 @@ TEST(NamesBesideTheDatabase, noOtherUserOpensTheFilesBesideADatabaseOthersMayRea
     EXPECT_GT(steps, 1);
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_FALSE(mayOpenAs(kStranger, database + suffix)) << suffix;
-    EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+    EXPECT_TRUE(rootReadsWhatWasWritten(directory));
 }
 
 // A database reached through a link of the owner's (at its own name or at the network's folder)
@@ -953,7 +959,6 @@ TEST(NamesBesideTheDatabase, aDatabaseOthersMayReadReachedThroughALinkIsLeftAsIt
                           Case{"the owner's link at the database, the folder open to all", false, true},
                           Case{"a link at the network's folder", true, false}}) {
         SCOPED_TRACE(c.what);
-        const bool linkAtFolder = c.linkAtFolder;
         SimNet net;
         giveNetworkTo(net, kOwner);
         if (HasFatalFailure())
@@ -966,7 +971,7 @@ TEST(NamesBesideTheDatabase, aDatabaseOthersMayReadReachedThroughALinkIsLeftAsIt
         ASSERT_EQ(::chmod(elsewhere.path().c_str(), 0755), 0);
         ASSERT_EQ(::chown(elsewhere.path().c_str(), kOwner, kOwner), 0);
         std::string target = elsewhere.file("network");
-        if (linkAtFolder) {
+        if (c.linkAtFolder) {
             // The folder's parent is root's: root moves it, and the owner keeps what is in it.
             ASSERT_EQ(::rename(directory.c_str(), target.c_str()), 0);
             ASSERT_EQ(::symlink(target.c_str(), directory.c_str()), 0);
@@ -990,7 +995,7 @@ TEST(NamesBesideTheDatabase, aDatabaseOthersMayReadReachedThroughALinkIsLeftAsIt
             EXPECT_EQ(openRefusedAs(user, directory), 1) << "the open of user " << user << " was refused";
             EXPECT_EQ(modeOf(target), 0644) << "the open of user " << user << " changed the linked database";
         }
-        EXPECT_EQ(inChildAs(0, [&] { return Store(directory).setting("written") == "yes" ? 0 : 1; }), 0);
+        EXPECT_TRUE(rootReadsWhatWasWritten(directory));
         EXPECT_EQ(setAside(elsewhere.path()), std::vector<std::string>{});
         EXPECT_EQ(integrityOf(target), "ok\n");
     }
